@@ -1,0 +1,243 @@
+#include "app/startup_log.h"
+#include "shell/main_window.h"
+
+#include <QAbstractItemView>
+#include <QColor>
+#include <QDoubleSpinBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+struct BookPreset
+{
+    const char *key;
+    const char *text;
+};
+const BookPreset kBookPresets[] = {
+    {"raw", "Raw"}, {"tight", "Tight"}, {"normal", "Normal"}, {"wide", "Wide"}};
+} // namespace
+
+QWidget *MainWindow::buildBookPanel(QWidget *root)
+{
+    bookTitleLabel = new QLabel(orderBookTitle(QString(), QString()), root);
+    bookTitleLabel->setObjectName(QStringLiteral("panelTitle"));
+    bookTitleLabel->setWordWrap(true);
+    askTable = createBookSideTable(root);
+    bidTable = createBookSideTable(root);
+
+    auto *bookPanel = new QWidget(root);
+    bookPanel->setMinimumWidth(240);
+    auto *panelLayout = new QVBoxLayout(bookPanel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(6);
+
+    auto *metricRow = new QWidget(bookPanel);
+    auto *metricLayout = new QHBoxLayout(metricRow);
+    metricLayout->setContentsMargins(0, 0, 0, 0);
+    metricLayout->setSpacing(4);
+    bookMetricCards.clear();
+    for (const char *caption : {"BID", "ASK", "SPR", "IMB"}) {
+        QLabel *card = createMetricCard(metricRow, QString::fromLatin1(caption));
+        bookMetricCards.append(card);
+        metricLayout->addWidget(card, 0);
+    }
+
+    auto *presetRow = new QWidget(bookPanel);
+    auto *presetGrid = new QGridLayout(presetRow);
+    presetGrid->setContentsMargins(0, 0, 0, 0);
+    presetGrid->setSpacing(4);
+    bookStepLabel = new QLabel(localizedText(QStringLiteral("Step"), QStringLiteral("Degrau")), presetRow);
+    presetGrid->addWidget(bookStepLabel, 0, 0);
+    bookStepSpin = new QDoubleSpinBox(presetRow);
+    bookStepSpin->setDecimals(6);
+    bookStepSpin->setRange(0.0, 1000000.0);
+    bookStepSpin->setSingleStep(0.01);
+    bookStepSpin->setSpecialValueText(QStringLiteral("Raw"));
+    bookStepSpin->setValue(0.0);
+    presetGrid->addWidget(bookStepSpin, 0, 1, 1, 3);
+
+    // A rebuilt panel must not leave the previous build's window-wide shortcuts behind.
+    qDeleteAll(bookPresetShortcuts);
+    bookPresetShortcuts.clear();
+    bookPresetButtons.clear();
+    int column = 0;
+    for (const BookPreset &preset : kBookPresets) {
+        const QString key = QString::fromLatin1(preset.key);
+        auto *button = new QPushButton(QString::fromLatin1(preset.text), presetRow);
+        button->setObjectName(QStringLiteral("bookPresetButton"));
+        button->setProperty("bookPreset", key);
+        button->setCheckable(true);
+        button->setMinimumWidth(0);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(button, &QPushButton::clicked, this, [this, key]() { onBookPresetTriggered(key); });
+        bookPresetButtons.append(button);
+        presetGrid->addWidget(button, 1, column);
+
+        // No key until the shortcut configuration assigns one.
+        auto *shortcut = new QShortcut(this);
+        connect(shortcut, &QShortcut::activated, this, [this, key]() { onBookPresetTriggered(key); });
+        bookPresetShortcuts.append(shortcut);
+        presetGrid->setColumnStretch(column, 1);
+        ++column;
+    }
+
+    askCaptionLabel = new QLabel(localizedText(QStringLiteral("ASK"), QStringLiteral("VENDA")), bookPanel);
+    bidCaptionLabel = new QLabel(localizedText(QStringLiteral("BID"), QStringLiteral("COMPRA")), bookPanel);
+
+    panelLayout->addWidget(bookTitleLabel, 0);
+    panelLayout->addWidget(presetRow, 0);
+    panelLayout->addWidget(metricRow, 0);
+    panelLayout->addWidget(askCaptionLabel, 0);
+    panelLayout->addWidget(askTable, 1);
+    panelLayout->addWidget(bidCaptionLabel, 0);
+    panelLayout->addWidget(bidTable, 1);
+    writeStartupLog(QStringLiteral("MainWindow ctor: book panel created"));
+    return bookPanel;
+}
+
+QTableWidget *MainWindow::createBookSideTable(QWidget *parent)
+{
+    auto *table = new QTableWidget(0, 3, parent);
+    table->setHorizontalHeaderLabels({localizedText(QStringLiteral("Price"), QString::fromUtf8("Preço")),
+                                      localizedText(QStringLiteral("Size"), QStringLiteral("Tamanho")),
+                                      QStringLiteral("Total")});
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setAlternatingRowColors(true);
+    return table;
+}
+
+void MainWindow::setupBookTables()
+{
+    if (askCaptionLabel)
+        askCaptionLabel->setText(localizedText(QStringLiteral("ASK"), QStringLiteral("VENDA")));
+    if (bidCaptionLabel)
+        bidCaptionLabel->setText(localizedText(QStringLiteral("BID"), QStringLiteral("COMPRA")));
+    const QStringList headers = {localizedText(QStringLiteral("Price"), QString::fromUtf8("Preço")),
+                                 localizedText(QStringLiteral("Size"), QStringLiteral("Tamanho")),
+                                 QStringLiteral("Total")};
+    for (QTableWidget *table : {askTable, bidTable}) {
+        if (!table)
+            continue;
+        table->setColumnCount(3);
+        table->setHorizontalHeaderLabels(headers);
+    }
+}
+
+void MainWindow::setupSnapshotTables()
+{
+    if (askCaptionLabel)
+        askCaptionLabel->setText(localizedText(QStringLiteral("QUOTE"), QString::fromUtf8("COTAÇÃO")));
+    if (bidCaptionLabel)
+        bidCaptionLabel->setText(localizedText(QStringLiteral("STATS"), QStringLiteral("DADOS")));
+    const QStringList headers = {localizedText(QStringLiteral("Field"), QStringLiteral("Campo")),
+                                 localizedText(QStringLiteral("Value"), QStringLiteral("Valor")),
+                                 localizedText(QStringLiteral("Source"), QStringLiteral("Fonte"))};
+    for (QTableWidget *table : {askTable, bidTable}) {
+        if (!table)
+            continue;
+        table->setColumnCount(3);
+        table->setHorizontalHeaderLabels(headers);
+    }
+}
+
+QLabel *MainWindow::createMetricCard(QWidget *parent, const QString &caption)
+{
+    auto *card = new QLabel(QStringLiteral("%1\n--").arg(caption), parent);
+    card->setObjectName(QStringLiteral("bookMetric"));
+    card->setAlignment(Qt::AlignCenter);
+    card->setMinimumHeight(38);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(9);
+    font.setBold(true);
+    card->setFont(font);
+    return card;
+}
+
+void MainWindow::styleMetricCard(QLabel *card, const QString &caption, const QString &value,
+                                 const QColor &accent)
+{
+    if (!card)
+        return;
+    const bool light = settings.theme == QLatin1String("mvx_light");
+    card->setText(caption + QLatin1Char('\n') + value);
+    card->setStyleSheet(
+        QStringLiteral("QLabel#bookMetric {background:%1;border:1px solid %2;color:%3;padding:3px;}")
+            .arg(light ? QStringLiteral("#ffffff") : QStringLiteral("#1a140d"),
+                 light ? QStringLiteral("#d8e5f2") : QStringLiteral("#3d3530"), accent.name()));
+}
+
+QString MainWindow::formatBookPrice(double price)
+{
+    if (!std::isfinite(price) || price <= 0.0)
+        return QStringLiteral("--");
+    return QString::number(price, 'f', price >= 1000.0 ? 2 : 4);
+}
+
+void MainWindow::updateBookSummary(double bestBid, double bestAsk, double bidVolume, double askVolume)
+{
+    if (bookMetricCards.size() < 4)
+        return;
+    const bool valid = bestBid > 0.0 && bestAsk > 0.0;
+    const double spread = valid ? std::max(0.0, bestAsk - bestBid) : 0.0;
+    const double volume = bidVolume + askVolume;
+    const double imbalance =
+        volume > 0.0 ? (bidVolume - askVolume) / volume * 100.0 : std::numeric_limits<double>::quiet_NaN();
+    const QColor green(QStringLiteral("#20c878"));
+    const QColor red(QStringLiteral("#f45d5d"));
+    const bool light = settings.theme == QLatin1String("mvx_light");
+    styleMetricCard(bookMetricCards.at(0), localizedText(QStringLiteral("BID"), QStringLiteral("COMPRA")),
+                    formatBookPrice(bestBid), green);
+    styleMetricCard(bookMetricCards.at(1), localizedText(QStringLiteral("ASK"), QStringLiteral("VENDA")),
+                    formatBookPrice(bestAsk), red);
+    styleMetricCard(bookMetricCards.at(2), QStringLiteral("SPR"),
+                    valid ? formatBookPrice(spread) : QStringLiteral("--"),
+                    QColor(light ? QStringLiteral("#1a1a1a") : QStringLiteral("#d8e6e3")));
+    styleMetricCard(bookMetricCards.at(3), localizedText(QStringLiteral("IMB"), QStringLiteral("DESB")),
+                    std::isfinite(imbalance) ? QStringLiteral("%1%").arg(QString::number(imbalance, 'f', 1))
+                                             : QStringLiteral("--"),
+                    imbalance >= 0.0 ? green : red);
+}
+
+void MainWindow::resetBookPanel(const QString &title)
+{
+    if (bookTitleLabel)
+        bookTitleLabel->setText(title);
+    bookPending = false;
+    bookLive = false;
+    updateBookSummary(0.0, 0.0, 0.0, 0.0);
+    if (askTable)
+        askTable->setRowCount(0);
+    if (bidTable)
+        bidTable->setRowCount(0);
+}
+
+QString MainWindow::orderBookTitle(const QString &symbol, const QString &status) const
+{
+    QString title = localizedText(QStringLiteral("ORDER BOOK"), QStringLiteral("LIVRO DE OFERTAS"));
+    if (!symbol.isEmpty())
+        title += QStringLiteral("  ") + symbol;
+    if (!status.isEmpty())
+        title += QStringLiteral("  ") + status;
+    return title;
+}
+
+void MainWindow::onBookPresetTriggered(const QString &presetKey)
+{
+    applyBookPreset(presetKey);
+}
