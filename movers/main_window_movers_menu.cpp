@@ -1,0 +1,72 @@
+#include "shell/main_window.h"
+#include "watchlist/quote_columns.h"
+
+#include <QMenu>
+#include <QStatusBar>
+#include <QTableWidget>
+
+void MainWindow::showMoversMenu(QTableWidget *table, const QPoint &pos)
+{
+    if (!table)
+        return;
+    const int row = table->rowAt(pos.y());
+    if (row < 0)
+        return;
+    table->selectRow(row);
+    const QTableWidgetItem *item = table->item(row, 0);
+    if (!item)
+        return;
+    // Read before the menu runs: a movers load while it is open replaces every row of the table.
+    const QString symbol = normalizeSymbol(item->text());
+
+    QMenu menu(this);
+    QAction *openChart =
+        menu.addAction(localizedText(QStringLiteral("Open chart"), QString::fromUtf8("Abrir gráfico")));
+    QAction *addSelect = menu.addAction(localizedText(QStringLiteral("Add/select watchlist"),
+                                                      QStringLiteral("Adicionar/selecionar watchlist")));
+    QAction *createAlert =
+        menu.addAction(localizedText(QStringLiteral("Create alert"), QStringLiteral("Criar alerta")));
+    QAction *chosen = menu.exec(table->viewport()->mapToGlobal(pos));
+    if (!chosen)
+        return;
+
+    addMoverToWatchlist(symbol);
+    if (chosen == openChart) {
+        refreshChart();
+        startBookStream();
+    } else if (chosen == createAlert) {
+        showCreateAlertDialog(symbol);
+    } else if (chosen == addSelect) {
+        statusBar()->showMessage(
+            localizedText(QStringLiteral("Mover ready: %1"), QString::fromUtf8("Oscilação pronta: %1"))
+                .arg(symbol));
+    }
+}
+
+void MainWindow::addMoverToWatchlist(const QString &text)
+{
+    const QString symbol = normalizeSymbol(text);
+    if (symbol.isEmpty() || !quoteTable)
+        return;
+    const int row = findSymbolRow(symbol);
+    if (row >= 0) {
+        quoteTable->selectRow(row);
+        appendEventLog(localizedText(QStringLiteral("Market mover selected: %1"),
+                                     QString::fromUtf8("Ativo das oscilações selecionado: %1"))
+                           .arg(symbol));
+        return;
+    }
+    addWatchlistRow(symbol, classifySymbol(symbol), providerDisplayName(symbol, QString()),
+                    QStringLiteral("pending"), true);
+    refreshSymbolQuote(symbol);
+    saveWatchlist();
+    refreshScreener();
+    if (!symbolUniverse.contains(symbol)) {
+        symbolUniverse.append(symbol);
+        if (completerModel)
+            refreshCompleterModel();
+    }
+    appendEventLog(localizedText(QStringLiteral("Market mover added to watchlist: %1"),
+                                 QString::fromUtf8("Ativo das oscilações adicionado à lista: %1"))
+                       .arg(symbol));
+}
