@@ -1,72 +1,317 @@
+#include "app/endpoints.h"
 #include "shell/main_window.h"
+#include "streams/stream_messages.h"
+#include "watchlist/quote_columns.h"
+#include "watchlist/symbol_rules.h"
 
-// The streams and the book presets arrive with their own work; until then these members exist so the
-// panels, the quote table and the wiring have something to call.
-void MainWindow::applyBookPreset(const QString &presetKey)
+#include <QDateTime>
+#include <QDoubleSpinBox>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTime>
+#include <QUrlQuery>
+
+#include <cmath>
+
+namespace {
+const QLatin1String kCrypto("Crypto");
+} // namespace
+
+QNetworkRequest MainWindow::binanceStreamRequest(const QString &streamNames) const
 {
-    Q_UNUSED(presetKey);
+    QUrl url = endpointUrl(Endpoint::BinanceStream, QStringLiteral("/stream"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("streams"), streamNames);
+    url.setQuery(query);
+    return QNetworkRequest(url);
 }
 
-void MainWindow::startBookStream() {}
-void MainWindow::startTickerStream() {}
-
-void MainWindow::appendQuoteTapeRow(const QString &symbol, double last, double changePercent,
-                                    const QString &source, const QString &latencyText, const QString &status)
+void MainWindow::reapplyBookPreset()
 {
-    Q_UNUSED(symbol);
-    Q_UNUSED(last);
-    Q_UNUSED(changePercent);
-    Q_UNUSED(source);
-    Q_UNUSED(latencyText);
-    Q_UNUSED(status);
+    if (bookPresetKey.isEmpty() || !bookStepSpin)
+        return;
+    // Without a price there is no level to follow (a restart selects its first row before any quote):
+    // the step stays as it is rather than collapsing to raw.
+    if (!(lastPriceForSymbol(selectedSymbol()) > 0.0))
+        return;
+    // The stored preset is the user's choice. Following a price that makes two presets coincide (a
+    // tiny price rounds every preset to raw) must not rewrite it, or the next symbol gets the wrong one.
+    const QString chosen = bookPresetKey;
+    {
+        const QSignalBlocker quiet(bookStepSpin);
+        bookStepSpin->setValue(defaultBookStep(chosen));
+    }
+    updateBookPresetButtons();
+    bookPresetKey = chosen;
 }
 
-void MainWindow::showB3BookFallback(const QString &symbol)
+void MainWindow::startBookStream()
 {
-    Q_UNUSED(symbol);
+    const QString symbol = selectedSymbol();
+    if (symbol.isEmpty()) {
+        bookSymbol.clear();
+        closeStream(depthSocket, depthLink);
+        closeStream(itickSocket, itickLink);
+        startTradeStream(QString());
+        bookPending = false;
+        bookLive = false;
+        resetBookPanel(orderBookTitle(QString(), QString()));
+        return;
+    }
+    reapplyBookPreset();
+    startTradeStream(symbol);
+    const QString assetClass = ::classifySymbol(symbol);
+    if (assetClass == QLatin1String("US Equity")) {
+        bookSymbol = symbol;
+        closeStream(depthSocket, depthLink);
+        startItickDepth(symbol);
+        return;
+    }
+    if (assetClass == QLatin1String("BR Equity")) {
+        bookSymbol = symbol;
+        closeStream(depthSocket, depthLink);
+        closeStream(itickSocket, itickLink);
+        showB3BookFallback(symbol);
+        return;
+    }
+    if (assetClass != kCrypto) {
+        bookSymbol = symbol;
+        closeStream(depthSocket, depthLink);
+        closeStream(itickSocket, itickLink);
+        showQuoteSnapshot(symbol);
+        return;
+    }
+    if (bookSymbol == symbol && depthSocket.state() == QAbstractSocket::ConnectedState)
+        return;
+    bookSymbol = symbol;
+    closeStream(itickSocket, itickLink);
+    setupBookTables();
+    resetBookPanel(
+        orderBookTitle(symbol, localizedText(QStringLiteral("connecting"), QStringLiteral("conectando"))));
+    bookPending = true;
+    bookLive = false;
+    ++bookAttempt;
+    depthStreamDelivered = false;
+    requestBinanceDepthSnapshot(symbol);
+    const QString name = binanceStreamName(symbol, QStringLiteral("@depth20@100ms"));
+    if (name.isEmpty())
+        closeStream(depthSocket, depthLink); // the REST snapshot is all such a pair gets
+    else
+        reopenStream(depthSocket, depthLink, binanceStreamRequest(name));
 }
 
-void MainWindow::showQuoteSnapshot(const QString &symbol)
+void MainWindow::startTickerStream()
 {
-    Q_UNUSED(symbol);
+    QStringList names;
+    for (int row = 0; quoteTable && row < quoteTable->rowCount(); ++row) {
+        const QTableWidgetItem *item = quoteTable->item(row, QuoteColumnSymbol);
+        const QString symbol = item ? item->text() : QString();
+        if (::classifySymbol(symbol) != kCrypto)
+            continue;
+        const QString name = binanceStreamName(symbol, QStringLiteral("@ticker"));
+        if (!name.isEmpty()) {
+            names << name;
+        } else if (!unstreamableSymbolsNamed.contains(symbol)) {
+            unstreamableSymbolsNamed.insert(symbol);
+            appendEventLog(
+                localizedText(QStringLiteral("%1 cannot join the Binance stream; it keeps HTTP quotes"),
+                              QStringLiteral("%1 não entra no stream Binance; segue com cotações HTTP"))
+                    .arg(symbol));
+        }
+    }
+    if (names.isEmpty()) {
+        closeStream(tickerSocket, tickerLink);
+        return;
+    }
+    const QNetworkRequest request = binanceStreamRequest(names.join(QLatin1Char('/')));
+    if (tickerSocket.request().url() == request.url() &&
+        tickerSocket.state() == QAbstractSocket::ConnectedState)
+        return;
+    setCryptoRowsStatus(QStringLiteral("ws connecting"));
+    reopenStream(tickerSocket, tickerLink, request);
 }
 
-void MainWindow::updateBookPresetButtons() {}
-
-void MainWindow::appendQuoteTapeRowFromWatchlist(const QString &symbol, const QString &source)
+void MainWindow::requestBinanceDepthSnapshot(const QString &symbol)
 {
-    Q_UNUSED(symbol);
-    Q_UNUSED(source);
+    QUrl url = endpointUrl(Endpoint::BinanceRest, QStringLiteral("/api/v3/depth"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("symbol"), symbol);
+    query.addQueryItem(QStringLiteral("limit"), QStringLiteral("20"));
+    url.setQuery(query);
+    QNetworkRequest request(url);
+    // A stalled host ends as a network error instead of leaving the book "connecting".
+    request.setTransferTimeout(quoteTransferLimitMs);
+    QNetworkReply *reply = networkManager.get(request);
+    const quint64 attempt = bookAttempt;
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, symbol, attempt]() { onBinanceDepthReply(reply, symbol, attempt); });
 }
 
-void MainWindow::onTickerSocketConnected() {}
-void MainWindow::onTickerSocketDisconnected() {}
+void MainWindow::onBinanceDepthReply(QNetworkReply *reply, const QString &symbol, quint64 attempt)
+{
+    const QByteArray body = reply->readAll();
+    const bool failed = reply->error() != QNetworkReply::NoError;
+    reply->deleteLater();
+    // A reply of an earlier start, or one the stream has overtaken, would put older depth on the panel.
+    if (symbol != bookSymbol || attempt != bookAttempt || depthStreamDelivered)
+        return;
+    if (failed) {
+        bookPending = false;
+        bookLive = false;
+        showQuoteSnapshot(symbol);
+        if (bookTitleLabel)
+            bookTitleLabel->setText(
+                quoteSnapshotTitle(symbol, localizedText(QStringLiteral("Binance depth unavailable"),
+                                                         QString::fromUtf8("depth Binance indisponível"))));
+        return;
+    }
+    const QJsonObject object = QJsonDocument::fromJson(body).object();
+    // The REST reply has no "a"/"b" spelling: only its own two arrays count.
+    QJsonObject sides;
+    sides.insert(QStringLiteral("asks"), object.value(QStringLiteral("asks")).toArray());
+    sides.insert(QStringLiteral("bids"), object.value(QStringLiteral("bids")).toArray());
+    showCryptoDepth(symbol, sides, QStringLiteral("snapshot"));
+}
+
+void MainWindow::onBinanceTicker(const QString &message)
+{
+    const BinanceTicker ticker = parseBinanceTicker(message.toUtf8());
+    if (ticker.symbol.isEmpty() || !std::isfinite(ticker.price) || !(ticker.price > 0.0))
+        return;
+    applyPriceToLastCandle(ticker.symbol, ticker.price);
+    updateQuoteRow(ticker.symbol, ticker.price, ticker.changePercent, QStringLiteral("Binance WS"),
+                   QStringLiteral("stream"), QStringLiteral("realtime"));
+}
+
+void MainWindow::onBinanceDepth(const QString &message)
+{
+    const BinanceDepth depth = parseBinanceDepth(message.toUtf8());
+    if (depth.symbol.isEmpty() || depth.symbol != bookSymbol)
+        return;
+    depthStreamDelivered = true;
+    QJsonObject sides;
+    sides.insert(QStringLiteral("asks"), depth.asks);
+    sides.insert(QStringLiteral("bids"), depth.bids);
+    showCryptoDepth(depth.symbol, sides, QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+}
+
+void MainWindow::onTickerSocketConnected()
+{
+    if (!tickerLink.isCurrent())
+        return;
+    tickerLink.connected();
+    tickerReconnectAttempts = 0;
+    statusBar()->showMessage(localizedText(QStringLiteral("Binance WebSocket connected."),
+                                           QStringLiteral("WebSocket Binance conectado.")));
+    appendEventLog(localizedText(QStringLiteral("Binance ticker stream connected"),
+                                 QStringLiteral("Stream de tickers Binance conectado")));
+}
+
+void MainWindow::onTickerSocketDisconnected()
+{
+    if (!tickerLink.isCurrent())
+        return;
+    setCryptoRowsStatus(QStringLiteral("ws disconnected"));
+    // A failed reconnect leaves the rows to the 15-second poll; a real drop refreshes them at once.
+    if (tickerLink.wasConnected()) {
+        refreshCryptoRestQuotes();
+        appendEventLog(localizedText(QStringLiteral("Binance ticker stream disconnected"),
+                                     QStringLiteral("Stream de tickers Binance desconectado")));
+    }
+    scheduleStreamReconnect(tickerSocket);
+}
+
 void MainWindow::onTickerSocketMessage(const QString &message)
 {
-    Q_UNUSED(message);
+    if (tickerLink.isCurrent())
+        onBinanceTicker(message);
 }
-void MainWindow::onDepthSocketConnected() {}
-void MainWindow::onDepthSocketDisconnected() {}
+
+void MainWindow::onDepthSocketConnected()
+{
+    if (!depthLink.isCurrent())
+        return;
+    depthLink.connected();
+    depthReconnectAttempts = 0;
+    if (bookTitleLabel)
+        bookTitleLabel->setText(
+            orderBookTitle(bookSymbol, localizedText(QStringLiteral("live"), QStringLiteral("ao vivo"))));
+    appendEventLog(localizedText(QStringLiteral("Order book stream connected: %1"),
+                                 QStringLiteral("Stream do livro conectado: %1"))
+                       .arg(bookSymbol));
+}
+
+void MainWindow::onDepthSocketDisconnected()
+{
+    if (!depthLink.isCurrent())
+        return;
+    if (!bookSymbol.isEmpty() && bookTitleLabel)
+        bookTitleLabel->setText(orderBookTitle(
+            bookSymbol, localizedText(QStringLiteral("disconnected"), QStringLiteral("desconectado"))));
+    bookPending = false;
+    if (!bookLive && !bookSymbol.isEmpty() && bookSymbol == selectedSymbol() &&
+        ::classifySymbol(bookSymbol) == kCrypto)
+        showQuoteSnapshot(bookSymbol);
+    if (depthLink.wasConnected())
+        appendEventLog(localizedText(QStringLiteral("Order book stream disconnected"),
+                                     QStringLiteral("Stream do livro desconectado")));
+    scheduleStreamReconnect(depthSocket);
+}
+
 void MainWindow::onDepthSocketMessage(const QString &message)
 {
-    Q_UNUSED(message);
+    if (depthLink.isCurrent())
+        onBinanceDepth(message);
 }
-void MainWindow::onTradeSocketConnected() {}
-void MainWindow::onTradeSocketDisconnected() {}
-void MainWindow::onTradeSocketMessage(const QString &message)
+
+QTimer *MainWindow::reconnectTimerFor(const QWebSocket &socket)
 {
-    Q_UNUSED(message);
+    if (&socket == &tickerSocket)
+        return &tickerReconnectTimer;
+    if (&socket == &depthSocket)
+        return &depthReconnectTimer;
+    if (&socket == &tradeSocket)
+        return &tradeReconnectTimer;
+    return nullptr;
 }
-void MainWindow::onItickSocketConnected() {}
-void MainWindow::onItickSocketDisconnected() {}
-void MainWindow::onItickSocketError(QAbstractSocket::SocketError error)
+
+int *MainWindow::reconnectAttemptsFor(const QWebSocket &socket)
 {
-    Q_UNUSED(error);
+    if (&socket == &tickerSocket)
+        return &tickerReconnectAttempts;
+    if (&socket == &depthSocket)
+        return &depthReconnectAttempts;
+    if (&socket == &tradeSocket)
+        return &tradeReconnectAttempts;
+    return nullptr;
 }
-void MainWindow::onItickSocketMessage(const QString &message)
+
+void MainWindow::scheduleStreamReconnect(QWebSocket &socket)
 {
-    Q_UNUSED(message);
+    QTimer *timer = reconnectTimerFor(socket);
+    int *attempts = reconnectAttemptsFor(socket);
+    if (!timer || !attempts)
+        return;
+    timer->start(streamReconnectDelayMs(*attempts));
+    ++*attempts;
 }
-void MainWindow::sendItickPing() {}
-void MainWindow::onItickDepthTimeout() {}
-void MainWindow::onItickRetryTimer() {}
+
+void MainWindow::onStreamReconnectTimer(QWebSocket &socket)
+{
+    if (&socket == &tickerSocket) {
+        startTickerStream();
+    } else if (&socket == &depthSocket) {
+        const QString name = binanceStreamName(bookSymbol, QStringLiteral("@depth20@100ms"));
+        if (!name.isEmpty() && bookSymbol == selectedSymbol() && ::classifySymbol(bookSymbol) == kCrypto)
+            reopenStream(depthSocket, depthLink, binanceStreamRequest(name));
+    } else if (&socket == &tradeSocket) {
+        const QString name = binanceStreamName(tapeSymbol, QStringLiteral("@trade"));
+        if (tradeStreamActive && !name.isEmpty())
+            reopenStream(tradeSocket, tradeLink, binanceStreamRequest(name));
+    }
+}
