@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
 
@@ -45,7 +44,7 @@ void MainWindow::showCreateAlertDialog(const QString &symbol)
     condition->setCurrentIndex(0);
     form->addRow(localizedText(QStringLiteral("Condition"), QString::fromUtf8("Condição")), condition);
 
-    auto *target = new QDoubleSpinBox(&dialog);
+    auto *target = new PriceBox(&dialog);
     target->setObjectName(QStringLiteral("alertTargetSpin"));
     // Decimals first: with the default two, the minimum would round to 0 and a target of 0 could be
     // armed, which the loader drops on the next start. Eight decimals are the finest tick the crypto
@@ -54,7 +53,6 @@ void MainWindow::showCreateAlertDialog(const QString &symbol)
     target->setRange(0.00000001, 1e9);
     const double start = alertTargetStart(current);
     target->setValue(start > 0.0 ? start : target->minimum());
-    followPriceStep(target);
     form->addRow(localizedText(QStringLiteral("Target"), QStringLiteral("Alvo")), target);
 
     auto *repeat = new QCheckBox(

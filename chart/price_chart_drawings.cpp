@@ -6,7 +6,6 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -170,16 +169,14 @@ bool PriceChart::showTrendLineDialog(Drawing &drawing)
     dialog.setWindowTitle(QStringLiteral("Trend line"));
     auto *form = new QFormLayout(&dialog);
     auto *labelEdit = new QLineEdit(drawing.label, &dialog);
-    auto *startSpin = new QDoubleSpinBox(&dialog);
-    auto *endSpin = new QDoubleSpinBox(&dialog);
-    for (QDoubleSpinBox *spin : {startSpin, endSpin}) {
+    auto *startSpin = new PriceBox(&dialog);
+    auto *endSpin = new PriceBox(&dialog);
+    for (PriceBox *spin : {startSpin, endSpin}) {
         spin->setDecimals(kDrawingPriceDecimals);
         spin->setRange(kMinDrawingPrice, kMaxDrawingPrice);
     }
     startSpin->setValue(drawing.price1);
     endSpin->setValue(drawing.price2);
-    followPriceStep(startSpin);
-    followPriceStep(endSpin);
     QColor color = drawing.color;
     auto *colorButton = new QPushButton(color.name(QColor::HexRgb), &dialog);
     form->addRow(QStringLiteral("Label"), labelEdit);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDoubleSpinBox>
 #include <QString>
 
-class QDoubleSpinBox;
+#include <functional>
+
 class QWidget;
 
 // One step of a price box (an arrow key, a wheel notch, an arrow button; Page Up and Down make ten):
@@ -11,13 +13,37 @@ class QWidget;
 // from 1 up a whole 1, as the boxes always stepped. Non-finite values step by 1.
 double priceStep(double value);
 
-// Keeps the box's single step at priceStep of its value, now and whenever the value changes, so that
-// every way of stepping (keys, wheel, buttons, the context menu) follows the value it steps from.
-// Every box that holds a price goes through this.
-void followPriceStep(QDoubleSpinBox *box);
+// The price `steps` steps (negative: down) from `value`, each of priceStep(value). A step down from 1 or
+// more never passes 1, so a price in the ones cannot fall to a box's least value in one press (from 5,
+// Page Down stops at 1); from 1 itself the step down is that of the prices just below it, so 1 goes to
+// 0.9999. The box keeps the result within its range and decimals.
+double steppedPrice(double value, int steps);
 
-// A modal decimal input box for one price, as QInputDialog::getDouble builds it, with its step kept by
-// followPriceStep. `*ok` tells whether it was accepted; the value given is returned otherwise, also
-// when the parent was destroyed while the box was open.
+// A box for a price, or for a distance between prices, whose steps come from a rule rather than from
+// a fixed single step: every way of stepping (keys, Page keys, wheel, arrow buttons with their repeat,
+// the context menu) goes through stepBy, which asks the rule for the new value from the value as the
+// box shows it. Nothing is rewritten while the user types, so what is typed stays as typed.
+class PriceBox : public QDoubleSpinBox
+{
+    Q_OBJECT
+
+public:
+    // The value `steps` steps (negative: down) from `value`.
+    using StepRule = std::function<double(double value, int steps)>;
+
+    // Steps by steppedPrice until another rule is given.
+    explicit PriceBox(QWidget *parent = nullptr);
+
+    void setStepRule(StepRule rule);
+    void stepBy(int steps) override;
+
+private:
+    StepRule stepRule;
+};
+
+// A modal input box for one price, laid out as QInputDialog::getDouble lays out its own (the label, the
+// box, OK and Cancel; the box focused with its text selected; Enter accepts), with a PriceBox for the
+// box. `*ok` tells whether it was accepted; the value given is returned otherwise, also when the parent
+// was destroyed while the box was open.
 double askPrice(QWidget *parent, const QString &title, const QString &label, double value, double minimum,
                 double maximum, int decimals, bool *ok);

@@ -1,5 +1,7 @@
 #include "streams/book_model.h"
 
+#include "shell/formats.h"
+
 #include <QJsonValue>
 
 #include <algorithm>
@@ -194,4 +196,11 @@ QString bookStepSuffixText(double step, const QString &word)
 bool stepMatchesPreset(double step, double presetStep)
 {
     return std::abs(step - presetStep) <= std::max(presetStep * 0.000001, 0.000000001);
+}
+
+double bookStepIncrement(double price)
+{
+    if (!finitePositive(price) || price >= 1.0)
+        return 0.01;
+    return std::pow(10.0, -priceDecimals(price, 4));
 }

@@ -88,3 +88,9 @@ QString bookStepSuffixText(double step, const QString &word);
 
 // Whether a step is the one a preset gives, allowing for the step box's 8 decimals.
 bool stepMatchesPreset(double step, double presetStep);
+
+// One press of the step box's arrows for a symbol priced at `price`: below 1 one unit of the last digit
+// the price rule (priceDecimals) shows for the price, so a coin below a cent is gathered at its own
+// tick (0.00000001 at 0.00001234) instead of at 0.01, hundreds of times its price; from 1 up, and
+// without a price (0, negative or not finite), 0.01.
+double bookStepIncrement(double price);

@@ -2,6 +2,7 @@
 #include "shell/formats.h"
 #include "shell/layout_fence.h"
 #include "shell/main_window.h"
+#include "shell/price_box.h"
 #include "streams/column_fit.h"
 
 #include <QAbstractItemView>
@@ -120,7 +121,13 @@ QWidget *MainWindow::buildBookPanel(QWidget *root)
     presetGrid->setSpacing(4);
     bookStepLabel = new QLabel(localizedText(QStringLiteral("Step"), QStringLiteral("Degrau")), presetRow);
     presetGrid->addWidget(bookStepLabel, 0, 0);
-    bookStepSpin = new QDoubleSpinBox(presetRow);
+    auto *stepBox = new PriceBox(presetRow);
+    // An arrow press takes the book symbol's price at the moment of the press: a coin below a cent
+    // steps by its own tick, everything else by 0.01.
+    stepBox->setStepRule([this](double step, int steps) {
+        return step + steps * bookStepIncrement(lastPriceForSymbol(bookSymbol));
+    });
+    bookStepSpin = stepBox;
     // As fine as the finest preset step: a coin priced below a cent gets steps of a few 0.00000001.
     bookStepSpin->setDecimals(kBookStepDecimals);
     bookStepSpin->setRange(0.0, 1000000.0);

@@ -1,4 +1,5 @@
 #include "tests/alerts/alert_window_fixture.h"
+#include "tests/support/price_typing.h"
 #include "tests/support/test_main.h"
 #include "watchlist/quote_columns.h"
 
@@ -770,8 +771,9 @@ private Q_SLOTS:
         QTest::newRow("below, repeat") << true << 1 << true << 31.2 << "Alert armed: AAPL <= 31.2000"
                                        << "Active / Repeat";
         // A target below a cent keeps its four significant digits instead of reading 0.0000.
-        QTest::newRow("above, below a cent") << true << 0 << false << 0.00001234
-                                             << "Alert armed: AAPL >= 0.00001234" << "Active";
+        QTest::newRow("above, below a cent")
+            << true << 0 << false << 0.00001234 << "Alert armed: AAPL >= 0.00001234"
+            << "Active";
         QTest::newRow("cancel") << false << 1 << true << 31.2 << ""
                                 << "";
     }
@@ -834,6 +836,10 @@ private Q_SLOTS:
         QTest::newRow("up below 1") << 0.5 << int(Qt::Key_Up) << 0.5001;
         QTest::newRow("up from 1 up") << 36.71 << int(Qt::Key_Up) << 37.71;
         QTest::newRow("down from 1 up") << 36.71 << int(Qt::Key_Down) << 35.71;
+        // A coin at 1.0000 opens at 1: one step down is the step of the prices just below 1, not the
+        // box's least value.
+        QTest::newRow("down from 1") << 1.0 << int(Qt::Key_Down) << 0.9999;
+        QTest::newRow("down from 1.5 stops at 1") << 1.5 << int(Qt::Key_Down) << 1.0;
     }
 
     void theTargetBoxStepsFromItsOwnDigits()
@@ -854,6 +860,53 @@ private Q_SLOTS:
         f.window.showCreateAlertDialog("AAPL");
         QVERIFY(dialog.seen);
         QCOMPARE(stepped, target);
+    }
+
+    // A target typed key by key over the selected text is the target armed, accepted with OK: a quote
+    // just under it fires nothing, a quote at it fires.
+    void aTypedTargetIsTheTargetArmed_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("target");
+        QTest::addColumn<double>("under");
+        QTest::newRow("below a cent") << "SHIBUSDT" << 0.00001234 << "0.0000125" << 0.0000125 << 0.00001234;
+        QTest::newRow("equity") << "AAPL" << 30.1 << "36.71" << 36.71 << 36.7;
+        QTest::newRow("above 1 with two decimals") << "ADAUSDT" << 1.1 << "1.25" << 1.25 << 1.24;
+        QTest::newRow("from a thousand up") << "BTCUSDT" << 104000.0 << "104532.18" << 104532.18 << 104532.17;
+        QTest::newRow("below 1") << "DOGEUSDT" << 0.3 << "0.5" << 0.5 << 0.4999;
+    }
+
+    void aTypedTargetIsTheTargetArmed()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(double, price);
+        QFETCH(QString, typed);
+        QFETCH(double, target);
+        QFETCH(double, under);
+        AlertWindow f;
+        f.addRow(symbol);
+        f.quote(symbol, price);
+        NextWidget<QDialog> dialog([&](QDialog *d) {
+            auto *box = d->findChild<PriceBox *>("alertTargetSpin");
+            if (box)
+                typeIntoBox(box, typed);
+            if (!box || !clickOk(d))
+                d->reject();
+        });
+        f.window.showCreateAlertDialog(symbol);
+        QVERIFY(dialog.seen);
+        QCOMPARE(f.window.alerts.size(), 1);
+        QCOMPARE(f.window.alerts[0].target, target);
+        QVERIFY(f.window.alerts[0].above);
+        f.quote(symbol, under);
+        QVERIFY(!f.window.alerts[0].triggered);
+        QCOMPARE(f.beeps, 0);
+        f.quote(symbol, target);
+        QVERIFY(f.window.alerts[0].triggered);
+        QCOMPARE(f.beeps, 1);
+        f.closePopups();
     }
 
     void anEmptySymbolOpensNoDialog()

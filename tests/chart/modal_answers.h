@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/price_typing.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QInputDialog>
@@ -43,13 +45,17 @@ public:
             dialog->accept();
         };
     }
-    static Answer doubleValue(double value)
+    // Types `text` into a price dialog's box as a user replaces the price, and clicks OK.
+    static Answer typedPrice(const QString &text)
     {
-        return [value](QWidget *widget) {
-            auto *dialog = qobject_cast<QInputDialog *>(widget);
-            QVERIFY(dialog);
-            dialog->setDoubleValue(value);
-            dialog->accept();
+        return [text](QWidget *widget) {
+            PriceBox *box = priceDialogBox(widget);
+            if (!box) {
+                widget->close(); // a failed check must not leave the dialog open
+                QFAIL("no price dialog");
+            }
+            typeIntoBox(box, text);
+            QVERIFY(clickOk(widget));
         };
     }
     static Answer textValue(const QString &value)

@@ -300,8 +300,8 @@ private Q_SLOTS:
             << closesOnly({0.0000125, 0.0000123})
             << QStringList{"Indicators BTCUSDT MACD1/2/1=-0.00000007 signal=-0.00000007"};
         QTest::newRow("MACD of a falling price above 1")
-            << QByteArray(R"({"macd":true,"macd_fast":1,"macd_slow":2,"macd_signal":1})") << closesOnly({3, 2})
-            << QStringList{"Indicators BTCUSDT MACD1/2/1=-0.3333 signal=-0.3333"};
+            << QByteArray(R"({"macd":true,"macd_fast":1,"macd_slow":2,"macd_signal":1})")
+            << closesOnly({3, 2}) << QStringList{"Indicators BTCUSDT MACD1/2/1=-0.3333 signal=-0.3333"};
     }
 
     void summary()
@@ -404,15 +404,17 @@ private Q_SLOTS:
 
     void horizontalLineIsPlaced_data()
     {
-        QTest::addColumn<double>("typed");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("price");
         QTest::addColumn<QString>("label");
-        QTest::newRow("equity") << 104.5 << "104.5000";
-        QTest::newRow("below a cent") << 0.00001234 << "0.00001234";
+        QTest::newRow("equity") << "104.5" << 104.5 << "104.5000";
+        QTest::newRow("below a cent") << "0.00001234" << 0.00001234 << "0.00001234";
     }
 
     void horizontalLineIsPlaced()
     {
-        QFETCH(double, typed);
+        QFETCH(QString, typed);
+        QFETCH(double, price);
         QFETCH(QString, label);
         SeriesFixture f;
         f.chart.setChartTool(PriceChart::HorizontalLine);
@@ -422,14 +424,13 @@ private Q_SLOTS:
         int decimals = 0;
         // Read, then answered: a check that failed in here would leave the dialog open.
         answers
-            .then([&, typed](QWidget *widget) {
-                auto *dialog = qobject_cast<QInputDialog *>(widget);
-                QVERIFY(dialog);
-                decimals = dialog->doubleDecimals();
-                minimum = dialog->doubleMinimum();
-                initial = dialog->doubleValue();
-                dialog->setDoubleValue(typed);
-                dialog->accept();
+            .then([&](QWidget *widget) {
+                if (const PriceBox *box = priceDialogBox(widget)) {
+                    decimals = box->decimals();
+                    minimum = box->minimum();
+                    initial = box->value();
+                }
+                ModalAnswers::typedPrice(typed)(widget);
             })
             .then(ModalAnswers::color(QColor(0x11, 0x22, 0x33)));
         f.chart.addDrawingAt(QPointF(200, 113));
@@ -440,8 +441,8 @@ private Q_SLOTS:
         QCOMPARE(f.chart.drawingList().size(), 1);
         const Drawing &line = f.chart.drawingList().first();
         QCOMPARE(line.type, int(DrawingType::Horizontal));
-        QCOMPARE(line.price1, typed);
-        QCOMPARE(line.price2, typed);
+        QCOMPARE(line.price1, price);
+        QCOMPARE(line.price2, price);
         QCOMPARE(line.index1, qint64(5));
         QCOMPARE(line.label, label);
         QCOMPARE(line.color, QColor(0x11, 0x22, 0x33));
@@ -466,11 +467,9 @@ private Q_SLOTS:
         ModalAnswers answers;
         answers
             .then([&](QWidget *widget) {
-                auto *dialog = qobject_cast<QInputDialog *>(widget);
-                QVERIFY(dialog);
-                boxes.append({dialog->doubleDecimals(), dialog->doubleMinimum(), dialog->doubleValue()});
-                dialog->setDoubleValue(0.00001236);
-                dialog->accept();
+                if (const PriceBox *box = priceDialogBox(widget))
+                    boxes.append({box->decimals(), box->minimum(), box->value()});
+                ModalAnswers::typedPrice(QStringLiteral("0.00001236"))(widget);
             })
             .then(ModalAnswers::cancel());
         f.chart.editDrawing(0);
@@ -737,6 +736,8 @@ private Q_SLOTS:
         QTest::newRow("up below 1") << 0.5 << int(Qt::Key_Up) << 0.5001;
         QTest::newRow("up from 1 up") << 36.71 << int(Qt::Key_Up) << 37.71;
         QTest::newRow("down from 1 up") << 36.71 << int(Qt::Key_Down) << 35.71;
+        QTest::newRow("down from 1") << 1.0 << int(Qt::Key_Down) << 0.9999;
+        QTest::newRow("page down from 5 stops at 1") << 5.0 << int(Qt::Key_PageDown) << 1.0;
     }
 
     void priceBoxesStepFromTheirOwnDigits()
@@ -782,11 +783,63 @@ private Q_SLOTS:
         });
         f.chart.editDrawing(0);
         QVERIFY(answers.allUsed());
-        QCOMPARE(answers.titles,
-                 (QStringList{"Horizontal line", "Line color", "Edit horizontal line", "Line color", "Trend line"}));
+        QCOMPARE(answers.titles, (QStringList{"Horizontal line", "Line color", "Edit horizontal line",
+                                              "Line color", "Trend line"}));
         QCOMPARE(boxes, 2);
         QCOMPARE(f.chart.drawingList().first().price1, stepped);
         QCOMPARE(f.chart.drawingList().first().price2, stepped);
+    }
+
+    // A price typed into a price box, key by key over the text selected, is the price the line gets:
+    // the new and the edited horizontal line, and a trend line's start and end, each accepted with OK.
+    void typedPricesAreTheLinesPrices_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("price");
+        QTest::newRow("below a cent") << "0.0000125" << 0.0000125;
+        QTest::newRow("below a cent, last digit") << "0.0000123" << 0.0000123;
+        QTest::newRow("equity") << "36.71" << 36.71;
+        QTest::newRow("above 1 with two decimals") << "1.25" << 1.25;
+        QTest::newRow("from a thousand up") << "104532.18" << 104532.18;
+        QTest::newRow("below 1") << "0.5" << 0.5;
+    }
+
+    void typedPricesAreTheLinesPrices()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, price);
+        SeriesFixture f;
+        ModalAnswers answers;
+
+        f.chart.setChartTool(PriceChart::HorizontalLine);
+        answers.then(ModalAnswers::typedPrice(typed)).then(ModalAnswers::color(QColor(0x11, 0x22, 0x33)));
+        f.chart.addDrawingAt(QPointF(200, 113));
+        QCOMPARE(f.chart.drawingList().size(), 1);
+        QCOMPARE(f.chart.drawingList().first().price1, price);
+
+        f.load(R"([{"price1":105}])");
+        answers.then(ModalAnswers::typedPrice(typed)).then(ModalAnswers::cancel());
+        f.chart.editDrawing(0);
+        QCOMPARE(f.chart.drawingList().first().price1, price);
+
+        // The start box gets the typed price, the end box the same typed after "2" (0.5 gives 20.5).
+        f.load(R"([{"type":"trend","index1":2,"index2":6,"price1":101,"price2":104}])");
+        const QString endTyped = QStringLiteral("2") + typed;
+        answers.then([&](QWidget *widget) {
+            const QList<PriceBox *> boxes = widget->findChildren<PriceBox *>();
+            if (boxes.size() == 2) {
+                typeIntoBox(boxes.at(0), typed);
+                typeIntoBox(boxes.at(1), endTyped);
+            }
+            if (!clickOk(widget))
+                widget->close();
+        });
+        f.chart.editDrawing(0);
+        QVERIFY(answers.allUsed());
+        QCOMPARE(answers.titles, (QStringList{"Horizontal line", "Line color", "Edit horizontal line",
+                                              "Line color", "Trend line"}));
+        QCOMPARE(f.chart.drawingList().first().price1, price);
+        QCOMPARE(f.chart.drawingList().first().price2, endTyped.toDouble());
     }
 
     void lockedLineIsEditedAndRemoved()

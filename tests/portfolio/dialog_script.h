@@ -1,9 +1,12 @@
 #pragma once
 
+#include "tests/support/price_typing.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -51,31 +54,36 @@ public:
             return true;
         });
     }
+    // Types the value into a number dialog's box (an input dialog's or a price dialog's), as a user
+    // replaces it, and accepts with OK. The value is typed as its shortest text in fixed notation, so
+    // digits the box does not take are refused as they would be for the user.
     DialogScript &number(double value)
     {
-        return push([value](QWidget *w) {
-            auto *dialog = qobject_cast<QInputDialog *>(w);
-            if (!dialog)
+        return typed(QString::number(value, 'f', QLocale::FloatingPointShortest));
+    }
+    // The same with the text as the user types it ("." for the decimal point).
+    DialogScript &typed(const QString &text)
+    {
+        return push([text](QWidget *w) {
+            QDoubleSpinBox *box = numberBox(w);
+            if (!box)
                 return false;
-            dialog->setDoubleValue(value);
-            dialog->accept();
-            return true;
+            typeIntoBox(box, text);
+            return clickOk(w);
         });
     }
-    // Presses `key` once in an input dialog's number box, as a user steps it, then accepts the dialog.
+    // Presses `key` once in a number dialog's box, as a user steps it, then accepts the dialog with OK.
     DialogScript &stepped(Qt::Key key)
     {
         return push([key](QWidget *w) {
-            auto *dialog = qobject_cast<QInputDialog *>(w);
-            auto *box = dialog ? dialog->findChild<QDoubleSpinBox *>() : nullptr;
+            QDoubleSpinBox *box = numberBox(w);
             if (!box)
                 return false;
             QTest::keyClick(box, key);
-            dialog->accept();
-            return true;
+            return clickOk(w);
         });
     }
-    // Cancels whatever opens next: an input dialog, a box (Escape) or a menu.
+    // Cancels whatever opens next: an input dialog, any other dialog or box (Escape), or a menu.
     DialogScript &cancel()
     {
         return push([](QWidget *w) {
@@ -156,11 +164,29 @@ private:
         }
     }
 
+    // The box of a number dialog: an input dialog in number mode or a price dialog.
+    static QDoubleSpinBox *numberBox(QWidget *window)
+    {
+        if (PriceBox *box = priceDialogBox(window))
+            return box;
+        auto *dialog = qobject_cast<QInputDialog *>(window);
+        return dialog && dialog->inputMode() == QInputDialog::DoubleInput
+                   ? dialog->findChild<QDoubleSpinBox *>()
+                   : nullptr;
+    }
+
     static Seen describe(QWidget *window)
     {
         Seen s;
         s.title = window->windowTitle();
-        if (auto *dialog = qobject_cast<QInputDialog *>(window)) {
+        if (PriceBox *box = priceDialogBox(window)) {
+            s.kind = QStringLiteral("number");
+            s.label = priceDialogLabel(window);
+            s.preset = QString::number(box->value(), 'f', box->decimals());
+            s.minimum = box->minimum();
+            s.maximum = box->maximum();
+            s.decimals = box->decimals();
+        } else if (auto *dialog = qobject_cast<QInputDialog *>(window)) {
             s.label = dialog->labelText();
             if (dialog->inputMode() == QInputDialog::DoubleInput) {
                 s.kind = QStringLiteral("number");

@@ -344,7 +344,7 @@ private Q_SLOTS:
         const PortfolioTransaction added = f.window.portfolioTransactions.value("Main").last();
         QCOMPARE(added.type, QStringLiteral("dividend"));
         QCOMPARE(added.symbol, QStringLiteral("VALE3.SA"));
-        QCOMPARE(added.amount, 12.35); // the dialog keeps 2 decimals
+        QCOMPARE(added.amount, 12.34); // the box takes 2 decimals: a third typed is refused
         QCOMPARE(added.currency, QStringLiteral("USD"));
         QCOMPARE(added.note, QStringLiteral("jcp"));
     }
@@ -380,6 +380,9 @@ private Q_SLOTS:
         QTest::newRow("edited equity, up") << true << 150.0 << int(Qt::Key_Up) << 151.0;
         QTest::newRow("added again below a cent, up") << false << 0.0000125 << int(Qt::Key_Up) << 0.00001251;
         QTest::newRow("added again below 1, down") << false << 0.5 << int(Qt::Key_Down) << 0.4999;
+        // Down from 1 goes to the prices below it, never to 0.
+        QTest::newRow("edited at 1, down") << true << 1.0 << int(Qt::Key_Down) << 0.9999;
+        QTest::newRow("added again at 1, down") << false << 1.0 << int(Qt::Key_Down) << 0.9999;
     }
 
     void averagePriceStepsFromItsOwnDigits()
@@ -402,6 +405,48 @@ private Q_SLOTS:
                 f.window.portfolioAddPositionButton->click();
         });
         QCOMPARE(f.window.activePositions().at(1), (PortfolioPosition{"AAPL", 10, stepped}));
+    }
+
+    // An average price typed key by key over the selected text is the price stored and saved, whether
+    // the position is added or edited, each accepted with OK.
+    void aTypedAveragePriceIsStored_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("price");
+        const QList<std::pair<QString, double>> prices{{"0.0000125", 0.0000125}, {"0.0000123", 0.0000123},
+                                                       {"36.71", 36.71},         {"1.25", 1.25},
+                                                       {"104532.18", 104532.18}, {"0.5", 0.5}};
+        for (bool edit : {false, true}) {
+            for (const auto &[typed, price] : prices)
+                QTest::addRow("%s %s", edit ? "edited" : "added", qPrintable(typed))
+                    << edit << typed << price;
+        }
+    }
+
+    void aTypedAveragePriceIsStored()
+    {
+        QFETCH(bool, edit);
+        QFETCH(QString, typed);
+        QFETCH(double, price);
+        Fixture f;
+        f.window.portfolioPositions["Main"].append({"SHIBUSDT", 1000000, 0.00001234});
+        f.window.refreshPortfolio();
+        DialogScript script;
+        if (!edit)
+            script.text("SHIBUSDT");
+        script.number(1000000).typed(typed);
+        Fixture::run(script, [&]() {
+            if (edit)
+                f.window.editPositionRow(rowOf(f.window.positionsTable, "SHIBUSDT"));
+            else
+                f.window.portfolioAddPositionButton->click();
+        });
+        QCOMPARE(f.window.activePositions().last(), (PortfolioPosition{"SHIBUSDT", 1000000, price}));
+        const QJsonArray saved =
+            f.savedPortfolios().value("items").toArray().at(0).toObject().value("positions").toArray();
+        QCOMPARE(saved.last().toObject().value("symbol").toString(), QStringLiteral("SHIBUSDT"));
+        QCOMPARE(saved.last().toObject().value("average_price").toDouble(), price);
     }
 
     void removesTheSelectedPositionAfterQuotesMoveItsRow_data()

@@ -1,10 +1,13 @@
 #include "shell/price_box.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/price_typing.h"
 #include "tests/support/test_main.h"
 
-#include <QDoubleSpinBox>
-#include <QInputDialog>
+#include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QPointer>
+#include <QSignalSpy>
+#include <QStyleOptionSpinBox>
 
 #include <limits>
 
@@ -12,21 +15,84 @@ namespace {
 // A box as the price dialogs build it: eight decimals, the least positive tick up to 1e9.
 struct PriceBoxFixture
 {
-    QDoubleSpinBox box;
+    PriceBox box;
 
     explicit PriceBoxFixture(double value)
     {
         box.setDecimals(8);
         box.setRange(0.00000001, 1e9);
         box.setValue(value);
-        followPriceStep(&box);
     }
+};
+
+// What a price dialog showed when it opened, read before it is answered.
+struct OpenedPriceDialog
+{
+    QString title, label, text, selected;
+    bool focused = false;
 };
 } // namespace
 
 class TestPriceBox : public QObject
 {
     Q_OBJECT
+
+private:
+    enum Way
+    {
+        Key,
+        PageKey,
+        Wheel,
+        ArrowButton,
+        ContextMenu
+    };
+
+    // One step up by each way a user steps a box.
+    static void stepUpOnce(PriceBox &box, int way)
+    {
+        switch (way) {
+        case Key:
+            QTest::keyClick(&box, Qt::Key_Up);
+            break;
+        case PageKey:
+            QTest::keyClick(&box, Qt::Key_PageUp);
+            break;
+        case Wheel: {
+            QWheelEvent notch(QPointF(5, 5), box.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&box, &notch);
+            break;
+        }
+        case ArrowButton: {
+            QStyleOptionSpinBox option;
+            option.initFrom(&box);
+            option.frame = box.hasFrame();
+            option.buttonSymbols = box.buttonSymbols();
+            option.subControls = QStyle::SC_All;
+            const QPoint up =
+                box.style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, &box).center();
+            QTest::mousePress(&box, Qt::LeftButton, Qt::NoModifier, up);
+            QTest::mouseRelease(&box, Qt::LeftButton, Qt::NoModifier, up);
+            break;
+        }
+        case ContextMenu: {
+            NextWidget<QMenu> menu([](QMenu *open) {
+                for (QAction *action : open->actions()) {
+                    if (action->text() == QStringLiteral("&Step up")) {
+                        open->setActiveAction(action);
+                        QTest::keyClick(open, Qt::Key_Return);
+                        return;
+                    }
+                }
+                open->close();
+            });
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), box.mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(&box, &event);
+            QVERIFY(menu.seen);
+            break;
+        }
+        }
+    }
 
 private Q_SLOTS:
     void step_data()
@@ -55,7 +121,41 @@ private Q_SLOTS:
         QCOMPARE(priceStep(value), step);
     }
 
-    // Each way of stepping goes from the value it steps from, also after the value moved.
+    void steppedPrice_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("up below a cent") << 0.0000125 << 1 << 0.00001251;
+        QTest::newRow("down below a cent") << 0.0000125 << -1 << 0.00001249;
+        QTest::newRow("ten up below a cent") << 0.0000125 << 10 << 0.0000126;
+        QTest::newRow("down below 1") << 0.5 << -1 << 0.4999;
+        QTest::newRow("up to 1") << 0.9999 << 1 << 1.0;
+        QTest::newRow("ten up across 1 keep the step below it") << 0.9995 << 10 << 1.0005;
+        QTest::newRow("up from 1") << 1.0 << 1 << 2.0;
+        QTest::newRow("equity up") << 36.71 << 1 << 37.71;
+        QTest::newRow("equity down") << 36.71 << -1 << 35.71;
+        QTest::newRow("ten down from 20") << 20.0 << -10 << 10.0;
+        QTest::newRow("down from 2 to 1") << 2.0 << -1 << 1.0;
+        // A step down from 1 or more never passes 1.
+        QTest::newRow("down from 1.5 stops at 1") << 1.5 << -1 << 1.0;
+        QTest::newRow("ten down from 5 stop at 1") << 5.0 << -10 << 1.0;
+        QTest::newRow("down from a hair above 1 stops at 1") << 1.00000001 << -1 << 1.0;
+        // From 1 itself a step down is that of the prices just below 1.
+        QTest::newRow("down from 1") << 1.0 << -1 << 0.9999;
+        QTest::newRow("ten down from 1") << 1.0 << -10 << 0.999;
+        QTest::newRow("no step") << 36.71 << 0 << 36.71;
+    }
+
+    void steppedPrice()
+    {
+        QFETCH(double, value);
+        QFETCH(int, steps);
+        QFETCH(double, expected);
+        QCOMPARE(::steppedPrice(value, steps), expected);
+    }
+
+    // Keys step from the value the box shows, also after the value moved.
     void keysStepTheBox_data()
     {
         QTest::addColumn<double>("start");
@@ -67,11 +167,17 @@ private Q_SLOTS:
         QTest::newRow("page up makes ten") << 0.0000125 << QList<int>{Qt::Key_PageUp} << 0.0000126;
         QTest::newRow("half") << 0.5 << QList<int>{up} << 0.5001;
         QTest::newRow("down across a power of ten") << 0.001 << QList<int>{down, down} << 0.0009989;
-        QTest::newRow("up to 1, then by 1") << 0.9999 << QList<int>{up, up} << 2.0;
+        QTest::newRow("up from 0.9999 twice: to 1, then by 1") << 0.9999 << QList<int>{up, up} << 2.0;
         // 29 steps of 0.0001 add up to a hair under 1, which the box shows as 1: the next step is 1.
         QTest::newRow("a hair under 1 steps as 1") << 0.9971 << QList<int>(30, up) << 2.0;
         QTest::newRow("equity up") << 36.71 << QList<int>{up} << 37.71;
         QTest::newRow("equity down") << 36.71 << QList<int>{down} << 35.71;
+        QTest::newRow("down from 1") << 1.0 << QList<int>{down} << 0.9999;
+        QTest::newRow("down from 1 twice") << 1.0 << QList<int>{down, down} << 0.9998;
+        QTest::newRow("down from 1.5 stops at 1") << 1.5 << QList<int>{down} << 1.0;
+        QTest::newRow("page down from 5 stops at 1") << 5.0 << QList<int>{Qt::Key_PageDown} << 1.0;
+        QTest::newRow("down from 2, then below 1") << 2.0 << QList<int>{down, down} << 0.9999;
+        QTest::newRow("down to the least value") << 0.00000002 << QList<int>{down, down} << 0.00000001;
     }
 
     void keysStepTheBox()
@@ -85,45 +191,162 @@ private Q_SLOTS:
         QCOMPARE(f.box.value(), expected);
     }
 
-    void wheelStepsTheBox()
+    // Every way a user steps a box takes the box's rule, not a fixed single step.
+    void everyWayOfSteppingTakesTheRule_data()
     {
-        PriceBoxFixture f(0.0000125);
-        QWheelEvent notch(QPointF(5, 5), f.box.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(&f.box, &notch);
-        QCOMPARE(f.box.value(), 0.00001251);
+        QTest::addColumn<int>("way");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("key") << int(Key) << 0.00001251;
+        QTest::newRow("page key, ten steps") << int(PageKey) << 0.0000126;
+        QTest::newRow("wheel") << int(Wheel) << 0.00001251;
+        QTest::newRow("arrow button") << int(ArrowButton) << 0.00001251;
+        QTest::newRow("context menu") << int(ContextMenu) << 0.00001251;
     }
 
+    void everyWayOfSteppingTakesTheRule()
+    {
+        QFETCH(int, way);
+        QFETCH(double, expected);
+        PriceBoxFixture f(0.0000125);
+        f.box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.box));
+        stepUpOnce(f.box, way);
+        QCOMPARE(f.box.value(), expected);
+    }
+
+    // A rule given to the box replaces the price steps, whatever the value.
+    void aGivenRuleDecidesTheStep()
+    {
+        PriceBox box;
+        box.setDecimals(8);
+        box.setRange(0.0, 1000000.0);
+        box.setSpecialValueText(QStringLiteral("Raw"));
+        box.setKeyboardTracking(false);
+        int asked = 0;
+        box.setStepRule([&asked](double value, int steps) {
+            ++asked;
+            return value + steps * 0.00000001;
+        });
+        QTest::keyClick(&box, Qt::Key_Up); // from the special value text, which is the minimum
+        QCOMPARE(box.value(), 0.00000001);
+        QTest::keyClick(&box, Qt::Key_PageUp);
+        QCOMPARE(box.value(), 0.00000011);
+        QCOMPARE(asked, 2);
+    }
+
+    // With keyboard tracking off, a typed value not yet taken is what the step starts from; a text
+    // that is no number yet is not stepped from.
+    void aTypedValueIsSteppedFrom()
+    {
+        PriceBoxFixture f(36.71);
+        f.box.setKeyboardTracking(false);
+        QSignalSpy changes(&f.box, &QDoubleSpinBox::valueChanged);
+        typeIntoBox(&f.box, QStringLiteral("0.5"));
+        QCOMPARE(changes.size(), 0);
+        QTest::keyClick(&f.box, Qt::Key_Up);
+        QCOMPARE(f.box.value(), 0.5001);
+        QCOMPARE(changes.size(), 1);
+
+        QTest::keyClick(&f.box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&f.box, Qt::Key_Backspace); // emptied: no number
+        QTest::keyClick(&f.box, Qt::Key_Up);
+        QCOMPARE(f.box.value(), 0.5001);
+    }
+
+    // What is typed stays as typed: no key rewrites the text while the user types.
+    void typedPricesStayAsTyped_data()
+    {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("value");
+        QTest::newRow("below a cent over an equity") << 36.0 << "0.0000125" << 0.0000125;
+        QTest::newRow("below a cent over a coin") << 0.00001234 << "0.0000123" << 0.0000123;
+        QTest::newRow("equity over a coin") << 0.0000125 << "36.71" << 36.71;
+        QTest::newRow("above 1 with two decimals") << 0.5 << "1.25" << 1.25;
+        QTest::newRow("from a thousand up") << 1.0 << "104532.18" << 104532.18;
+        QTest::newRow("below 1") << 36.0 << "0.5" << 0.5;
+    }
+
+    void typedPricesStayAsTyped()
+    {
+        QFETCH(double, start);
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        PriceBoxFixture f(start);
+        typeIntoBox(&f.box, typed);
+        QCOMPARE(f.box.value(), value);
+        QCOMPARE(f.box.text(), QString(typed).replace(QLatin1Char('.'), f.box.locale().decimalPoint()));
+    }
+
+    void askPriceOpensLikeAnInputBox()
+    {
+        QWidget parent;
+        OpenedPriceDialog opened;
+        NextWidget<QDialog> answer([&](QDialog *dialog) {
+            opened.title = dialog->windowTitle();
+            opened.label = priceDialogLabel(dialog);
+            PriceBox *box = priceDialogBox(dialog);
+            if (box) {
+                opened.text = box->text();
+                opened.selected = box->findChild<QLineEdit *>()->selectedText();
+                opened.focused = box->hasFocus();
+            }
+            dialog->reject();
+        });
+        bool ok = true;
+        askPrice(&parent, QStringLiteral("Price line"), QStringLiteral("Price"), 0.0000125, 0.00000001, 1e9,
+                 8, &ok);
+        QVERIFY(answer.seen);
+        QCOMPARE(opened.title, QStringLiteral("Price line"));
+        QCOMPARE(opened.label, QStringLiteral("Price"));
+        const QString shown =
+            QStringLiteral("0.00001250").replace(QLatin1Char('.'), QLocale().decimalPoint());
+        QCOMPARE(opened.text, shown);
+        QCOMPARE(opened.selected, shown); // the first key typed replaces it
+        QVERIFY(opened.focused);
+        QVERIFY(!ok);
+    }
+
+    // OK and Enter take what was typed; Cancel and Escape give back the value given.
     void askPriceAnswers_data()
     {
-        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("answer"); // a key, or 0 for a click on OK
+        QTest::addColumn<bool>("accepted");
         QTest::addColumn<double>("returned");
-        QTest::newRow("accepted") << true << 0.00001251;
-        QTest::newRow("cancelled") << false << 0.0000125;
+        QTest::newRow("OK") << "36.71" << 0 << true << 36.71;
+        QTest::newRow("Enter") << "0.0000125" << int(Qt::Key_Return) << true << 0.0000125;
+        QTest::newRow("Escape") << "36.71" << int(Qt::Key_Escape) << false << 2.5;
+        QTest::newRow("stepped, then OK") << "" << 0 << true << 3.5;
     }
 
     void askPriceAnswers()
     {
-        QFETCH(bool, accept);
+        QFETCH(QString, typed);
+        QFETCH(int, answer);
+        QFETCH(bool, accepted);
         QFETCH(double, returned);
         QWidget parent;
-        QString title, label;
-        NextWidget<QInputDialog> answer([&](QInputDialog *dialog) {
-            title = dialog->windowTitle();
-            label = dialog->labelText();
-            QTest::keyClick(dialog->findChild<QDoubleSpinBox *>(), Qt::Key_Up);
-            if (accept)
-                dialog->accept();
+        NextWidget<QDialog> dialog([&](QDialog *open) {
+            PriceBox *box = priceDialogBox(open);
+            if (!box) {
+                open->reject();
+                return;
+            }
+            if (typed.isEmpty())
+                QTest::keyClick(box, Qt::Key_Up);
             else
-                dialog->reject();
+                typeIntoBox(box, typed);
+            if (answer == 0)
+                clickOk(open);
+            else
+                QTest::keyClick(box, Qt::Key(answer));
         });
-        bool ok = !accept;
-        const double value = askPrice(&parent, QStringLiteral("Price line"), QStringLiteral("Price"),
-                                      0.0000125, 0.00000001, 1e9, 8, &ok);
-        QVERIFY(answer.seen);
-        QCOMPARE(title, QStringLiteral("Price line"));
-        QCOMPARE(label, QStringLiteral("Price"));
-        QCOMPARE(ok, accept);
+        bool ok = !accepted;
+        const double value = askPrice(&parent, QStringLiteral("Price line"), QStringLiteral("Price"), 2.5,
+                                      0.00000001, 1e9, 8, &ok);
+        QVERIFY(dialog.seen);
+        QCOMPARE(ok, accepted);
         QCOMPARE(value, returned);
     }
 
@@ -131,8 +354,9 @@ private Q_SLOTS:
     void askPriceOutlivesItsParent()
     {
         auto *parent = new QWidget;
-        NextWidget<QInputDialog> answer([&](QInputDialog *dialog) {
-            dialog->setDoubleValue(5.0);
+        NextWidget<QDialog> answer([&](QDialog *dialog) {
+            if (PriceBox *box = priceDialogBox(dialog))
+                typeIntoBox(box, QStringLiteral("5"));
             delete parent;
         });
         bool ok = true;

@@ -1,4 +1,5 @@
 #include "tests/streams/stream_window_fixture.h"
+#include "tests/support/price_typing.h"
 #include "tests/support/recorded_replies.h"
 #include "tests/support/test_main.h"
 
@@ -257,6 +258,56 @@ private Q_SLOTS:
     {
         StreamWindow f;
         QVERIFY(!f.window.bookStepSpin->keyboardTracking());
+    }
+
+    // An arrow press in the step box steps by one unit of the last digit the book symbol's price shows
+    // below a price of 1, so a coin below a cent is not gathered at 0.01, hundreds of times its price;
+    // from 1 up by 0.01. A step typed and not yet taken is stepped from as typed.
+    void theStepBoxStepsByTheSymbolsTick_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<double>("price");  // 0: no quote yet
+        QTest::addColumn<QString>("typed"); // empty: stepped from Raw
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<double>("step");
+        const int up = Qt::Key_Up, down = Qt::Key_Down;
+        QTest::newRow("below a cent, from Raw")
+            << "SHIBUSDT" << 0.00001234 << "" << QList<int>{up} << 0.00000001;
+        QTest::newRow("below a cent, twice")
+            << "SHIBUSDT" << 0.00001234 << "" << QList<int>{up, up} << 0.00000002;
+        QTest::newRow("below a cent, page up")
+            << "SHIBUSDT" << 0.00001234 << "" << QList<int>{Qt::Key_PageUp} << 0.0000001;
+        QTest::newRow("below a cent, from a typed step")
+            << "SHIBUSDT" << 0.00001234 << "0.00000005" << QList<int>{up} << 0.00000006;
+        QTest::newRow("below 1") << "DOGEUSDT" << 0.1234 << "" << QList<int>{up} << 0.0001;
+        QTest::newRow("bitcoin") << "BTCUSDT" << 104532.18 << "" << QList<int>{up} << 0.01;
+        QTest::newRow("bitcoin, up twice and down")
+            << "BTCUSDT" << 104532.18 << "" << QList<int>{up, up, down} << 0.01;
+        QTest::newRow("no price yet") << "ETHUSDT" << 0.0 << "" << QList<int>{up} << 0.01;
+    }
+
+    void theStepBoxStepsByTheSymbolsTick()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(double, price);
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, keys);
+        QFETCH(double, step);
+        StreamWindow f;
+        f.addRow(symbol);
+        if (price > 0.0)
+            f.quote(symbol, price, 0.1);
+        f.select(symbol);
+        QCOMPARE(f.window.bookSymbol, symbol);
+        QDoubleSpinBox *box = f.window.bookStepSpin;
+        QCOMPARE(box->text(), QStringLiteral("Raw"));
+        if (!typed.isEmpty())
+            typeIntoBox(box, typed);
+        for (int key : keys)
+            QTest::keyClick(box, Qt::Key(key));
+        QCOMPARE(f.window.bookStep(), step);
+        QCOMPARE(box->text(),
+                 QString::number(step, 'f', 8).replace(QLatin1Char('.'), box->locale().decimalPoint()));
     }
 
     void levelTwoTitle_data()
