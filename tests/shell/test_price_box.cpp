@@ -289,7 +289,9 @@ private Q_SLOTS:
             if (box) {
                 opened.text = box->text();
                 opened.selected = box->findChild<QLineEdit *>()->selectedText();
-                opened.focused = box->hasFocus();
+                // The widget that has the focus once the dialog is active, whether or not it is yet.
+                const QWidget *focus = dialog->focusWidget();
+                opened.focused = focus && (focus == box || box->isAncestorOf(focus));
             }
             dialog->reject();
         });
