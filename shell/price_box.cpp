@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -80,6 +81,14 @@ double askPrice(QWidget *parent, const QString &title, const QString &label, dou
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    // As in QInputDialog, OK waits for a text that is a price in range: a click on it while the text is
+    // none ("0" below the least price, say) would take the value shown before instead of what is typed.
+    QPushButton *accept = buttons->button(QDialogButtonBox::Ok);
+    QObject::connect(box->findChild<QLineEdit *>(), &QLineEdit::textChanged, accept,
+                     [box, accept](QString text) {
+                         int cursor = 0;
+                         accept->setEnabled(box->validate(text, cursor) == QValidator::Acceptable);
+                     });
     auto *layout = new QVBoxLayout(dialog);
     layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
     layout->addWidget(text);

@@ -4,8 +4,10 @@
 #include "tests/support/test_main.h"
 
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStyleOptionSpinBox>
 
@@ -350,6 +352,36 @@ private Q_SLOTS:
         QVERIFY(dialog.seen);
         QCOMPARE(ok, accepted);
         QCOMPARE(value, returned);
+    }
+
+    // As in QInputDialog, OK waits while the text is no price in range: a click on it then would take
+    // the value shown before instead of what was typed.
+    void askPriceWaitsForAPrice()
+    {
+        QWidget parent;
+        QList<bool> enabled;
+        NextWidget<QDialog> dialog([&](QDialog *open) {
+            PriceBox *box = priceDialogBox(open);
+            auto *buttons = open->findChild<QDialogButtonBox *>();
+            if (!box || !buttons) {
+                open->reject();
+                return;
+            }
+            QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
+            typeIntoBox(box, QStringLiteral("0")); // below the least price
+            enabled << ok->isEnabled();
+            QTest::mouseClick(ok, Qt::LeftButton);
+            typeIntoBox(box, QStringLiteral("0.5"));
+            enabled << ok->isEnabled();
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        bool ok = false;
+        const double value = askPrice(&parent, QStringLiteral("Price line"), QStringLiteral("Price"), 2.5,
+                                      0.00000001, 1e9, 8, &ok);
+        QVERIFY(dialog.seen);
+        QCOMPARE(enabled, (QList<bool>{false, true}));
+        QVERIFY(ok);
+        QCOMPARE(value, 0.5);
     }
 
     // The parent goes while the box is open: the box goes with it, and the call returns the value given.
