@@ -57,8 +57,8 @@ void PriceBox::stepBy(int steps)
         }
         from = valueFromText(shown);
     }
-    // Rounded to the decimals shown: steps that add up a hair under 1 read as 1 and must step as 1,
-    // or that 1 would be followed by 1.0001 instead of 2.
+    // The rule sees the price as the box shows it, rounded to its decimals: a value a hair under 1
+    // reads as 1 and must step as 1, or that 1 would be followed by 1.0001 instead of 2.
     setValue(stepRule(QString::number(from, 'f', decimals()).toDouble(), steps));
     if (style()->styleHint(QStyle::SH_SpinBox_SelectOnStep, nullptr, this))
         selectAll();

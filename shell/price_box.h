@@ -42,8 +42,8 @@ private:
 };
 
 // A modal input box for one price, laid out as QInputDialog::getDouble lays out its own (the label, the
-// box, OK and Cancel; the box focused with its text selected; Enter accepts), with a PriceBox for the
-// box. `*ok` tells whether it was accepted; the value given is returned otherwise, also when the parent
-// was destroyed while the box was open.
+// box, OK and Cancel; the box focused with its text selected; Enter accepts; OK waits while the text is
+// no price in range), with a PriceBox for the box. `*ok` tells whether it was accepted; the value given
+// is returned otherwise, also when the parent was destroyed while the box was open.
 double askPrice(QWidget *parent, const QString &title, const QString &label, double value, double minimum,
                 double maximum, int decimals, bool *ok);
