@@ -187,6 +187,7 @@ bool PriceChart::showTrendLineDialog(Drawing &drawing)
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    holdOkForPrices(buttons, {startSpin, endSpin});
     QObject::connect(colorButton, &QPushButton::clicked, &dialog, [&dialog, &color, colorButton] {
         const QColor chosen = QColorDialog::getColor(color, &dialog, QStringLiteral("Trend color"),
                                                      QColorDialog::DontUseNativeDialog);

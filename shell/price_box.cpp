@@ -64,6 +64,25 @@ void PriceBox::stepBy(int steps)
         selectAll();
 }
 
+void holdOkForPrices(QDialogButtonBox *buttons, const QList<PriceBox *> &boxes)
+{
+    QPushButton *accept = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+    if (!accept)
+        return;
+    const auto recheck = [accept, boxes]() {
+        bool all = true;
+        for (PriceBox *box : boxes) {
+            QString text = box->text();
+            int cursor = 0;
+            all = all && box->validate(text, cursor) == QValidator::Acceptable;
+        }
+        accept->setEnabled(all);
+    };
+    for (PriceBox *box : boxes)
+        QObject::connect(box->findChild<QLineEdit *>(), &QLineEdit::textChanged, accept, recheck);
+    recheck();
+}
+
 double askPrice(QWidget *parent, const QString &title, const QString &label, double value, double minimum,
                 double maximum, int decimals, bool *ok)
 {
@@ -81,14 +100,7 @@ double askPrice(QWidget *parent, const QString &title, const QString &label, dou
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    // As in QInputDialog, OK waits for a text that is a price in range: a click on it while the text is
-    // none ("0" below the least price, say) would take the value shown before instead of what is typed.
-    QPushButton *accept = buttons->button(QDialogButtonBox::Ok);
-    QObject::connect(box->findChild<QLineEdit *>(), &QLineEdit::textChanged, accept,
-                     [box, accept](QString text) {
-                         int cursor = 0;
-                         accept->setEnabled(box->validate(text, cursor) == QValidator::Acceptable);
-                     });
+    holdOkForPrices(buttons, {box});
     auto *layout = new QVBoxLayout(dialog);
     layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
     layout->addWidget(text);

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QDialogButtonBox;
 class QWidget;
 
 // One step of a price box (an arrow key, a wheel notch, an arrow button; Page Up and Down make ten):
@@ -40,6 +41,11 @@ public:
 private:
     StepRule stepRule;
 };
+
+// As in QInputDialog, the OK button of `buttons` waits while any of `boxes` holds a text that is no
+// price in range: a click on it then ("0" typed below the least price, say) would take the value shown
+// before instead of what is typed.
+void holdOkForPrices(QDialogButtonBox *buttons, const QList<PriceBox *> &boxes);
 
 // A modal input box for one price, laid out as QInputDialog::getDouble lays out its own (the label, the
 // box, OK and Cancel; the box focused with its text selected; Enter accepts; OK waits while the text is

@@ -909,6 +909,35 @@ private Q_SLOTS:
         f.closePopups();
     }
 
+    // OK waits while the target holds no price in range: a click then would arm the price shown before.
+    void okWaitsForATarget()
+    {
+        AlertWindow f;
+        f.addRow("SHIBUSDT");
+        f.quote("SHIBUSDT", 0.00001234);
+        QList<bool> enabled;
+        NextWidget<QDialog> dialog([&](QDialog *d) {
+            auto *box = d->findChild<PriceBox *>("alertTargetSpin");
+            auto *buttons = d->findChild<QDialogButtonBox *>();
+            if (!box || !buttons) {
+                d->reject();
+                return;
+            }
+            QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
+            typeIntoBox(box, QStringLiteral("0")); // below the least price
+            enabled << ok->isEnabled();
+            QTest::mouseClick(ok, Qt::LeftButton);
+            typeIntoBox(box, QStringLiteral("0.0000125"));
+            enabled << ok->isEnabled();
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        f.window.showCreateAlertDialog("SHIBUSDT");
+        QVERIFY(dialog.seen);
+        QCOMPARE(enabled, (QList<bool>{false, true}));
+        QCOMPARE(f.window.alerts.size(), 1);
+        QCOMPARE(f.window.alerts[0].target, 0.0000125);
+    }
+
     void anEmptySymbolOpensNoDialog()
     {
         AlertWindow f;

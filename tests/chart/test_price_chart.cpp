@@ -842,6 +842,35 @@ private Q_SLOTS:
         QCOMPARE(f.chart.drawingList().first().price2, endTyped.toDouble());
     }
 
+    // OK waits while either box holds no price in range: a click then would keep the price shown before.
+    void trendLineOkWaitsForPrices()
+    {
+        SeriesFixture f;
+        ModalAnswers answers;
+        f.load(R"([{"type":"trend","index1":2,"index2":6,"price1":101,"price2":104}])");
+        QList<bool> enabled;
+        answers.then([&](QWidget *widget) {
+            const QList<PriceBox *> boxes = widget->findChildren<PriceBox *>();
+            auto *buttons = widget->findChild<QDialogButtonBox *>();
+            if (boxes.size() != 2 || !buttons) {
+                widget->close();
+                return;
+            }
+            QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
+            typeIntoBox(boxes.at(1), QStringLiteral("0")); // below the least price
+            enabled << ok->isEnabled();
+            QTest::mouseClick(ok, Qt::LeftButton);
+            typeIntoBox(boxes.at(1), QStringLiteral("0.5"));
+            enabled << ok->isEnabled();
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        f.chart.editDrawing(0);
+        QVERIFY(answers.allUsed());
+        QCOMPARE(enabled, (QList<bool>{false, true}));
+        QCOMPARE(f.chart.drawingList().first().price1, 101.0);
+        QCOMPARE(f.chart.drawingList().first().price2, 0.5);
+    }
+
     void lockedLineIsEditedAndRemoved()
     {
         SeriesFixture f;
