@@ -50,7 +50,12 @@ QString formatPriceFixed(double price, int decimals)
 
 QString formatPrice(double price)
 {
-    return formatPriceFixed(price, price >= 1000.0 ? 2 : 4);
+    return QString::number(price, 'f', formatPriceDecimals(price));
+}
+
+int formatPriceDecimals(double price)
+{
+    return priceDecimals(price, price >= 1000.0 ? 2 : 4);
 }
 
 QString formatMacdValue(double value, double lastPrice, int decimals)

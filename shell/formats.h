@@ -18,6 +18,8 @@ QString formatPriceFixed(double price, int decimals);
 
 // The price text used across the terminal: 2 decimals from 1000 up, else 4, widened below 1.
 QString formatPrice(double price);
+// The decimals formatPrice writes for a price.
+int formatPriceDecimals(double price);
 
 // MACD and its signal in fixed notation. They swing around zero, so their decimals cannot follow their
 // own value: they take those the price rule gives the symbol's last price, the same for both signs.

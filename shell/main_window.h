@@ -436,8 +436,11 @@ public:
     void styleMetricCard(QLabel *card, const QString &caption, const QString &value, const QColor &accent);
     void restyleMetricCard(QLabel *card, const QString &caption, const QColor &accent);
     void updateBookMetricCards();
-    static QString formatBookPrice(double price);
-    void updateBookSummary(double bestBid, double bestAsk, double bidVolume, double askVolume);
+    // A card's price: "--" unless finite and above 0; at least `levelDecimals` decimals, never fewer than
+    // the price rule gives (bookPriceDecimals).
+    static QString formatBookPrice(double price, int levelDecimals = 0);
+    void updateBookSummary(double bestBid, double bestAsk, double bidVolume, double askVolume,
+                           int levelDecimals = 0);
     void resetBookPanel(const QString &title);
     QString orderBookTitle(const QString &symbol, const QString &status) const;
     QString quoteSnapshotTitle(const QString &symbol, const QString &status) const;
@@ -468,9 +471,12 @@ public:
     void followBookReferencePrice(); // the buttons follow a new selection or price; the choice stays
 
     // ---- streams/: filling the book, the Level 2 view, the crypto depth view -------------------
-    void fillBookSide(QTableWidget *table, const QJsonArray &levels, bool isBid);
+    // `levelDecimals`: the fewest decimals a row's price shows (bookLevelDecimals); 0 leaves the price
+    // rule.
+    void fillBookSide(QTableWidget *table, const QJsonArray &levels, bool isBid, int levelDecimals = 0);
     void fillBookSideLevels(QTableWidget *table, const QList<BookLevel> &levels, bool isBid);
-    void fillBookRows(QTableWidget *table, const AggregatedLevels &levels, bool isBid, int sizeDecimals);
+    void fillBookRows(QTableWidget *table, const AggregatedLevels &levels, bool isBid, int sizeDecimals,
+                      int levelDecimals);
     void makeBookItem(QTableWidget *table, int row, int column, const QString &text, bool isBid);
     void updateBookMetrics(const BookSnapshot &snapshot, const QString &label);
     // A crypto depth (a stream message's "data" or the REST reply) judged and shown for the symbol,

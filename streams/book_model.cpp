@@ -119,6 +119,60 @@ AggregatedLevels aggregateBookLevels(const QList<BookLevel> &levels, bool isBid,
                      });
 }
 
+namespace {
+// Digits after the point with the zeros that end them dropped, at most kBookStepDecimals; 0 unless the
+// text is digits with at most one point among them.
+int plainDecimals(QStringView text)
+{
+    qsizetype point = -1;
+    bool digit = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('.') && point < 0)
+            point = i;
+        else if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digit = true;
+        else
+            return 0;
+    }
+    if (!digit || point < 0)
+        return 0;
+    qsizetype end = text.size();
+    while (end > point + 1 && text.at(end - 1) == QLatin1Char('0'))
+        --end;
+    return int(std::min<qsizetype>(end - point - 1, kBookStepDecimals));
+}
+
+int sentSideDecimals(const QJsonArray &levels)
+{
+    int decimals = 0;
+    const qsizetype count = std::min<qsizetype>(kAggregatedDepthEntries, levels.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const QJsonValue entry = levels.at(i);
+        if (isDepthEntry(entry))
+            decimals = std::max(decimals, sentPriceDecimals(entry.toArray().at(0)));
+    }
+    return decimals;
+}
+} // namespace
+
+int sentPriceDecimals(const QJsonValue &value)
+{
+    return value.isString() ? plainDecimals(value.toString()) : 0;
+}
+
+int bookLevelDecimals(const QJsonArray &bids, const QJsonArray &asks, double step)
+{
+    if (step > 0.0)
+        return plainDecimals(QString::number(step, 'f', kBookStepDecimals));
+    return std::max(sentSideDecimals(bids), sentSideDecimals(asks));
+}
+
+int bookPriceDecimals(double price, int levelDecimals)
+{
+    return std::max(formatPriceDecimals(price), levelDecimals);
+}
+
 int countValidDepthEntries(const QJsonArray &levels)
 {
     int count = 0;

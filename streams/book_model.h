@@ -75,6 +75,22 @@ int countValidDepthEntries(const QJsonArray &levels);
 bool hasFullDepthArrays(const QJsonArray &bids, const QJsonArray &asks);
 bool hasFullDepthSnapshot(const BookSnapshot &snapshot);
 
+// Decimals of a level price as the feed sent it ("0.14523000" carries 5): the digits after the point,
+// the zeros that end them dropped, at most kBookStepDecimals (the finest tick the crypto venues quote).
+// A value that is no string of plain decimal digits (a number, an exponent, a sign, two points, empty)
+// carries 0, which leaves the price to the price rule.
+int sentPriceDecimals(const QJsonValue &value);
+
+// The decimals the book's prices need to tell one level from the next. Aggregated (a step above 0), those
+// of the step as the step box holds it (8 decimals, the zeros that end them dropped); raw (step 0), the
+// most that any level price among the entries the book shows (the first ten a side) carries as sent.
+// The price rule's four significant digits read a coin quoted to five, such as 0.14523 on a tick of
+// 0.00001, as 0.1452 on two neighbouring levels.
+int bookLevelDecimals(const QJsonArray &bids, const QJsonArray &asks, double step);
+
+// The decimals a book price shows: `levelDecimals`, never fewer than the price rule gives (formatPrice).
+int bookPriceDecimals(double price, int levelDecimals);
+
 // Volume of the first ten entries of a raw array, and of a level list. Only finite quantities above 0
 // count, so no odd entry can make the imbalance infinite or not a number.
 double sumDepthQuantities(const QJsonArray &levels);

@@ -3,6 +3,7 @@
 #include "shell/layout_fence.h"
 #include "shell/main_window.h"
 #include "shell/price_box.h"
+#include "streams/book_model.h"
 #include "streams/column_fit.h"
 
 #include <QAbstractItemView>
@@ -288,14 +289,15 @@ void MainWindow::updateBookMetricCards()
                       green);
 }
 
-QString MainWindow::formatBookPrice(double price)
+QString MainWindow::formatBookPrice(double price, int levelDecimals)
 {
     if (!std::isfinite(price) || price <= 0.0)
         return QStringLiteral("--");
-    return formatPrice(price);
+    return QString::number(price, 'f', bookPriceDecimals(price, levelDecimals));
 }
 
-void MainWindow::updateBookSummary(double bestBid, double bestAsk, double bidVolume, double askVolume)
+void MainWindow::updateBookSummary(double bestBid, double bestAsk, double bidVolume, double askVolume,
+                                   int levelDecimals)
 {
     if (bookMetricCards.size() < 4)
         return;
@@ -308,11 +310,11 @@ void MainWindow::updateBookSummary(double bestBid, double bestAsk, double bidVol
     const QColor red(QStringLiteral("#f45d5d"));
     const bool light = settings.theme == QLatin1String("mvx_light");
     styleMetricCard(bookMetricCards.at(0), localizedText(QStringLiteral("BID"), QStringLiteral("COMPRA")),
-                    formatBookPrice(bestBid), green);
+                    formatBookPrice(bestBid, levelDecimals), green);
     styleMetricCard(bookMetricCards.at(1), localizedText(QStringLiteral("ASK"), QStringLiteral("VENDA")),
-                    formatBookPrice(bestAsk), red);
+                    formatBookPrice(bestAsk, levelDecimals), red);
     styleMetricCard(bookMetricCards.at(2), QStringLiteral("SPR"),
-                    valid ? formatBookPrice(spread) : QStringLiteral("--"),
+                    valid ? formatBookPrice(spread, levelDecimals) : QStringLiteral("--"),
                     QColor(light ? QStringLiteral("#1a1a1a") : QStringLiteral("#d8e6e3")));
     styleMetricCard(bookMetricCards.at(3), localizedText(QStringLiteral("IMB"), QStringLiteral("DESB")),
                     std::isfinite(imbalance) ? QStringLiteral("%1%").arg(QString::number(imbalance, 'f', 1))

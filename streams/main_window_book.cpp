@@ -170,7 +170,7 @@ void MainWindow::makeBookItem(QTableWidget *table, int row, int column, const QS
 }
 
 void MainWindow::fillBookRows(QTableWidget *table, const AggregatedLevels &levels, bool isBid,
-                              int sizeDecimals)
+                              int sizeDecimals, int levelDecimals)
 {
     if (!table)
         return;
@@ -183,20 +183,22 @@ void MainWindow::fillBookRows(QTableWidget *table, const AggregatedLevels &level
     for (int row = 0; row < rows; ++row) {
         const AggregatedLevel &level = levels.at(row);
         total += level.size;
-        makeBookItem(table, row, 0, formatPrice(level.price), isBid);
+        makeBookItem(table, row, 0,
+                     QString::number(level.price, 'f', bookPriceDecimals(level.price, levelDecimals)), isBid);
         makeBookItem(table, row, 1, QString::number(level.size, 'f', sizeDecimals), isBid);
         makeBookItem(table, row, 2, QString::number(total, 'f', sizeDecimals), isBid);
     }
 }
 
-void MainWindow::fillBookSide(QTableWidget *table, const QJsonArray &levels, bool isBid)
+void MainWindow::fillBookSide(QTableWidget *table, const QJsonArray &levels, bool isBid, int levelDecimals)
 {
-    fillBookRows(table, aggregateJsonLevels(levels, isBid), isBid, 5);
+    fillBookRows(table, aggregateJsonLevels(levels, isBid), isBid, 5, levelDecimals);
 }
 
 void MainWindow::fillBookSideLevels(QTableWidget *table, const QList<BookLevel> &levels, bool isBid)
 {
-    fillBookRows(table, aggregateLevels(levels, isBid), isBid, 4);
+    // The Level 2 feed sends its prices as numbers, whose decimals as sent are lost: only a step adds any.
+    fillBookRows(table, aggregateLevels(levels, isBid), isBid, 4, bookLevelDecimals({}, {}, bookStep()));
 }
 
 void MainWindow::updateBookMetrics(const BookSnapshot &snapshot, const QString &label)
@@ -240,11 +242,15 @@ void MainWindow::showCryptoDepth(const QString &symbol, const QJsonObject &depth
                                                          QStringLiteral("depth Binance insuficiente"))));
         return;
     }
+    // The cards show the best levels as sent, whatever the step: they take the frame's own decimals.
+    const int sentDecimals = bookLevelDecimals(bids, asks, 0.0);
+    const double step = bookStep();
+    const int rowDecimals = step > 0.0 ? bookLevelDecimals(bids, asks, step) : sentDecimals;
     updateBookSummary(firstLevelPrice(bids), firstLevelPrice(asks), sumDepthQuantity(bids),
-                      sumDepthQuantity(asks));
+                      sumDepthQuantity(asks), sentDecimals);
     setupBookTables();
-    fillBookSide(askTable, asks, false);
-    fillBookSide(bidTable, bids, true);
+    fillBookSide(askTable, asks, false, rowDecimals);
+    fillBookSide(bidTable, bids, true, rowDecimals);
     if (bookTitleLabel)
         bookTitleLabel->setText(orderBookTitle(symbol, status) + (withStep ? bookStepSuffix() : QString()));
 }

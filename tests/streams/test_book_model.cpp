@@ -323,6 +323,61 @@ private Q_SLOTS:
         QFETCH(QString, suffix);
         QCOMPARE(bookStepSuffixText(step, word), suffix);
     }
+
+    // The decimals a book price shows: enough to tell its level from the next (the frame's prices as
+    // sent at Raw, the step's aggregated), never fewer than the price rule gives.
+    void priceDecimals_data()
+    {
+        QTest::addColumn<QByteArray>("bids");
+        QTest::addColumn<QByteArray>("asks");
+        QTest::addColumn<double>("step");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<int>("decimals");
+        const QByteArray doge = R"([["0.14523000","10"],["0.14522000","10"],["0.14520000","10"]])";
+        const QByteArray dogeAsks = R"([["0.14524000","10"],["0.14530000","10"]])";
+        QTest::newRow("DOGE raw: five as sent") << doge << dogeAsks << 0.0 << 0.14523 << 5;
+        QTest::newRow("DOGE raw: a level sent with four still reads five")
+            << doge << dogeAsks << 0.0 << 0.1452 << 5;
+        QTest::newRow("DOGE aggregated at 0.0001") << doge << dogeAsks << 0.0001 << 0.1452 << 4;
+        QTest::newRow("DOGE aggregated at 0.00005") << doge << dogeAsks << 0.00005 << 0.14525 << 5;
+        QTest::newRow("the asks alone carry five")
+            << QByteArray(R"([["0.1452","1"]])") << QByteArray(R"([["0.14524","1"]])") << 0.0 << 0.1452 << 5;
+        QTest::newRow("BTC raw: the price rule")
+            << QByteArray(R"([["104532.18000000","0.5"],["104532.17000000","0.5"]])")
+            << QByteArray(R"([["104532.19000000","0.5"]])") << 0.0 << 104532.18 << 2;
+        QTest::newRow("BTC at a step of 5")
+            << QByteArray(R"([["104532.18000000","0.5"]])") << QByteArray("[]") << 5.0 << 104530.0 << 2;
+        QTest::newRow("SHIB raw: the price rule's eight")
+            << QByteArray(R"([["0.00001234","98765432.12"]])") << QByteArray(R"([["0.00001235","1"]])") << 0.0
+            << 0.00001234 << 8;
+        QTest::newRow("PEPE raw: sent with seven, the price rule's eight")
+            << QByteArray(R"([["0.00001110","1000000"]])") << QByteArray(R"([["0.00001120","1"]])") << 0.0
+            << 0.0000111 << 8;
+        QTest::newRow("trailing zeros dropped") << QByteArray(R"([["1.50000000","1"],["1.20000000","1"]])")
+                                                << QByteArray("[]") << 0.0 << 1.5 << 4;
+        QTest::newRow("more than eight capped")
+            << QByteArray(R"([["1.123456789012","1"]])") << QByteArray("[]") << 0.0 << 1.123456789012 << 8;
+        QTest::newRow("a step with a rounding error reads as the box holds it")
+            << QByteArray("[]") << QByteArray("[]") << 0.1 + 0.2 << 2000.1 << 2;
+        QTest::newRow("garbage carries nothing")
+            << QByteArray(R"([["1.123456e-3","1"],["-1.12345","1"],["1.12.345","1"],["abc","1"],["","1"],)"
+                          R"([".","1"],[1.123456,"1"],[null,"1"],["1.1234567"],"1.12345678"])")
+            << QByteArray(R"([{"p":"1.12345678"},["1.12 345","1"],["1,12345","1"],[" 1.12345","1"]])") << 0.0
+            << 1.5 << 4;
+        QTest::newRow("no levels") << QByteArray("[]") << QByteArray("[]") << 0.0 << 0.14523 << 4;
+    }
+
+    void priceDecimals()
+    {
+        QFETCH(QByteArray, bids);
+        QFETCH(QByteArray, asks);
+        QFETCH(double, step);
+        QFETCH(double, price);
+        QFETCH(int, decimals);
+        QCOMPARE(bookPriceDecimals(price,
+                                   bookLevelDecimals(depth(bids.constData()), depth(asks.constData()), step)),
+                 decimals);
+    }
 };
 
 MVX_TEST_MAIN(TestBookModel)

@@ -1,4 +1,7 @@
 #include "tests/streams/stream_window_fixture.h"
+#include "tests/support/fake_websocket_server.h"
+#include "tests/support/loopback_services.h"
+#include "tests/support/painted_texts.h"
 #include "tests/support/price_typing.h"
 #include "tests/support/recorded_replies.h"
 #include "tests/support/test_main.h"
@@ -43,6 +46,86 @@ public:
         return false;
     }
 };
+
+// The window at its default size with the outside services on the loopback, its depth stream served by
+// a fake socket server.
+struct LiveBook
+{
+    LoopbackServices services;
+    FakeWebSocketServer streams; // after the REST services: the stream variables point here
+    TempHome home;
+    MainWindow window;
+
+    LiveBook()
+    {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qWarning("the window was never exposed");
+    }
+
+    // Selects a crypto pair (added to the watchlist when it has no row) with the book in front, once
+    // its depth stream is open.
+    bool select(const QString &symbol)
+    {
+        if (window.findSymbolRow(symbol) < 0)
+            window.addWatchlistRow(symbol, QStringLiteral("Crypto"), QStringLiteral("Binance"),
+                                   QStringLiteral("pending"), false);
+        window.rightTabs->setCurrentIndex(0);
+        window.quoteTable->setCurrentCell(window.findSymbolRow(symbol), 0);
+        return QTest::qWaitFor([this, symbol]() {
+            return window.bookSymbol == symbol &&
+                   window.depthSocket.state() == QAbstractSocket::ConnectedState;
+        });
+    }
+
+    // A depth frame of ten levels a side, sent as the feed sends it: prices and sizes as text with
+    // eight decimals, the bids a tick apart down from the best bid, the asks up from the best ask.
+    void sendDepth(const QString &symbol, double bestBid, double bestAsk, double tick,
+                   const QList<double> &bidSizes, double askSize)
+    {
+        QByteArray bids;
+        QByteArray asks;
+        for (int level = 0; level < 10; ++level) {
+            const QByteArray comma = level ? "," : "";
+            bids += comma + "[\"" + QByteArray::number(bestBid - level * tick, 'f', 8) + "\",\"" +
+                    QByteArray::number(bidSizes.value(level, bidSizes.constLast()), 'f', 8) + "\"]";
+            asks += comma + "[\"" + QByteArray::number(bestAsk + level * tick, 'f', 8) + "\",\"" +
+                    QByteArray::number(askSize, 'f', 8) + "\"]";
+        }
+        const QString stream = symbol.toLower() + QStringLiteral("@depth20@100ms");
+        streams.sendToStream(stream, "{\"stream\":\"" + stream.toUtf8() +
+                                         "\",\"data\":{\"lastUpdateId\":1,\"bids\":[" + bids +
+                                         "],\"asks\":[" + asks + "]}}");
+    }
+
+    // The lines each metric card paints.
+    QStringList paintedCards()
+    {
+        QStringList out;
+        for (QLabel *card : std::as_const(window.bookMetricCards))
+            out << PaintedTexts::of(*card).join(QLatin1Char(' '));
+        return out;
+    }
+};
+
+// The texts a side table paints in one column, top row first (cells are painted row by row).
+QStringList paintedColumn(QTableWidget *table, int column)
+{
+    const QStringList texts = PaintedTexts::of(*table->viewport());
+    QStringList out;
+    for (qsizetype index = column; index < texts.size(); index += table->columnCount())
+        out << texts.at(index);
+    return out;
+}
+
+// `count` prices a tick apart from `first` (down for bids), in fixed notation with `decimals`.
+QStringList ladder(double first, double tick, int count, int decimals)
+{
+    QStringList out;
+    for (int level = 0; level < count; ++level)
+        out << QString::number(first + level * tick, 'f', decimals);
+    return out;
+}
 
 BookSnapshot levelTwo(double bestBid, double bestAsk, double bidSize, double askSize, double tick = 0.01)
 {
@@ -308,6 +391,33 @@ private Q_SLOTS:
         QCOMPARE(f.window.bookStep(), step);
         QCOMPARE(box->text(),
                  QString::number(step, 'f', 8).replace(QLatin1Char('.'), box->locale().decimalPoint()));
+    }
+
+    // A coin quoted to five decimals (DOGEUSDT at 0.14523 on a tick of 0.00001): the four significant
+    // digits of the price rule would read two neighbouring levels as one price, and the best bid as the
+    // best ask. At Raw the rows and cards show the decimals the frame's prices carry; at a step of
+    // 0.0001 the rows show the step's four, the cards still the best prices as sent.
+    void aCoinQuotedToFiveDecimalsReadsEveryLevel()
+    {
+        LiveBook live;
+        QVERIFY(live.select(QStringLiteral("DOGEUSDT")));
+        live.sendDepth(QStringLiteral("DOGEUSDT"), 0.14523, 0.14524, 0.00001, {1234.5}, 987.25);
+        const QStringList cards = {"BID 0.14523", "ASK 0.14524", "SPR 0.00001000", "IMB 11.1%"};
+        QTRY_COMPARE(live.paintedCards(), cards);
+        const QStringList asks = paintedColumn(live.window.askTable, 0);
+        const QStringList bids = paintedColumn(live.window.bidTable, 0);
+        QVERIFY2(asks.size() >= 3 && bids.size() >= 3, qPrintable(asks.join(' ') + " / " + bids.join(' ')));
+        QCOMPARE(asks, ladder(0.14524, 0.00001, int(asks.size()), 5));
+        QCOMPARE(bids, ladder(0.14523, -0.00001, int(bids.size()), 5));
+
+        typeIntoBox(live.window.bookStepSpin, QStringLiteral("0.0001"));
+        QTest::keyClick(live.window.bookStepSpin, Qt::Key_Return);
+        QCOMPARE(live.window.bookStep(), 0.0001);
+        live.sendDepth(QStringLiteral("DOGEUSDT"), 0.14523, 0.14524, 0.00001, {1234.5}, 987.25);
+        QTRY_COMPARE(live.window.askTable->rowCount(), 2);
+        QCOMPARE(paintedColumn(live.window.askTable, 0), (QStringList{"0.1453", "0.1454"}));
+        QCOMPARE(paintedColumn(live.window.bidTable, 0), (QStringList{"0.1452", "0.1451"}));
+        QCOMPARE(live.paintedCards(), cards);
     }
 
     void levelTwoTitle_data()
