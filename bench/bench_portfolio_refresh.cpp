@@ -1,7 +1,8 @@
 // The portfolio panel's share of every applied quote: MainWindow::refreshPortfolio over a portfolio of
 // 100 priced positions (half of them in USD, converted into the BRL base) with 300 cash flows and
-// dividends. The transactions table is left alone while only prices move; the second run rebuilds it on
-// every refresh as well, which is what that saves.
+// dividends. The same positions come back every time, so their rows are rewritten in place (the table
+// sorted by market value); the transactions table is left alone while only prices move. The second run
+// rebuilds that one on every refresh as well, which is what leaving it saves.
 //
 //   bench_portfolio_refresh --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
 

@@ -100,7 +100,8 @@ void BM_ScreenerRebuildUniverse(benchmark::State &state)
 BENCHMARK(BM_ScreenerRebuildUniverse)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // What one streamed quote adds in the two scopes, without the rest of the quote's road: its watchlist
-// movers reload (the row's change moves, so the tables change) and the screener's update of that row.
+// movers reload (the row's change moves, so the tables change: rewritten in place while the ranking
+// keeps its order, rebuilt when it moves) and the screener's update of that row.
 void BM_OneQuoteInBothScopes(benchmark::State &state)
 {
     const std::unique_ptr<MainWindow> window = makeWindow();

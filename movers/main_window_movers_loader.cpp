@@ -4,6 +4,7 @@
 #include "shell/main_window.h"
 #include "watchlist/market_table_item.h"
 #include "watchlist/sorting_pause.h"
+#include "watchlist/table_rows.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -210,7 +211,28 @@ void MainWindow::fillMoversTable(QTableWidget *table, const QList<MoverEntry> &l
     if (table->rowCount() == list.size() && table->property("mvxMoversFill").toString() == fill)
         return;
     table->setProperty("mvxMoversFill", fill);
+    // The watchlist scope reloads on every quote: the same movers in the same places are rewritten
+    // where they stand, so a row the user clicked (or is double-clicking) stays under the mouse.
+    QStringList symbols;
+    symbols.reserve(list.size());
+    for (const MoverEntry &entry : list)
+        symbols.append(entry.symbol);
+    const std::optional<QList<int>> rows = rowsToRewrite(columnKeys(table), symbols, sortsByAColumn(table));
+    const QBrush changeColor(gainers ? kGreen : kRed);
     SortingPause pause(table);
+    if (rows) {
+        for (int index = 0; index < list.size(); ++index) {
+            const MoverEntry &entry = list.at(index);
+            const int row = rows->at(index);
+            const double turnover = moverTurnover(entry);
+            rewriteCell(table->item(row, 1), formatPrice(entry.price), entry.price, QVariant());
+            rewriteCell(table->item(row, 2), percentText(entry.changePct), entry.changePct, changeColor);
+            rewriteCell(table->item(row, 3), formatCompactNumber(entry.volume), entry.volume, QVariant());
+            rewriteCell(table->item(row, 4), formatCompactNumber(turnover), turnover, QVariant());
+            rewriteCell(table->item(row, 5), sectorLabel(entry.symbol), QVariant(), QVariant());
+        }
+        return;
+    }
     table->setRowCount(0);
     for (const MoverEntry &entry : list) {
         const int row = table->rowCount();
@@ -223,7 +245,7 @@ void MainWindow::fillMoversTable(QTableWidget *table, const QList<MoverEntry> &l
         setMoversCell(table, row, 4, formatCompactNumber(turnover), turnover, true);
         setMoversCell(table, row, 5, sectorLabel(entry.symbol), 0.0, false);
         if (QTableWidgetItem *change = table->item(row, 2))
-            change->setForeground(gainers ? kGreen : kRed);
+            change->setForeground(changeColor);
     }
 }
 

@@ -17,7 +17,7 @@ void MainWindow::showMoversMenu(QTableWidget *table, const QPoint &pos)
     const QTableWidgetItem *item = table->item(row, 0);
     if (!item)
         return;
-    // Read before the menu runs: a movers load while it is open replaces every row of the table.
+    // Read before the menu runs: a movers load while it is open may rebuild the table.
     const QString text = item->text();
     const QString symbol = normalizeSymbol(text);
 

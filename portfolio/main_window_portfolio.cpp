@@ -2,6 +2,7 @@
 #include "shell/main_window.h"
 #include "watchlist/market_table_item.h"
 #include "watchlist/sorting_pause.h"
+#include "watchlist/table_rows.h"
 
 #include <QBrush>
 #include <QColor>
@@ -25,7 +26,7 @@ QTableWidgetItem *plainItem(const QString &text)
 }
 
 // Where the user is in a table: the selected row (by its column-0 text) and the scroll position. A
-// rebuild drops both; the panel rebuilds on every quote, so both are put back after it.
+// rebuild drops both, so both are put back after it.
 class TablePlace
 {
 public:
@@ -165,25 +166,49 @@ void MainWindow::refreshPortfolio()
         valuePortfolio(positions, portfolioTransactions.value(activePortfolio), base, usdBrlRate,
                        [this](const QString &symbol) { return lastPriceForSymbol(symbol); });
 
-    // This runs on every quote: the row the user selected must still be the selected one afterwards,
-    // or Remove and a double-click would act on another position.
-    const TablePlace place(positionsTable);
-    {
+    // This runs on every quote, so the same positions are rewritten where they stand: the user's
+    // selection, scroll position and a double click under way stay with them.
+    QStringList keys;
+    keys.reserve(valuation.positions.size());
+    for (const PositionValuation &value : valuation.positions)
+        keys.append(value.cells.value(0).text);
+    const std::optional<QList<int>> rows =
+        rowsToRewrite(columnKeys(positionsTable), keys, sortsByAColumn(positionsTable));
+    if (rows) {
         SortingPause pause(positionsTable);
         const QSignalBlocker quiet(positionsTable);
-        positionsTable->setRowCount(0);
-        for (const PositionValuation &value : valuation.positions) {
-            const int row = positionsTable->rowCount();
-            positionsTable->insertRow(row);
-            for (int column = 0; column < value.cells.size(); ++column) {
-                const PortfolioCell &cell = value.cells.at(column);
-                setPositionCell(row, column, cell.text, cell.sortValue);
-                if (!cell.color.isEmpty())
-                    positionsTable->item(row, column)->setForeground(QBrush(QColor(cell.color)));
+        for (int index = 0; index < valuation.positions.size(); ++index) {
+            const QList<PortfolioCell> &cells = valuation.positions.at(index).cells;
+            for (int column = 1; column < cells.size(); ++column) {
+                const PortfolioCell &cell = cells.at(column);
+                if (!positionsTable->item(rows->at(index), column))
+                    setPositionCell(rows->at(index), column, cell.text, cell.sortValue);
+                rewriteCell(positionsTable->item(rows->at(index), column), cell.text,
+                            cell.sortValue ? QVariant(*cell.sortValue) : QVariant(),
+                            cell.color.isEmpty() ? QVariant() : QVariant(QBrush(QColor(cell.color))));
             }
         }
+    } else {
+        // A position came, went or moved: rebuilt, with the selected row (or Remove and a double-click
+        // would act on another position) and the scroll position put back.
+        const TablePlace place(positionsTable);
+        {
+            SortingPause pause(positionsTable);
+            const QSignalBlocker quiet(positionsTable);
+            positionsTable->setRowCount(0);
+            for (const PositionValuation &value : valuation.positions) {
+                const int row = positionsTable->rowCount();
+                positionsTable->insertRow(row);
+                for (int column = 0; column < value.cells.size(); ++column) {
+                    const PortfolioCell &cell = value.cells.at(column);
+                    setPositionCell(row, column, cell.text, cell.sortValue);
+                    if (!cell.color.isEmpty())
+                        positionsTable->item(row, column)->setForeground(QBrush(QColor(cell.color)));
+                }
+            }
+        }
+        place.restore();
     }
-    place.restore();
 
     portfolioSummaryLabel->setText(portfolioSummaryText(base, valuation.totals, isPortuguese()));
     portfolioSummaryLabel->setStyleSheet(portfolioSummaryStyle(valuation.totals));

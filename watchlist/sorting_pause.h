@@ -3,6 +3,15 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+// Whether the table orders its rows itself: sorting on, with a column chosen to sort by.
+inline bool sortsByAColumn(const QTableWidget *table)
+{
+    if (!table || !table->isSortingEnabled())
+        return false;
+    const int column = table->horizontalHeader()->sortIndicatorSection();
+    return column >= 0 && column < table->columnCount();
+}
+
 // Sorting off for the life of the object, back on (and so re-sorted once) at its end. A sorted table
 // moves a row as soon as a cell of the sort column changes, so a row index found before a batch of
 // writes is only good while sorting is off; every writer that touches cells of a possibly sorted table
@@ -12,8 +21,7 @@
 class SortingPause
 {
 public:
-    explicit SortingPause(QTableWidget *table)
-        : m_table(table), m_wasSorting(table && table->isSortingEnabled() && hasSortColumn(table))
+    explicit SortingPause(QTableWidget *table) : m_table(table), m_wasSorting(sortsByAColumn(table))
     {
         if (m_wasSorting)
             m_table->setSortingEnabled(false);
@@ -27,12 +35,6 @@ public:
     SortingPause &operator=(const SortingPause &) = delete;
 
 private:
-    static bool hasSortColumn(const QTableWidget *table)
-    {
-        const int column = table->horizontalHeader()->sortIndicatorSection();
-        return column >= 0 && column < table->columnCount();
-    }
-
     QTableWidget *m_table;
     bool m_wasSorting;
 };

@@ -3,7 +3,9 @@
 #include "tests/support/loopback_services.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/recorded_replies.h"
+#include "tests/support/split_double_click.h"
 #include "tests/support/test_main.h"
+#include "tests/support/ticker_window.h"
 #include "watchlist/quote_columns.h"
 
 #include <QApplication>
@@ -703,6 +705,37 @@ private Q_SLOTS:
         QCOMPARE(f.window.quoteTable->rowCount(), rows + 1);
         f.window.onMosaicTileActivated("   ");
         QCOMPARE(f.window.quoteTable->rowCount(), rows + 1);
+    }
+
+    // The watchlist movers reload on every quote: while a coin streams, a double click on its row still
+    // selects it when a tick that keeps the ranking rewrites the row between the two clicks.
+    void aDoubleClickSelectsItsMoverWhileTheCoinStreams()
+    {
+        TickerWindow live;
+        live.window.populateMoversScopeCombo("watchlist");
+        live.window.populateMoversIntervalCombo("day");
+        QTableWidget *table = live.window.gainersTable;
+        QVERIFY(live.start(table));
+        const auto price = [table]() {
+            const int row = static_cast<int>(column(table, 0).indexOf("BTCUSDT"));
+            return row >= 0 ? table->item(row, 1)->text() : QString();
+        };
+        const auto tickAndWait = [&](const QString &last) {
+            const QString before = price();
+            live.tick("BTCUSDT", last, "2.0");
+            QTRY_VERIFY(price() != before);
+        };
+        live.tick("ETHUSDT", "3000.00", "1.0");
+        tickAndWait("60000.00");
+        QVERIFY(live.window.selectedSymbol() != QLatin1String("BTCUSDT"));
+
+        const int row = static_cast<int>(column(table, 0).indexOf("BTCUSDT"));
+        SplitDoubleClick click(table, table->model()->index(row, 2));
+        click.firstClick();
+        tickAndWait("60100.00");
+        QCOMPARE(column(table, 0).indexOf("BTCUSDT"), row); // still ranked where it was clicked
+        click.secondClick();
+        QCOMPARE(live.window.selectedSymbol(), QStringLiteral("BTCUSDT"));
     }
 
     // Whatever slipped into a table or the mosaic, a symbol the watchlist refuses is not added by any of

@@ -2,7 +2,9 @@
 #include "shell/main_window.h"
 #include "tests/support/loopback_services.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/split_double_click.h"
 #include "tests/support/test_main.h"
+#include "tests/support/ticker_window.h"
 #include "watchlist/market_table_item.h"
 #include "watchlist/quote_columns.h"
 
@@ -403,6 +405,36 @@ private Q_SLOTS:
         QCOMPARE(f.window.selectedSymbol(), QStringLiteral("MSFT"));
         f.window.activateScreenerRow(-1);
         f.window.activateScreenerRow(10000);
+    }
+
+    // While a coin streams, a double click on its screener row opens it even when a tick rewrites the
+    // row between the two clicks.
+    void aDoubleClickOpensItsRowWhileTheCoinStreams()
+    {
+        TickerWindow live;
+        live.window.populateScreenerScopeCombo("watchlist");
+        live.window.populateScreenerAssetCombo("all");
+        QTableWidget *table = live.window.screenerTable;
+        QVERIFY(live.start(table));
+        const auto price = [table]() {
+            const QList<QTableWidgetItem *> found = table->findItems("BTCUSDT", Qt::MatchExactly);
+            return found.isEmpty() ? QString() : table->item(found.first()->row(), 2)->text();
+        };
+        const auto tickAndWait = [&](const QString &last) {
+            const QString before = price();
+            live.tick("BTCUSDT", last, "2.0");
+            QTRY_VERIFY(price() != before);
+        };
+        tickAndWait("60000.00");
+        QVERIFY(live.window.selectedSymbol() != QLatin1String("BTCUSDT"));
+
+        const int row = table->findItems("BTCUSDT", Qt::MatchExactly).first()->row();
+        SplitDoubleClick click(table, table->model()->index(row, 3));
+        click.firstClick();
+        tickAndWait("60100.00");
+        click.secondClick();
+        QCOMPARE(live.window.selectedSymbol(), QStringLiteral("BTCUSDT"));
+        QCOMPARE(live.window.tapeSymbol, QStringLiteral("BTCUSDT"));
     }
 
     void filtersPersistAcrossARestart()

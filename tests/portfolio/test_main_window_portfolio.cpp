@@ -286,9 +286,10 @@ private Q_SLOTS:
                  QStringLiteral("VALE3.SA"));
     }
 
-    // While quotes stream in, the portfolio is rebuilt once for a burst of them; a quote after a quiet
-    // spell is shown in the very next turn. Each rebuild empties the positions table once, which its
-    // model reports even while the table's own signals are blocked.
+    // While quotes stream in, the portfolio is refreshed once for a burst of them; a quote after a quiet
+    // spell is shown in the very next turn. Every refresh below shows PETR4.SA at a new price, which its
+    // model reports even while the table's own signals are blocked: the prices its row has shown count
+    // the refreshes.
     void aBurstOfQuotesRefreshesThePortfolioOnce()
     {
         TempHome home;
@@ -298,7 +299,12 @@ private Q_SLOTS:
         window.loadPortfolios(parseObject(kTwoPortfolios), QJsonArray());
         window.updateQuoteRow("PETR4.SA", 22.0, 1.0, "test", "1 ms", "ok");
         waitForPortfolioRefresh(window);
-        const QSignalSpy refreshes(window.positionsTable->model(), &QAbstractItemModel::rowsRemoved);
+        QStringList refreshes;
+        connect(window.positionsTable->model(), &QAbstractItemModel::dataChanged, &window, [&] {
+            const QString price = rowTexts(window.positionsTable, 0).at(3);
+            if (refreshes.isEmpty() || refreshes.last() != price)
+                refreshes.append(price);
+        });
 
         QTest::qWait(MainWindow::kQuoteRebuildIntervalMs); // a quiet spell
         window.updateQuoteRow("PETR4.SA", 25.0, 1.0, "test", "1 ms", "ok");
@@ -466,6 +472,62 @@ private Q_SLOTS:
         QCOMPARE(window.positionsTable->item(80, 3)->text(), QStringLiteral("120.0000"));
         QCOMPARE(bar->value(), value);
         QCOMPARE(window.positionsTable->currentRow(), 3);
+    }
+
+    // A sync that brings other positions, or the same in another order, shows each row with its own
+    // position's values; one that brings the same positions updates their values.
+    void positionsThatComeGoOrMoveShowTheirOwnValues_data()
+    {
+        QTest::addColumn<QString>("positions");
+        QTest::addColumn<QStringList>("rows"); // symbol, quantity and last price of each row
+        QTest::newRow("the same, one quantity changed")
+            << R"([{"symbol": "PETR4.SA", "quantity": 200, "average_price": 20},
+                   {"symbol": "VALE3.SA", "quantity": 10, "average_price": 60}])"
+            << QStringList{"PETR4.SA 200.00000000 25.0000", "VALE3.SA 10.00000000 70.0000"};
+        QTest::newRow("one added") << R"([{"symbol": "PETR4.SA", "quantity": 100, "average_price": 20},
+                   {"symbol": "VALE3.SA", "quantity": 10, "average_price": 60},
+                   {"symbol": "AAPL", "quantity": 3, "average_price": 100}])"
+                                   << QStringList{"PETR4.SA 100.00000000 25.0000",
+                                                  "VALE3.SA 10.00000000 70.0000", "AAPL 3.00000000 --"};
+        QTest::newRow("one removed") << R"([{"symbol": "VALE3.SA", "quantity": 10, "average_price": 60}])"
+                                     << QStringList{"VALE3.SA 10.00000000 70.0000"};
+        QTest::newRow("one replaced") << R"([{"symbol": "PETR4.SA", "quantity": 100, "average_price": 20},
+                   {"symbol": "AAPL", "quantity": 3, "average_price": 100}])"
+                                      << QStringList{"PETR4.SA 100.00000000 25.0000", "AAPL 3.00000000 --"};
+        QTest::newRow("the two trade places")
+            << R"([{"symbol": "VALE3.SA", "quantity": 10, "average_price": 60},
+                   {"symbol": "PETR4.SA", "quantity": 100, "average_price": 20}])"
+            << QStringList{"VALE3.SA 10.00000000 70.0000", "PETR4.SA 100.00000000 25.0000"};
+        QTest::newRow("all gone") << "[]" << QStringList();
+    }
+
+    void positionsThatComeGoOrMoveShowTheirOwnValues()
+    {
+        QFETCH(QString, positions);
+        QFETCH(QStringList, rows);
+        TempHome home;
+        LoopbackServices services;
+        MainWindow window;
+        window.marketDataStarted = true; // only the quotes below reach the portfolio
+        window.loadPortfolios(parseObject(kTwoPortfolios), QJsonArray());
+        window.updateQuoteRow("PETR4.SA", 25.0, 1.0, "test", "1 ms", "ok");
+        window.updateQuoteRow("VALE3.SA", 70.0, 1.0, "test", "1 ms", "ok");
+        waitForPortfolioRefresh(window);
+
+        QJsonObject payload = parseObject(kTwoPortfolios);
+        QJsonArray items = payload.value("items").toArray();
+        QJsonObject brasil = items.at(0).toObject();
+        brasil.insert("positions", parseArray(positions.toUtf8().constData()));
+        items.replace(0, brasil);
+        payload.insert("items", items);
+        QVERIFY(window.applySyncPortfoliosPayload(payload));
+
+        QStringList shown;
+        for (int row = 0; row < window.positionsTable->rowCount(); ++row) {
+            const QStringList cells = rowTexts(window.positionsTable, row);
+            shown << QStringList{cells.at(0), cells.at(1), cells.at(3)}.join(QLatin1Char(' '));
+        }
+        QCOMPARE(shown, rows);
     }
 
     void theTransactionsTableIsRebuiltOnlyWhenItsContentChanges()

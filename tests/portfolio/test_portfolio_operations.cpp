@@ -3,12 +3,15 @@
 #include "tests/portfolio/portfolio_readers.h"
 #include "tests/support/loopback_services.h"
 #include "tests/support/quote_request_log.h"
+#include "tests/support/split_double_click.h"
 #include "tests/support/test_main.h"
+#include "tests/support/ticker_window.h"
 #include "watchlist/quote_columns.h"
 
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -35,6 +38,27 @@ const char *const kStart = R"({"active": "Main", "items": [
                        "currency": "BRL", "note": "a"},
                       {"timestamp": "2024-01-02T09:30:00", "type": "cash", "symbol": "", "amount": 10,
                        "currency": "BRL", "note": "b"}]}]})";
+
+const char *const kCoins = R"({"active": "Main", "items": [
+    {"name": "Main", "base_currency": "USD",
+     "positions": [{"symbol": "ETHUSDT", "quantity": 2, "average_price": 2500},
+                   {"symbol": "BTCUSDT", "quantity": 0.5, "average_price": 50000}],
+     "transactions": []}]})";
+
+// The text of a position's cell, or "" while it has no row.
+QString positionCell(const QTableWidget *table, const QString &symbol, int column)
+{
+    const int row = rowOf(table, symbol);
+    return row >= 0 ? table->item(row, column)->text() : QString();
+}
+
+// Sends a tick for the coin and waits until the positions table shows its new last price.
+void tickAndWait(TickerWindow &live, const QString &symbol, const QString &last, const QString &change)
+{
+    const QString before = positionCell(live.window.positionsTable, symbol, 3);
+    live.tick(symbol, last, change);
+    QTRY_VERIFY(positionCell(live.window.positionsTable, symbol, 3) != before);
+}
 
 // A window with one portfolio "Main" (base USD), two positions and two identical-looking transactions,
 // and the portfolio page in view.
@@ -496,6 +520,60 @@ private Q_SLOTS:
         Fixture::run(script, [&]() { f.window.editPositionRow(row); });
         QCOMPARE(f.window.activePositions(),
                  (QList<PortfolioPosition>{{"NVDA", 1, 1}, {"PETR4.SA", 100, 20}, {"AAPL", 5, 44}}));
+    }
+
+    // The user's report: while a held coin streams, a double click on its position must open the editor
+    // even when a tick refreshes the table between the two clicks.
+    void aDoubleClickOpensTheEditorWhileTheCoinStreams()
+    {
+        TickerWindow live;
+        live.window.loadPortfolios(parseObject(kCoins), QJsonArray());
+        QTableWidget *table = live.window.positionsTable;
+        QVERIFY(live.start(table));
+        tickAndWait(live, "BTCUSDT", "60000.00", "2.0");
+
+        SplitDoubleClick click(table, table->model()->index(rowOf(table, "BTCUSDT"), 2));
+        click.firstClick();
+        tickAndWait(live, "BTCUSDT", "60100.00", "2.1");
+        DialogScript script;
+        script.cancel();
+        click.secondClick();
+        QVERIFY2(script.finished(), "no editor opened");
+        QCOMPARE(script.seen.at(0).title, QStringLiteral("Edit quantity"));
+        QCOMPARE(script.seen.at(0).preset, QStringLiteral("0.50000000"));
+    }
+
+    // A tick keeps the rows the user picked (the second with Ctrl) and where the table was scrolled to.
+    void aTickKeepsTheSelectedRowsAndTheScrollPosition()
+    {
+        TickerWindow live;
+        QList<PortfolioPosition> many;
+        for (int i = 0; i < 60; ++i)
+            many.append({QStringLiteral("SYM%1").arg(i, 2, 10, QLatin1Char('0')), 1.0, 1.0});
+        many.append({"BTCUSDT", 0.5, 50000.0});
+        live.window.portfolioPositions.insert(live.window.activePortfolio, many);
+        live.window.refreshPortfolio();
+        QTableWidget *table = live.window.positionsTable;
+        QVERIFY(live.start(table));
+
+        const auto spot = [table](int row) {
+            return table->visualRect(table->model()->index(row, 1)).center();
+        };
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, spot(2));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, spot(4));
+        QScrollBar *bar = table->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd); // a click on the bar below its handle
+        const int scrolled = bar->value();
+        QVERIFY(scrolled > 0);
+
+        tickAndWait(live, "BTCUSDT", "60000.00", "2.0");
+        QStringList selected;
+        for (const QModelIndex &index : table->selectionModel()->selectedRows())
+            selected << table->item(index.row(), 0)->text();
+        selected.sort();
+        QCOMPARE(selected, (QStringList{"SYM02", "SYM04"}));
+        QCOMPARE(bar->value(), scrolled);
     }
 
     void anEditOfAPositionThatWentStoresNothing()

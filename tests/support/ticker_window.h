@@ -1,0 +1,46 @@
+#pragma once
+
+#include "shell/main_window.h"
+#include "tests/support/fake_websocket_server.h"
+#include "tests/support/loopback_services.h"
+#include "tests/support/temp_home.h"
+
+#include <QTabWidget>
+#include <QTest>
+
+// A window in a private home whose coins stream from a loopback Binance ticker while the user works in
+// it, every other service a loopback fake too. The watchlist is the default one (BTCUSDT and ETHUSDT
+// among its rows).
+struct TickerWindow
+{
+    LoopbackServices services;
+    FakeWebSocketServer streams; // after the REST services: the stream variables point here
+    TempHome home;
+    MainWindow window;
+
+    // Shows the window with the main tab that holds `widget` in front, waits for the data start and
+    // opens the ticker. False when any of it fails.
+    bool start(QWidget *widget)
+    {
+        window.resize(1200, 800);
+        window.show();
+        for (int tab = 0; tab < window.mainTabs->count(); ++tab) {
+            if (window.mainTabs->widget(tab)->isAncestorOf(widget))
+                window.mainTabs->setCurrentIndex(tab);
+        }
+        if (!QTest::qWaitForWindowExposed(&window) || !widget->isVisible())
+            return false;
+        if (!QTest::qWaitFor([this]() { return window.marketDataStarted; }))
+            return false;
+        window.startTickerStream();
+        return streams.waitForClients(1);
+    }
+
+    // One ticker frame: the coin's last price and 24 h change, as Binance writes them.
+    void tick(const QString &symbol, const QString &last, const QString &changePercent)
+    {
+        streams.send(QStringLiteral(R"({"stream":"%1@ticker","data":{"s":"%2","c":"%3","P":"%4"}})")
+                         .arg(symbol.toLower(), symbol, last, changePercent)
+                         .toUtf8());
+    }
+};
