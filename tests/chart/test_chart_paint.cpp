@@ -213,6 +213,9 @@ private Q_SLOTS:
         QTest::newRow("falling coin below a cent")
             << QList<double>{0.0000125, 0.0000123} << QStringList{"M -0.00000007", "S -0.00000007"};
         QTest::newRow("falling price above 1") << QList<double>{3, 2} << QStringList{"M -0.333", "S -0.333"};
+        // From 1.5 down to 0.08 the last close asks for five decimals where the first would give three.
+        QTest::newRow("falling through a power of ten")
+            << QList<double>{1.5, 0.08} << QStringList{"M -0.47333", "S -0.47333"};
     }
 
     void macdPaneReadsItsValues()
