@@ -12,6 +12,7 @@ constexpr double kCoordinateBound = 4096.0 * 4;
 constexpr double kCrosshairBoxMinWidth = 160.0;
 constexpr double kCrosshairBoxHeight = 74.0;
 constexpr double kCrosshairBoxGap = 10.0; // from the line, and from the plot's top
+constexpr double kTrendLabelMinWidth = 186.0;
 } // namespace
 
 QRectF chartPlotRect(const QSize &widgetSize)
@@ -256,4 +257,12 @@ QRectF crosshairBoxRect(const QRectF &plot, double x, const QStringList &lines, 
     if (box.right() > plot.right())
         box.moveRight(x - kCrosshairBoxGap);
     return box;
+}
+
+QRectF trendLabelRect(const QRectF &plot, double y, const QString &text, const QFontMetricsF &metrics)
+{
+    // Whole pixels, as for the crosshair's box: a fraction short and the first glyph is clipped.
+    const double width = std::max(kTrendLabelMinWidth, std::ceil(metrics.horizontalAdvance(text)));
+    const double right = plot.right() - 4;
+    return QRectF(right - width, y - 18, width, 16);
 }

@@ -110,6 +110,11 @@ QRectF crosshairBoxRect(const QRectF &plot, double x, const QStringList &lines, 
 constexpr double kCrosshairBoxMarginX = 8.0;
 constexpr double kCrosshairBoxMarginY = 6.0;
 
+// The box of a trend line's label, its text right-aligned in it: 16 px high with its bottom 2 px above
+// `y`, its right edge 4 px inside the plot's right edge, and as wide as `text` (in `metrics`) but never
+// narrower than 186 px. A label too wide for that grows to the left, so no price of eight decimals is cut.
+QRectF trendLabelRect(const QRectF &plot, double y, const QString &text, const QFontMetricsF &metrics);
+
 // Bounds a painter coordinate to a band of a few thousand pixels around the widget, so a line at a
 // price far outside the view cannot overflow the raster engine; NaN becomes 0.
 double boundedCoordinate(double value);

@@ -499,11 +499,12 @@ void PriceChart::drawDrawings(QPainter &painter, const QRectF &plot, double low,
             drawHandleBox(painter, p1, color, drawing.locked);
             drawHandleBox(painter, p2, color, drawing.locked);
             painter.setPen(pen);
-            painter.drawText(QRectF(plot.right() - 190, p2.y() - 18, 186, 16),
-                             Qt::AlignRight | Qt::AlignVCenter,
-                             QStringLiteral("%1  %2 -> %3")
-                                 .arg(drawing.label, formatPriceFixed(drawing.price1, 4),
-                                      formatPriceFixed(drawing.price2, 4)));
+            const QString text = QStringLiteral("%1  %2 -> %3")
+                                     .arg(drawing.label, formatPriceFixed(drawing.price1, 4),
+                                          formatPriceFixed(drawing.price2, 4));
+            painter.drawText(
+                trendLabelRect(plot, p2.y(), text, QFontMetricsF(painter.font(), painter.device())),
+                Qt::AlignRight | Qt::AlignVCenter, text);
         }
     }
     if (trendPreviewActive) {

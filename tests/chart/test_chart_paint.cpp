@@ -213,6 +213,9 @@ private Q_SLOTS:
         QTest::newRow("falling coin below a cent")
             << QList<double>{0.0000125, 0.0000123} << QStringList{"M -0.00000007", "S -0.00000007"};
         QTest::newRow("falling price above 1") << QList<double>{3, 2} << QStringList{"M -0.333", "S -0.333"};
+        // From 1.5 down to 0.08 the last close asks for five decimals where the first would give three.
+        QTest::newRow("falling through a power of ten")
+            << QList<double>{1.5, 0.08} << QStringList{"M -0.47333", "S -0.47333"};
     }
 
     void macdPaneReadsItsValues()
@@ -329,6 +332,45 @@ private Q_SLOTS:
                                    "T  " + four + " -> " + four};
         for (const QString &text : expected)
             QVERIFY2(painted.contains(text), qPrintable(text + " not in: " + painted.join(" | ")));
+    }
+
+    // A trend line's label reads whole at any price: a label too long for its 186 px box grows to the
+    // left, its text still ending 4 px inside the plot's right edge (x 378), as a short one does.
+    void trendLabelReadsWhole_data()
+    {
+        QTest::addColumn<double>("price1");
+        QTest::addColumn<double>("price2");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("coin below a cent") << 0.00001 << 0.00000758 << "Trend  0.00001000 -> 0.00000758";
+        QTest::newRow("six-digit bitcoin") << 104532.18 << 98765.43 << "Trend  104532.1800 -> 98765.4300";
+        QTest::newRow("stock") << 36.71 << 38.2 << "Trend  36.7100 -> 38.2000";
+    }
+
+    void trendLabelReadsWhole()
+    {
+        QFETCH_GLOBAL(bool, light);
+        QFETCH(double, price1);
+        QFETCH(double, price2);
+        QFETCH(QString, label);
+        PaintFixture f(light);
+        f.chart.setSeries(QStringLiteral("X"), closesOnly({price1, (price1 + price2) / 2, price2}), 0,
+                          QStringLiteral("1m"));
+        f.chart.loadDrawings(QJsonArray{QJsonObject{{"type", "trend"},
+                                                    {"index1", 0},
+                                                    {"index2", 2},
+                                                    {"price1", price1},
+                                                    {"price2", price2},
+                                                    {"label", "Trend"}}});
+        QStringList painted;
+        for (const PaintedTexts::Item &item : PaintedTexts::itemsOf(f.chart)) {
+            painted << item.text;
+            if (item.text != label)
+                continue;
+            QVERIFY2(!item.cut, qPrintable(QStringLiteral("cut from x %1").arg(item.rect.left())));
+            QVERIFY2(std::abs(item.rect.right() - 378) <= 1, qPrintable(QString::number(item.rect.right())));
+            return;
+        }
+        QFAIL(qPrintable(label + " not in: " + painted.join(" | ")));
     }
 
     void zoomBandIsCutAtThePlot()

@@ -302,6 +302,11 @@ private Q_SLOTS:
         QTest::newRow("MACD of a falling price above 1")
             << QByteArray(R"({"macd":true,"macd_fast":1,"macd_slow":2,"macd_signal":1})")
             << closesOnly({3, 2}) << QStringList{"Indicators BTCUSDT MACD1/2/1=-0.3333 signal=-0.3333"};
+        // The last close, 0.08, asks for five decimals; the first, 1.5, would give four.
+        QTest::newRow("MACD of a price falling through a power of ten")
+            << QByteArray(R"({"macd":true,"macd_fast":1,"macd_slow":2,"macd_signal":1})")
+            << closesOnly({1.5, 0.08})
+            << QStringList{"Indicators BTCUSDT MACD1/2/1=-0.47333 signal=-0.47333"};
     }
 
     void summary()

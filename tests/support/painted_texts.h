@@ -2,7 +2,9 @@
 
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QPainterPath>
+#include <QRectF>
 #include <QSize>
 #include <QStringList>
 #include <QTextItem>
@@ -18,7 +20,23 @@ public:
 
     QPaintEngine *paintEngine() const override { return &engine; }
 
-    QStringList texts() const { return engine.texts; }
+    // One text as painted: where its line lies in the widget, and whether the painter's clip cut it
+    // (a text laid out wider than the box it was given is clipped to that box).
+    struct Item
+    {
+        QString text;
+        QRectF rect;
+        bool cut = false;
+    };
+
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const Item &item : engine.items)
+            out << item.text;
+        return out;
+    }
+    QList<Item> items() const { return engine.items; }
 
     // What `widget` paints at its current size.
     static QStringList of(QWidget &widget)
@@ -26,6 +44,12 @@ public:
         PaintedTexts device(widget.size());
         widget.render(&device);
         return device.texts();
+    }
+    static QList<Item> itemsOf(QWidget &widget)
+    {
+        PaintedTexts device(widget.size());
+        widget.render(&device);
+        return device.items();
     }
 
 protected:
@@ -71,9 +95,21 @@ private:
         void drawPath(const QPainterPath &) override {}
         void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
         void drawPolygon(const QPoint *, int, PolygonDrawMode) override {}
-        void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
+        // The engine transforms nothing itself, so the position and the painter's clip are both in the
+        // painter's coordinates: the widget's, when nothing is translated.
+        void drawTextItem(const QPointF &position, const QTextItem &item) override
+        {
+            const QRectF rect(position.x(), position.y() - item.ascent(), item.width(),
+                              item.ascent() + item.descent());
+            bool cut = false;
+            if (const QPainter *p = painter(); p && p->hasClipping()) {
+                const QRectF clip = p->clipBoundingRect();
+                cut = rect.left() < clip.left() - 0.5 || rect.right() > clip.right() + 0.5;
+            }
+            items << Item{item.text(), rect, cut};
+        }
         Type type() const override { return User; }
-        QStringList texts;
+        QList<Item> items;
     };
 
     QSize size;

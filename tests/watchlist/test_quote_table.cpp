@@ -533,20 +533,36 @@ private Q_SLOTS:
     }
 
     // The row's MACD takes its decimals from the symbol's last price, the close of its last candle.
-    void macdOfACoinBelowACentReadsAsANumber()
+    void macdTakesTheLastClosesDecimals_data()
     {
+        QTest::addColumn<double>("firstClose");
+        QTest::addColumn<double>("lastClose");
+        QTest::addColumn<QString>("macd");
+        QTest::addColumn<QString>("ema");
+        // EMA12 - EMA26 of the two closes: 2e-7 x (2/13 - 2/27).
+        QTest::newRow("coin below a cent") << 0.0000123 << 0.0000125 << "0.00000002"
+                                           << "0.00001232";
+        // -1.42 x (2/13 - 2/27), with the five decimals of 0.08 where 1.5 would give four.
+        QTest::newRow("falling through a power of ten") << 1.5 << 0.08 << "-0.11328"
+                                                        << "1.3648";
+    }
+
+    void macdTakesTheLastClosesDecimals()
+    {
+        QFETCH(double, firstClose);
+        QFETCH(double, lastClose);
+        QFETCH(QString, macd);
+        QFETCH(QString, ema);
         TempHome home;
         MainWindow window;
         fillRows(window);
-        window.candlesBySymbol[QStringLiteral("AAPL")] = {Candle{1700000000, 0.0000123, 0.0000123, 0.0000123,
-                                                                 0.0000123, 100},
-                                                          Candle{1700000060, 0.0000125, 0.0000125, 0.0000125,
-                                                                 0.0000125, 100}};
+        window.candlesBySymbol[QStringLiteral("AAPL")] = {
+            Candle{1700000000, firstClose, firstClose, firstClose, firstClose, 100},
+            Candle{1700000060, lastClose, lastClose, lastClose, lastClose, 100}};
         window.refreshAllIndicatorColumns();
         const int aapl = window.findSymbolRow(QStringLiteral("AAPL"));
-        // EMA12 - EMA26 of the two closes: 2e-7 x (2/13 - 2/27).
-        QCOMPARE(window.quoteTable->item(aapl, QuoteColumnMacd)->text(), QStringLiteral("0.00000002"));
-        QCOMPARE(window.quoteTable->item(aapl, QuoteColumnEma)->text(), QStringLiteral("0.00001232"));
+        QCOMPARE(window.quoteTable->item(aapl, QuoteColumnMacd)->text(), macd);
+        QCOMPARE(window.quoteTable->item(aapl, QuoteColumnEma)->text(), ema);
     }
 
     void refreshingIndicatorsRewritesOnlyRowsWithCandles()
