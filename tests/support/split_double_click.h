@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractItemView>
-#include <QPersistentModelIndex>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
