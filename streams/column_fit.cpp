@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -127,9 +128,25 @@ public:
         connect(table->model(), &QAbstractItemModel::modelReset, this, &ColumnFitter::fitSoon);
         connect(table->model(), &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
-                    if (changesWidth(roles) && widens(topLeft, bottomRight))
+                    if (!changesWidth(roles))
+                        return;
+                    switch (measureChange(topLeft, bottomRight)) {
+                    case Change::Wider:
                         fitSoon();
+                        break;
+                    case Change::Narrower:
+                        if (!m_narrowCheck.isActive())
+                            m_narrowCheck.start();
+                        break;
+                    case Change::None:
+                        break;
+                    }
                 });
+        // Started by the first narrower value and never restarted by the next, so a book rewritten ten
+        // times a second is measured whole once a second at most, and still gives its room back.
+        m_narrowCheck.setSingleShot(true);
+        m_narrowCheck.setInterval(kNarrowCheckMs);
+        connect(&m_narrowCheck, &QTimer::timeout, this, &ColumnFitter::fitIfNarrowed);
     }
 
 protected:
@@ -150,46 +167,88 @@ private:
         return false;
     }
 
-    // Whether a cell rewritten in place needs more than its column's values did at the last fit. A
-    // narrower value leaves the columns as they are: every value still shows whole, and a depth frame
-    // that rewrites the book's cells ten times a second would otherwise measure every cell of the
-    // table each time. Rows added or dropped, new headers, a new style or width fit the table anew.
-    bool widens(const QModelIndex &topLeft, const QModelIndex &bottomRight) const
+    enum class Change
+    {
+        None,     // no cell needs more or less than its column's values did at the last fit
+        Narrower, // a cell needs less: its column's values may now need less
+        Wider     // a cell needs more than its column's values did
+    };
+
+    // How the cells rewritten in place compare with what their column's values needed at the last fit,
+    // measuring those cells alone: a depth frame rewrites the book's cells ten times a second, and
+    // measuring every cell of the table each time costs. A wider value fits the table on the next turn
+    // of the event loop; a narrower one only within a second (fitIfNarrowed), every value still whole
+    // meanwhile. Rows added or dropped, new headers, a new style or width fit the table anew.
+    Change measureChange(const QModelIndex &topLeft, const QModelIndex &bottomRight) const
     {
         if (fitPending() || anySizedByHand())
-            return false;
+            return Change::None;
         const QTableView *view = table();
         const int grid = view->showGrid() ? 1 : 0; // as the view counts a column's values
+        Change change = Change::None;
         for (int column = topLeft.column(); column <= bottomRight.column(); ++column) {
             if (column >= m_valueWidths.size())
-                return true;
+                return Change::Wider;
             for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
                 const QModelIndex index = view->model()->index(row, column, topLeft.parent());
-                if (view->sizeHintForIndex(index).width() + grid > m_valueWidths.at(column))
-                    return true;
+                const int width = view->sizeHintForIndex(index).width() + grid;
+                if (width > m_valueWidths.at(column))
+                    return Change::Wider;
+                if (width < m_valueWidths.at(column))
+                    change = Change::Narrower;
             }
         }
-        return false;
+        return change;
+    }
+
+    // What each column's values need now; an empty table has none, whatever its grid line asks for.
+    QList<int> contentWidths() const
+    {
+        const QTableView *view = table();
+        const int count = view->horizontalHeader()->count();
+        QList<int> widths;
+        for (int column = 0; column < count; ++column)
+            // Through the base class, where the view's own answer is public.
+            widths << (view->model()->rowCount() > 0
+                           ? static_cast<const QAbstractItemView *>(view)->sizeHintForColumn(column)
+                           : 0);
+        return widths;
+    }
+
+    // A column whose widest value gave way to narrower ones stands wider than its values need, and at
+    // the pane's width pushes the last column out of sight behind a sideways scroll bar: the room goes
+    // back once what the values need has shrunk.
+    void fitIfNarrowed()
+    {
+        if (fitPending() || anySizedByHand())
+            return;
+        const QList<int> widths = contentWidths();
+        for (int column = 0; column < widths.size(); ++column) {
+            if (column >= m_valueWidths.size() || widths.at(column) < m_valueWidths.at(column)) {
+                fitTo(widths);
+                return;
+            }
+        }
     }
 
     void fit() override
     {
         if (anySizedByHand())
             return;
+        fitTo(contentWidths());
+    }
+
+    void fitTo(const QList<int> &contentWidths)
+    {
+        // Every value is measured anew here: a narrowing seen before this fit needs no check of its own.
+        m_narrowCheck.stop();
         QTableView *view = table();
         QHeaderView *header = view->horizontalHeader();
         QAbstractItemModel *model = view->model();
         const int count = header->count();
         QList<int> headerWidths;
-        QList<int> contentWidths;
-        for (int column = 0; column < count; ++column) {
+        for (int column = 0; column < count; ++column)
             headerWidths << (header->isSectionHidden(column) ? -1 : header->sectionSizeHint(column));
-            // Through the base class, where the view's own answer is public. An empty table has no
-            // values, whatever width its grid line asks for.
-            contentWidths << (model->rowCount() > 0
-                                  ? static_cast<const QAbstractItemView *>(view)->sizeHintForColumn(column)
-                                  : 0);
-        }
         m_valueWidths = contentWidths;
         const QList<int> widths = fitColumns(headerWidths, contentWidths, view->viewport()->width());
         resizeOwnSections([&]() {
@@ -205,7 +264,9 @@ private:
         });
     }
 
+    static constexpr int kNarrowCheckMs = 1000;
     QList<int> m_valueWidths; // what each column's values needed at the last fit
+    QTimer m_narrowCheck;
 };
 } // namespace
 

@@ -16,8 +16,9 @@ QList<int> fitColumns(const QList<int> &headerWidths, const QList<int> &contentW
 
 // Keeps a table's columns fitted to its width, as above, whenever its width, header texts, style or rows
 // change, or a cell gets a value wider than its column's values were at the last fit (once per turn of
-// the event loop, however many cells a frame rewrites); a narrower value leaves the columns as they are
-// until the next such change, every value still whole. A column the user sizes by hand stays as sized
-// until the header texts change (a new mode or language), which fits the table again. Each header
-// carries its text as a tooltip, for the narrow pane where it is elided.
+// the event loop, however many cells a frame rewrites). A narrower value is weighed a second after the
+// first of them, however many follow: when the values then need less than at the last fit, the table is
+// fitted again, so a column widened by one large value gives its room back. A column the user sizes by
+// hand stays as sized until the header texts change (a new mode or language), which fits the table
+// again. Each header carries its text as a tooltip, for the narrow pane where it is elided.
 void keepColumnsFitted(QTableView *table);

@@ -1,3 +1,4 @@
+#include "tests/streams/column_checks.h"
 #include "tests/streams/stream_window_fixture.h"
 #include "tests/support/fake_websocket_server.h"
 #include "tests/support/loopback_services.h"
@@ -12,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 namespace {
@@ -125,6 +127,22 @@ QStringList ladder(double first, double tick, int count, int decimals)
     for (int level = 0; level < count; ++level)
         out << QString::number(first + level * tick, 'f', decimals);
     return out;
+}
+
+// What keeps a side table's values out of sight, described; empty when every value is whole and every
+// column inside the table without a sideways scroll.
+QString hiddenValues(const QTableWidget *table)
+{
+    const QString cut = ColumnChecks::cutValue(table);
+    if (!cut.isEmpty())
+        return cut;
+    if (table->horizontalScrollBar()->isVisible())
+        return QStringLiteral("a sideways scroll bar shows");
+    for (int column = 0; column < table->columnCount(); ++column) {
+        if (!ColumnChecks::insideViewport(table, column))
+            return QStringLiteral("%1 lies outside the table").arg(ColumnChecks::columnName(table, column));
+    }
+    return ColumnChecks::headerCutWithRoom(table);
 }
 
 BookSnapshot levelTwo(double bestBid, double bestAsk, double bidSize, double askSize, double tick = 0.01)
@@ -418,6 +436,27 @@ private Q_SLOTS:
         QCOMPARE(paintedColumn(live.window.askTable, 0), (QStringList{"0.1453", "0.1454"}));
         QCOMPARE(paintedColumn(live.window.bidTable, 0), (QStringList{"0.1452", "0.1451"}));
         QCOMPARE(live.paintedCards(), cards);
+    }
+
+    // One large order widens Size and Total; once the sizes are small again the columns give their room
+    // back, so that at the default window every value shows whole without a sideways scroll.
+    void aBookColumnGivesItsRoomBackAfterALargeOrder()
+    {
+        LiveBook live;
+        QVERIFY(live.select(QStringLiteral("BTCUSDT")));
+        live.sendDepth(QStringLiteral("BTCUSDT"), 104532.18, 104532.19, 0.01, {0.12345, 0.5, 1000000.0, 0.25},
+                       0.75);
+        QTRY_COMPARE(live.window.bidTable->item(2, 1) ? live.window.bidTable->item(2, 1)->text() : QString(),
+                     QStringLiteral("1000000.00000"));
+        QTRY_VERIFY(ColumnChecks::cutValue(live.window.bidTable).isEmpty());
+        const int wideSize = live.window.bidTable->horizontalHeader()->sectionSize(1);
+
+        live.sendDepth(QStringLiteral("BTCUSDT"), 104532.18, 104532.19, 0.01, {0.12345, 0.5, 0.0625, 0.25},
+                       0.75);
+        QTRY_COMPARE(live.window.bidTable->item(2, 1)->text(), QStringLiteral("0.06250"));
+        QTRY_VERIFY_WITH_TIMEOUT(live.window.bidTable->horizontalHeader()->sectionSize(1) < wideSize, 5000);
+        for (QTableWidget *table : {live.window.askTable, live.window.bidTable})
+            QTRY_VERIFY2_WITH_TIMEOUT(hiddenValues(table).isEmpty(), qPrintable(hiddenValues(table)), 5000);
     }
 
     void levelTwoTitle_data()

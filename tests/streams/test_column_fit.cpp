@@ -227,6 +227,62 @@ private Q_SLOTS:
             QVERIFY(f.headersWhole());
     }
 
+    // A column widened by one value (a size of a million in the book) gives its room back once that
+    // value is rewritten narrower, whether it had pushed the table into a sideways scroll or only taken
+    // the room the headers would otherwise have.
+    void givesRoomBackWhenItsValuesNarrow_data()
+    {
+        QTest::addColumn<QString>("wide");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("wider than the table")
+            << "1000000.00000 1000000.00000 1000000.00000 1000000.00000 1000000.00000" << true;
+        QTest::newRow("wider than its header") << "1000000.00000" << false;
+    }
+
+    void givesRoomBackWhenItsValuesNarrow()
+    {
+        QFETCH(QString, wide);
+        QFETCH(bool, scrolls);
+        FittedTable f(250);
+        for (int row = 0; row < 3; ++row)
+            f.addRow({QStringLiteral("36.71"), QStringLiteral("0.12345"), QStringLiteral("BrAPI")});
+        const QList<int> narrow = sectionSizes(f.header());
+        f.table.item(1, 1)->setText(wide);
+        f.settle();
+        QVERIFY(f.header()->sectionSize(1) > narrow.at(1));
+        // The scroll bar that comes shrinks the viewport, which fits the table again: that must be over
+        // before the value narrows.
+        if (scrolls)
+            QTRY_VERIFY(f.table.horizontalScrollBar()->isVisible());
+        f.table.item(1, 1)->setText(QStringLiteral("0.54321"));
+        f.settle();
+        QTRY_COMPARE_WITH_TIMEOUT(sectionSizes(f.header()), narrow, 5000);
+        QVERIFY(!f.table.horizontalScrollBar()->isVisible());
+        for (int column = 0; column < f.table.columnCount(); ++column)
+            QVERIFY(ColumnChecks::insideViewport(&f.table, column));
+    }
+
+    // The room a narrowed value leaves is no reason to undo what the user sized by hand. The same
+    // narrowing in a second table is the witness that the check had its time.
+    void aColumnSizedByHandKeepsItsSizeAsValuesNarrow()
+    {
+        FittedTable byHand(250);
+        FittedTable witness(250);
+        for (FittedTable *f : {&byHand, &witness}) {
+            f->addRow({QStringLiteral("36.71"), QStringLiteral("1000000.00000"), QStringLiteral("BrAPI")});
+            f->addRow({QStringLiteral("36.72"), QStringLiteral("0.12345"), QStringLiteral("BrAPI")});
+        }
+        const int wide = byHand.header()->sectionSize(1);
+        byHand.dragEdgeTo(1, byHand.header()->sectionViewportPosition(1) + wide + 10);
+        const int sized = byHand.header()->sectionSize(1);
+        QVERIFY(sized > wide);
+        byHand.table.item(0, 1)->setText(QStringLiteral("0.54321"));
+        witness.table.item(0, 1)->setText(QStringLiteral("0.54321"));
+        ShownTable::settle();
+        QTRY_VERIFY_WITH_TIMEOUT(witness.header()->sectionSize(1) < wide, 5000);
+        QCOMPARE(byHand.header()->sectionSize(1), sized);
+    }
+
     // A depth frame rewrites the book's cells in place ten times a second: a value that needs no more
     // than its column's values already did is measured alone and leaves the columns as they are, every
     // value still whole.
