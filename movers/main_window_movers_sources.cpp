@@ -330,14 +330,9 @@ QList<MoverEntry> MainWindow::moversFromQuoteTable(const QString &assetClass) co
             continue;
         bool priceOk = false;
         bool changeOk = false;
-        MoverEntry entry;
-        entry.symbol = symbol;
-        entry.price = tableNumber(row, QuoteColumnLast, &priceOk);
-        entry.changePct = tableNumber(row, QuoteColumnChange, &changeOk);
-        const CandleList series = candlesBySymbol.value(symbol);
-        entry.volume = series.isEmpty() ? 0.0 : series.last().volume;
-        // Set here, the turnover keeps the turnover rule from reading a coin count as dollars.
-        entry.turnover = candleVolumeTurnover(entry.price, entry.volume);
+        const double price = tableNumber(row, QuoteColumnLast, &priceOk);
+        const double change = tableNumber(row, QuoteColumnChange, &changeOk);
+        MoverEntry entry = quoteTableMover(symbol, price, change, candlesBySymbol.value(symbol));
         if (changeOk)
             entry.changePct = localSeriesChange(symbol, entry.changePct);
         if (priceOk && changeOk && isUsableMover(entry))

@@ -41,17 +41,28 @@ double moverTurnover(const MoverEntry &entry)
 {
     if (std::isfinite(entry.turnover) && entry.turnover > 0.0)
         return entry.turnover;
-    if (classifySymbol(entry.symbol) == QLatin1String("Crypto"))
-        return std::isfinite(entry.volume) ? entry.volume : 0.0;
-    if (std::isfinite(entry.price) && std::isfinite(entry.volume))
-        return entry.price * entry.volume;
-    return 0.0;
+    const double turnover =
+        classifySymbol(entry.symbol) == QLatin1String("Crypto") ? entry.volume : entry.price * entry.volume;
+    // A negative volume in a reply is no trade: it must not subtract from the TURNOVER card's sum.
+    return std::isfinite(turnover) && turnover > 0.0 ? turnover : 0.0;
 }
 
 double candleVolumeTurnover(double price, double volume)
 {
     const double turnover = price * volume;
     return std::isfinite(turnover) && turnover > 0.0 ? turnover : 0.0;
+}
+
+MoverEntry quoteTableMover(const QString &symbol, double price, double changePct, const CandleList &series)
+{
+    MoverEntry entry;
+    entry.symbol = symbol;
+    entry.price = price;
+    entry.changePct = changePct;
+    entry.volume = series.isEmpty() ? 0.0 : series.last().volume;
+    // Set here, the turnover keeps the turnover rule from reading a coin count as dollars.
+    entry.turnover = candleVolumeTurnover(entry.price, entry.volume);
+    return entry;
 }
 
 bool compareMoverChangeDesc(const MoverEntry &a, const MoverEntry &b)

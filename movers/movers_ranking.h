@@ -24,13 +24,17 @@ qint64 moversIntervalSecondsFor(const QString &key);
 double localSeriesChange(const CandleList &series, qint64 intervalSeconds, double fallback);
 
 // The source's turnover when it gave one; a crypto pair's volume (already quote-currency turnover);
-// else price x volume; 0 when nothing is finite.
+// else price x volume; 0 when that is not finite and above 0.
 double moverTurnover(const MoverEntry &entry);
 
 // The turnover of an entry read from the quote table, whose volume is its last candle's: a count of the
 // symbol's units (coins, for a crypto pair), never quote currency as the 24-hour list's is. So it is the
 // volume at the price, for every class; 0 when that is not finite and above 0.
 double candleVolumeTurnover(double price, double volume);
+
+// The entry of a quote table row: its symbol, its Last price and its Change, with its last candle's volume
+// (0 without candles) and that volume's candleVolumeTurnover at the price.
+MoverEntry quoteTableMover(const QString &symbol, double price, double changePct, const CandleList &series);
 
 // Strict weak orderings over finite changes; the loader never hands them an entry whose change is not
 // finite.

@@ -337,6 +337,8 @@ private Q_SLOTS:
         QTest::newRow("reported turnover") << reported << 7.0;
         QTest::newRow("non-finite volume") << mover("AAPL", 1, 10, kNaN) << 0.0;
         QTest::newRow("crypto non-finite volume") << mover("ETHUSDT", 1, 10, kInf) << 0.0;
+        QTest::newRow("negative volume") << mover("AAPL", 1, 10, -5) << 0.0;
+        QTest::newRow("crypto negative volume") << mover("ETHUSDT", 1, 10, -5) << 0.0;
     }
 
     void turnover()
@@ -373,8 +375,18 @@ private Q_SLOTS:
         QFETCH(double, volume);
         QFETCH(double, expected);
         QCOMPARE(candleVolumeTurnover(price, volume), expected);
-        MoverEntry entry = mover(symbol, 1.0, price, std::isfinite(volume) && volume > 0.0 ? volume : 0.0);
-        entry.turnover = candleVolumeTurnover(price, volume);
+        // The row's entry, built over a series whose earlier candle's volume is not the one to take.
+        Candle earlier;
+        earlier.time = 1700000000;
+        earlier.close = price;
+        earlier.volume = 7.0;
+        Candle last = earlier;
+        last.time += 60;
+        last.volume = volume;
+        const MoverEntry entry = quoteTableMover(symbol, price, 1.5, {earlier, last});
+        QCOMPARE(entry.symbol, symbol);
+        QCOMPARE(entry.price, price);
+        QCOMPARE(entry.changePct, 1.5);
         QCOMPARE(moverTurnover(entry), expected);
     }
 
