@@ -218,49 +218,39 @@ void MainWindow::fillMoversTable(QTableWidget *table, const QList<MoverEntry> &l
     for (const MoverEntry &entry : list)
         symbols.append(entry.symbol);
     const std::optional<QList<int>> rows = rowsToRewrite(columnKeys(table), symbols, sortsByAColumn(table));
-    const QBrush changeColor(gainers ? kGreen : kRed);
     SortingPause pause(table);
-    if (rows) {
-        for (int index = 0; index < list.size(); ++index) {
-            const MoverEntry &entry = list.at(index);
-            const int row = rows->at(index);
-            const double turnover = moverTurnover(entry);
-            rewriteCell(table->item(row, 1), formatPrice(entry.price), entry.price, QVariant());
-            rewriteCell(table->item(row, 2), percentText(entry.changePct), entry.changePct, changeColor);
-            rewriteCell(table->item(row, 3), formatCompactNumber(entry.volume), entry.volume, QVariant());
-            rewriteCell(table->item(row, 4), formatCompactNumber(turnover), turnover, QVariant());
-            rewriteCell(table->item(row, 5), sectorLabel(entry.symbol), QVariant(), QVariant());
-        }
-        return;
+    if (!rows) {
+        table->setRowCount(0);
+        table->setRowCount(int(list.size()));
     }
-    table->setRowCount(0);
-    for (const MoverEntry &entry : list) {
-        const int row = table->rowCount();
-        table->insertRow(row);
+    const QBrush changeColor(gainers ? kGreen : kRed);
+    for (int index = 0; index < list.size(); ++index) {
+        const MoverEntry &entry = list.at(index);
+        const int row = rows ? rows->at(index) : index;
         const double turnover = moverTurnover(entry);
         setMoversCell(table, row, 0, entry.symbol, 0.0, false);
         setMoversCell(table, row, 1, formatPrice(entry.price), entry.price, true);
-        setMoversCell(table, row, 2, percentText(entry.changePct), entry.changePct, true);
+        setMoversCell(table, row, 2, percentText(entry.changePct), entry.changePct, true, changeColor);
         setMoversCell(table, row, 3, formatCompactNumber(entry.volume), entry.volume, true);
         setMoversCell(table, row, 4, formatCompactNumber(turnover), turnover, true);
         setMoversCell(table, row, 5, sectorLabel(entry.symbol), 0.0, false);
-        if (QTableWidgetItem *change = table->item(row, 2))
-            change->setForeground(changeColor);
     }
 }
 
 void MainWindow::setMoversCell(QTableWidget *table, int row, int column, const QString &text,
-                               double sortValue, bool hasSortValue)
+                               double sortValue, bool hasSortValue, const QVariant &foreground)
 {
     if (!table)
         return;
-    auto *item = new MarketTableItem(text);
-    if (hasSortValue)
-        item->setData(Qt::UserRole, sortValue);
-    if (column == 0) {
-        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setBold(true);
-        item->setFont(font);
+    QTableWidgetItem *item = table->item(row, column);
+    if (!item) {
+        item = new MarketTableItem(QString());
+        if (column == 0) {
+            QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            font.setBold(true);
+            item->setFont(font);
+        }
+        table->setItem(row, column, item);
     }
-    table->setItem(row, column, item);
+    rewriteCell(item, text, hasSortValue ? QVariant(sortValue) : QVariant(), foreground);
 }

@@ -138,14 +138,17 @@ double MainWindow::convertCurrency(double amount, const QString &from, const QSt
     return ::convertCurrency(amount, from, to, usdBrlRate, ok);
 }
 
-void MainWindow::setPositionCell(int row, int column, const QString &text, std::optional<double> sortValue)
+void MainWindow::setPositionCell(int row, int column, const QString &text, std::optional<double> sortValue,
+                                 const QVariant &foreground)
 {
     if (!positionsTable)
         return;
-    auto *item = new MarketTableItem(text);
-    if (sortValue)
-        item->setData(Qt::UserRole, *sortValue);
-    positionsTable->setItem(row, column, item);
+    QTableWidgetItem *item = positionsTable->item(row, column);
+    if (!item) {
+        item = new MarketTableItem(QString());
+        positionsTable->setItem(row, column, item);
+    }
+    rewriteCell(item, text, sortValue ? QVariant(*sortValue) : QVariant(), foreground);
 }
 
 void MainWindow::refreshPortfolioSoon()
@@ -174,41 +177,29 @@ void MainWindow::refreshPortfolio()
         keys.append(value.cells.value(0).text);
     const std::optional<QList<int>> rows =
         rowsToRewrite(columnKeys(positionsTable), keys, sortsByAColumn(positionsTable));
-    if (rows) {
+    // A position came, went or moved: the rows are made anew, with the selected row (or Remove and a
+    // double-click would act on another position) and the scroll position put back.
+    std::optional<TablePlace> place;
+    {
         SortingPause pause(positionsTable);
         const QSignalBlocker quiet(positionsTable);
-        for (int index = 0; index < valuation.positions.size(); ++index) {
-            const QList<PortfolioCell> &cells = valuation.positions.at(index).cells;
-            for (int column = 1; column < cells.size(); ++column) {
-                const PortfolioCell &cell = cells.at(column);
-                if (!positionsTable->item(rows->at(index), column))
-                    setPositionCell(rows->at(index), column, cell.text, cell.sortValue);
-                rewriteCell(positionsTable->item(rows->at(index), column), cell.text,
-                            cell.sortValue ? QVariant(*cell.sortValue) : QVariant(),
-                            cell.color.isEmpty() ? QVariant() : QVariant(QBrush(QColor(cell.color))));
-            }
-        }
-    } else {
-        // A position came, went or moved: rebuilt, with the selected row (or Remove and a double-click
-        // would act on another position) and the scroll position put back.
-        const TablePlace place(positionsTable);
-        {
-            SortingPause pause(positionsTable);
-            const QSignalBlocker quiet(positionsTable);
+        if (!rows) {
+            place.emplace(positionsTable);
             positionsTable->setRowCount(0);
-            for (const PositionValuation &value : valuation.positions) {
-                const int row = positionsTable->rowCount();
-                positionsTable->insertRow(row);
-                for (int column = 0; column < value.cells.size(); ++column) {
-                    const PortfolioCell &cell = value.cells.at(column);
-                    setPositionCell(row, column, cell.text, cell.sortValue);
-                    if (!cell.color.isEmpty())
-                        positionsTable->item(row, column)->setForeground(QBrush(QColor(cell.color)));
-                }
+            positionsTable->setRowCount(int(valuation.positions.size()));
+        }
+        for (int index = 0; index < valuation.positions.size(); ++index) {
+            const int row = rows ? rows->at(index) : index;
+            const QList<PortfolioCell> &cells = valuation.positions.at(index).cells;
+            for (int column = 0; column < cells.size(); ++column) {
+                const PortfolioCell &cell = cells.at(column);
+                setPositionCell(row, column, cell.text, cell.sortValue,
+                                cell.color.isEmpty() ? QVariant() : QVariant(QBrush(QColor(cell.color))));
             }
         }
-        place.restore();
     }
+    if (place)
+        place->restore();
 
     portfolioSummaryLabel->setText(portfolioSummaryText(base, valuation.totals, isPortuguese()));
     portfolioSummaryLabel->setStyleSheet(portfolioSummaryStyle(valuation.totals));

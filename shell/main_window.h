@@ -633,8 +633,9 @@ public:
     void updateMoversStats(const QList<MoverEntry> &list);
     void setBreadthCardTitles();
     void fillMoversTable(QTableWidget *table, const QList<MoverEntry> &list, bool gainers);
+    // Writes into the cell's item when there is one (a load that keeps the rows), else makes it.
     void setMoversCell(QTableWidget *table, int row, int column, const QString &text, double sortValue,
-                       bool hasSortValue);
+                       bool hasSortValue, const QVariant &foreground = QVariant());
     void showMoversMenu(QTableWidget *table, const QPoint &pos);
     // False when nothing was added or selected (an empty symbol, or one the watchlist refuses).
     bool addMoverToWatchlist(const QString &symbol);
@@ -708,7 +709,10 @@ public:
     void refreshPortfolioTransactions();
     QString positionCurrency(const PortfolioPosition &position) const;
     double convertCurrency(double amount, const QString &from, const QString &to, bool *ok = nullptr) const;
-    void setPositionCell(int row, int column, const QString &text, std::optional<double> sortValue = {});
+    // Writes into the cell's item when there is one (a quote keeps the rows), else makes it; an invalid
+    // foreground leaves the cell without one.
+    void setPositionCell(int row, int column, const QString &text, std::optional<double> sortValue = {},
+                         const QVariant &foreground = QVariant());
     void populatePortfolioCombo();
     void syncPortfolioCurrencyCombo();
     void onAddPositionClicked();

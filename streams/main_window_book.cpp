@@ -183,8 +183,7 @@ void MainWindow::fillBookRows(QTableWidget *table, const AggregatedLevels &level
     for (int row = 0; row < rows; ++row) {
         const AggregatedLevel &level = levels.at(row);
         total += level.size;
-        makeBookItem(table, row, 0,
-                     QString::number(level.price, 'f', bookPriceDecimals(level.price, levelDecimals)), isBid);
+        makeBookItem(table, row, 0, formatBookPrice(level.price, levelDecimals), isBid);
         makeBookItem(table, row, 1, QString::number(level.size, 'f', sizeDecimals), isBid);
         makeBookItem(table, row, 2, QString::number(total, 'f', sizeDecimals), isBid);
     }
