@@ -716,23 +716,15 @@ private Q_SLOTS:
         live.window.populateMoversIntervalCombo("day");
         QTableWidget *table = live.window.gainersTable;
         QVERIFY(live.start(table));
-        const auto price = [table]() {
-            const int row = static_cast<int>(column(table, 0).indexOf("BTCUSDT"));
-            return row >= 0 ? table->item(row, 1)->text() : QString();
-        };
-        const auto tickAndWait = [&](const QString &last) {
-            const QString before = price();
-            live.tick("BTCUSDT", last, "2.0");
-            QTRY_VERIFY(price() != before);
-        };
+        const auto price = [table]() { return cellOfRow(table, "BTCUSDT", 1); };
         live.tick("ETHUSDT", "3000.00", "1.0");
-        tickAndWait("60000.00");
+        QVERIFY(live.tickAndWait("BTCUSDT", "60000.00", "2.0", price));
         QVERIFY(live.window.selectedSymbol() != QLatin1String("BTCUSDT"));
 
         const int row = static_cast<int>(column(table, 0).indexOf("BTCUSDT"));
         SplitDoubleClick click(table, table->model()->index(row, 2));
         click.firstClick();
-        tickAndWait("60100.00");
+        QVERIFY(live.tickAndWait("BTCUSDT", "60100.00", "2.0", price));
         QCOMPARE(column(table, 0).indexOf("BTCUSDT"), row); // still ranked where it was clicked
         click.secondClick();
         QCOMPARE(live.window.selectedSymbol(), QStringLiteral("BTCUSDT"));

@@ -416,22 +416,14 @@ private Q_SLOTS:
         live.window.populateScreenerAssetCombo("all");
         QTableWidget *table = live.window.screenerTable;
         QVERIFY(live.start(table));
-        const auto price = [table]() {
-            const QList<QTableWidgetItem *> found = table->findItems("BTCUSDT", Qt::MatchExactly);
-            return found.isEmpty() ? QString() : table->item(found.first()->row(), 2)->text();
-        };
-        const auto tickAndWait = [&](const QString &last) {
-            const QString before = price();
-            live.tick("BTCUSDT", last, "2.0");
-            QTRY_VERIFY(price() != before);
-        };
-        tickAndWait("60000.00");
+        const auto price = [table]() { return cellOfRow(table, "BTCUSDT", 2); };
+        QVERIFY(live.tickAndWait("BTCUSDT", "60000.00", "2.0", price));
         QVERIFY(live.window.selectedSymbol() != QLatin1String("BTCUSDT"));
 
         const int row = table->findItems("BTCUSDT", Qt::MatchExactly).first()->row();
         SplitDoubleClick click(table, table->model()->index(row, 3));
         click.firstClick();
-        tickAndWait("60100.00");
+        QVERIFY(live.tickAndWait("BTCUSDT", "60100.00", "2.0", price));
         click.secondClick();
         QCOMPARE(live.window.selectedSymbol(), QStringLiteral("BTCUSDT"));
         QCOMPARE(live.window.tapeSymbol, QStringLiteral("BTCUSDT"));

@@ -45,19 +45,11 @@ const char *const kCoins = R"({"active": "Main", "items": [
                    {"symbol": "BTCUSDT", "quantity": 0.5, "average_price": 50000}],
      "transactions": []}]})";
 
-// The text of a position's cell, or "" while it has no row.
-QString positionCell(const QTableWidget *table, const QString &symbol, int column)
-{
-    const int row = rowOf(table, symbol);
-    return row >= 0 ? table->item(row, column)->text() : QString();
-}
-
 // Sends a tick for the coin and waits until the positions table shows its new last price.
-void tickAndWait(TickerWindow &live, const QString &symbol, const QString &last, const QString &change)
+bool tickAndWait(TickerWindow &live, const QString &symbol, const QString &last, const QString &change)
 {
-    const QString before = positionCell(live.window.positionsTable, symbol, 3);
-    live.tick(symbol, last, change);
-    QTRY_VERIFY(positionCell(live.window.positionsTable, symbol, 3) != before);
+    const QTableWidget *table = live.window.positionsTable;
+    return live.tickAndWait(symbol, last, change, [table, symbol]() { return cellOfRow(table, symbol, 3); });
 }
 
 // A window with one portfolio "Main" (base USD), two positions and two identical-looking transactions,
@@ -530,11 +522,11 @@ private Q_SLOTS:
         live.window.loadPortfolios(parseObject(kCoins), QJsonArray());
         QTableWidget *table = live.window.positionsTable;
         QVERIFY(live.start(table));
-        tickAndWait(live, "BTCUSDT", "60000.00", "2.0");
+        QVERIFY(tickAndWait(live, "BTCUSDT", "60000.00", "2.0"));
 
         SplitDoubleClick click(table, table->model()->index(rowOf(table, "BTCUSDT"), 2));
         click.firstClick();
-        tickAndWait(live, "BTCUSDT", "60100.00", "2.1");
+        QVERIFY(tickAndWait(live, "BTCUSDT", "60100.00", "2.1"));
         DialogScript script;
         script.cancel();
         click.secondClick();
@@ -567,7 +559,7 @@ private Q_SLOTS:
         const int scrolled = bar->value();
         QVERIFY(scrolled > 0);
 
-        tickAndWait(live, "BTCUSDT", "60000.00", "2.0");
+        QVERIFY(tickAndWait(live, "BTCUSDT", "60000.00", "2.0"));
         QStringList selected;
         for (const QModelIndex &index : table->selectionModel()->selectedRows())
             selected << table->item(index.row(), 0)->text();

@@ -6,7 +6,10 @@
 #include "tests/support/temp_home.h"
 
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
+
+#include <functional>
 
 // A window in a private home whose coins stream from a loopback Binance ticker while the user works in
 // it, every other service a loopback fake too. The watchlist is the default one (BTCUSDT and ETHUSDT
@@ -43,4 +46,27 @@ struct TickerWindow
                          .arg(symbol.toLower(), symbol, last, changePercent)
                          .toUtf8());
     }
+
+    // One ticker frame, then the wait until `shown` (what the view under test shows of the coin) reads
+    // otherwise. False when it never does.
+    bool tickAndWait(const QString &symbol, const QString &last, const QString &changePercent,
+                     const std::function<QString()> &shown)
+    {
+        const QString before = shown();
+        tick(symbol, last, changePercent);
+        return QTest::qWaitFor([&]() { return shown() != before; });
+    }
 };
+
+// The text in `column` of the row whose first cell reads `key`, or "" while no row does.
+inline QString cellOfRow(const QTableWidget *table, const QString &key, int column)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *first = table->item(row, 0);
+        if (first && first->text() == key) {
+            const QTableWidgetItem *cell = table->item(row, column);
+            return cell ? cell->text() : QString();
+        }
+    }
+    return QString();
+}
