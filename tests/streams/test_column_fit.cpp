@@ -257,7 +257,8 @@ private Q_SLOTS:
         f.table.item(1, 1)->setText(QStringLiteral("0.54321"));
         f.settle();
         QTRY_COMPARE_WITH_TIMEOUT(sectionSizes(f.header()), narrow, 5000);
-        QVERIFY(!f.table.horizontalScrollBar()->isVisible());
+        // The view lays out its scroll bars a turn or more after the sections shrink.
+        QTRY_VERIFY(!f.table.horizontalScrollBar()->isVisible());
         for (int column = 0; column < f.table.columnCount(); ++column)
             QVERIFY(ColumnChecks::insideViewport(&f.table, column));
     }
