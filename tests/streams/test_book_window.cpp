@@ -422,19 +422,24 @@ private Q_SLOTS:
         live.sendDepth(QStringLiteral("DOGEUSDT"), 0.14523, 0.14524, 0.00001, {1234.5}, 987.25);
         const QStringList cards = {"BID 0.14523", "ASK 0.14524", "SPR 0.00001000", "IMB 11.1%"};
         QTRY_COMPARE(live.paintedCards(), cards);
-        const QStringList asks = paintedColumn(live.window.askTable, 0);
-        const QStringList bids = paintedColumn(live.window.bidTable, 0);
-        QVERIFY2(asks.size() >= 3 && bids.size() >= 3, qPrintable(asks.join(' ') + " / " + bids.join(' ')));
-        QCOMPARE(asks, ladder(0.14524, 0.00001, int(asks.size()), 5));
-        QCOMPARE(bids, ladder(0.14523, -0.00001, int(bids.size()), 5));
+        // Every row in view, at least three a side, reads its own level; the columns are fitted to the
+        // new values a turn after the cells are written, so the rows are waited for too.
+        const auto readsLevels = [](QTableWidget *table, double first, double tick) {
+            const QStringList painted = paintedColumn(table, 0);
+            return painted.size() >= 3 && painted == ladder(first, tick, int(painted.size()), 5);
+        };
+        QTRY_VERIFY2(readsLevels(live.window.askTable, 0.14524, 0.00001),
+                     qPrintable(paintedColumn(live.window.askTable, 0).join(' ')));
+        QTRY_VERIFY2(readsLevels(live.window.bidTable, 0.14523, -0.00001),
+                     qPrintable(paintedColumn(live.window.bidTable, 0).join(' ')));
 
         typeIntoBox(live.window.bookStepSpin, QStringLiteral("0.0001"));
         QTest::keyClick(live.window.bookStepSpin, Qt::Key_Return);
         QCOMPARE(live.window.bookStep(), 0.0001);
         live.sendDepth(QStringLiteral("DOGEUSDT"), 0.14523, 0.14524, 0.00001, {1234.5}, 987.25);
         QTRY_COMPARE(live.window.askTable->rowCount(), 2);
-        QCOMPARE(paintedColumn(live.window.askTable, 0), (QStringList{"0.1453", "0.1454"}));
-        QCOMPARE(paintedColumn(live.window.bidTable, 0), (QStringList{"0.1452", "0.1451"}));
+        QTRY_COMPARE(paintedColumn(live.window.askTable, 0), (QStringList{"0.1453", "0.1454"}));
+        QTRY_COMPARE(paintedColumn(live.window.bidTable, 0), (QStringList{"0.1452", "0.1451"}));
         QCOMPARE(live.paintedCards(), cards);
     }
 
