@@ -1,7 +1,9 @@
 // Arbitrary text through every reader of stream frames and depth replies, then through the depth
 // arithmetic the book runs on what they return. Properties, not only the absence of crashes: a symbol
 // is never invented, sums and counts stay finite and in range, aggregation yields finite positive
-// levels in the side's order, an iTick side never holds more than five levels.
+// levels in the side's order, the decimals a level price is shown with stay bounded, an iTick side
+// never holds more than five levels.
+#include "shell/formats.h"
 #include "streams/book_model.h"
 #include "streams/stream_messages.h"
 
@@ -60,6 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (double step : {0.0, 0.01, 5.0}) {
         checkSide(depth.bids, true, step);
         checkSide(depth.asks, false, step);
+    }
+    // The decimals the book shows its prices with: at Raw those the frame's own texts carry, bounded
+    // however the prices are written; aggregated, the step's alone, whatever the frame holds.
+    for (double step : {0.0, 0.00001, 0.01, 5.0}) {
+        const int decimals = bookLevelDecimals(depth.bids, depth.asks, step);
+        require(decimals >= 0 && decimals <= kBookStepDecimals);
+        require(step == 0.0 || decimals == bookLevelDecimals({}, {}, step));
+        const double best = firstDepthPrice(depth.bids);
+        const int shown = bookPriceDecimals(best, decimals);
+        require(shown >= decimals && shown >= formatPriceDecimals(best));
     }
     require(hasFullDepthArrays(depth.bids, depth.asks) ==
             (countValidDepthEntries(depth.bids) >= 5 && countValidDepthEntries(depth.asks) >= 5));
