@@ -1,15 +1,17 @@
 // Arbitrary text through every reader of stream frames and depth replies, then through the depth
 // arithmetic the book runs on what they return. Properties, not only the absence of crashes: a symbol
 // is never invented, sums and counts stay finite and in range, aggregation yields finite positive
-// levels in the side's order, the decimals a level price is shown with stay bounded, an iTick side
-// never holds more than five levels.
-#include "shell/formats.h"
+// levels in the side's order, the decimals a level price is shown with stay bounded and tell levels
+// sent in plain decimals apart, an iTick side never holds more than five levels.
 #include "streams/book_model.h"
 #include "streams/stream_messages.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -38,6 +40,38 @@ void checkSide(const QJsonArray &levels, bool isBid, double step)
     }
     // Every aggregated size came out of the quantities the sum adds up.
     require(!std::isfinite(total) || total <= sum * (1.0 + 1e-9) + 1e-300);
+}
+// Whether every entry among the first ten that the book reads carries its price as text that the
+// decimals it was sent with write back exactly ("0.14523000", "100"; not "1e-9", "0.000000001", 1.5).
+bool sentInPlainDecimals(const QJsonArray &levels)
+{
+    const qsizetype count = std::min<qsizetype>(kAggregatedDepthEntries, levels.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const QJsonArray entry = levels.at(i).toArray();
+        if (entry.size() < 2)
+            continue;
+        const QJsonValue sent = entry.at(0);
+        const double price = depthItemNumber(sent);
+        if (!sent.isString() || QString::number(price, 'f', sentPriceDecimals(sent)).toDouble() != price)
+            return false;
+    }
+    return true;
+}
+
+// At Raw, two levels of different prices never read as one when the frame sent its prices in plain
+// decimals: each shown as the book shows it (bookPriceDecimals with the frame's decimals).
+void checkLevelsReadApart(const QJsonArray &levels, bool isBid, int levelDecimals)
+{
+    if (!sentInPlainDecimals(levels))
+        return;
+    const AggregatedLevels shown = aggregateDepthArray(levels, isBid, 0.0);
+    QStringList texts;
+    for (const AggregatedLevel &level : shown)
+        texts << QString::number(level.price, 'f', bookPriceDecimals(level.price, levelDecimals));
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        for (qsizetype j = i + 1; j < shown.size(); ++j)
+            require(shown.at(i).price == shown.at(j).price || texts.at(i) != texts.at(j));
+    }
 }
 } // namespace
 
@@ -69,10 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const int decimals = bookLevelDecimals(depth.bids, depth.asks, step);
         require(decimals >= 0 && decimals <= kBookStepDecimals);
         require(step == 0.0 || decimals == bookLevelDecimals({}, {}, step));
-        const double best = firstDepthPrice(depth.bids);
-        const int shown = bookPriceDecimals(best, decimals);
-        require(shown >= decimals && shown >= formatPriceDecimals(best));
     }
+    const int rawDecimals = bookLevelDecimals(depth.bids, depth.asks, 0.0);
+    checkLevelsReadApart(depth.bids, true, rawDecimals);
+    checkLevelsReadApart(depth.asks, false, rawDecimals);
     require(hasFullDepthArrays(depth.bids, depth.asks) ==
             (countValidDepthEntries(depth.bids) >= 5 && countValidDepthEntries(depth.asks) >= 5));
 
