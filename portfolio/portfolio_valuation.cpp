@@ -21,18 +21,57 @@ QString totalText(double value)
     return std::isfinite(value) ? portfolioNumber(value, 2) : QStringLiteral("--");
 }
 
-// Adds `amount`, converted into the base currency, to `total`; anything that cannot be converted or is
-// not finite stays out and marks the totals partial.
-void addConverted(double &total, double amount, const QString &from, const QString &base, double rate,
-                  bool &complete)
+// Adds a priced position's cost and market value, converted into the base currency, to the totals.
+// Both go in or neither does: a cost without its market value would count as a loss. A position whose
+// currency does not convert, or whose figures are not finite, stays out and marks the totals partial.
+void addPosition(PortfolioTotals &totals, const PositionValuation &value, const QString &base, double rate)
 {
-    bool ok = false;
-    const double converted = std::isfinite(amount) ? convertCurrency(amount, from, base, rate, &ok) : 0.0;
-    if (!ok || !std::isfinite(total + converted)) {
-        complete = false;
+    bool costOk = false;
+    bool marketOk = false;
+    const bool known = !value.currency.isEmpty() && std::isfinite(value.cost) && std::isfinite(value.market);
+    const double cost = known ? convertCurrency(value.cost, value.currency, base, rate, &costOk) : 0.0;
+    const double market = known ? convertCurrency(value.market, value.currency, base, rate, &marketOk) : 0.0;
+    if (!costOk || !marketOk || !std::isfinite(totals.cost + cost) || !std::isfinite(totals.market + market)) {
+        totals.complete = false;
         return;
     }
-    total += converted;
+    totals.cost += cost;
+    totals.market += market;
+}
+
+bool isDollarStableCoin(const QString &asset)
+{
+    static const QStringList coins = {QStringLiteral("USD"),  QStringLiteral("USDT"), QStringLiteral("USDC"),
+                                      QStringLiteral("BUSD"), QStringLiteral("FDUSD"), QStringLiteral("TUSD"),
+                                      QStringLiteral("USDP"), QStringLiteral("DAI")};
+    return coins.contains(asset);
+}
+
+// The quote asset of a symbol written as a crypto pair (base then quote, letters and digits only), or
+// empty when the symbol reads as a US ticker. US tickers have at most five letters, so a longer symbol
+// that ends in a quote asset is a pair; a shorter one only when what precedes the asset is a known coin
+// ("OPBRL"), so that "OPEN" or "XBRL" stay tickers.
+QString cryptoQuoteAsset(const QString &symbol)
+{
+    for (const QChar c : symbol) {
+        if (!(c >= QLatin1Char('A') && c <= QLatin1Char('Z')) && !c.isDigit())
+            return QString();
+    }
+    static const QStringList cryptoQuotes = {QStringLiteral("FDUSD"), QStringLiteral("USDT"),
+                                             QStringLiteral("USDC"),  QStringLiteral("BUSD"),
+                                             QStringLiteral("TUSD"),  QStringLiteral("USDP"),
+                                             QStringLiteral("DAI"),   QStringLiteral("BTC"),
+                                             QStringLiteral("ETH"),   QStringLiteral("BNB")};
+    QStringList quotes = cryptoQuotes;
+    quotes.append(knownCurrencyCodes());
+    for (const QString &quote : std::as_const(quotes)) {
+        if (symbol.size() <= quote.size() || !symbol.endsWith(quote))
+            continue;
+        const QString base = symbol.chopped(quote.size());
+        if (base.size() >= 3 || defaultCryptoBases().contains(base))
+            return quote;
+    }
+    return QString();
 }
 
 PositionValuation valuePosition(const PortfolioPosition &position, double last)
@@ -79,8 +118,22 @@ PositionValuation valuePosition(const PortfolioPosition &position, double last)
 
 QString tradingCurrency(const QString &symbol)
 {
-    return classifySymbol(symbol) == QLatin1String("BR Equity") ? QStringLiteral("BRL")
-                                                                : QStringLiteral("USD");
+    const QString assetClass = classifySymbol(symbol);
+    if (assetClass == QLatin1String("BR Equity"))
+        return QStringLiteral("BRL");
+    if (assetClass == QLatin1String("Crypto"))
+        return QStringLiteral("USD");
+    if (assetClass == QLatin1String("Forex")) {
+        // "BRL=X" is USD/BRL, so a three-letter body is the quote currency itself.
+        const QString body = symbol.chopped(2);
+        if (body.size() == 3 || body.size() == 6)
+            return body.right(3);
+        return QString();
+    }
+    const QString quote = cryptoQuoteAsset(symbol);
+    if (quote.isEmpty())
+        return QStringLiteral("USD");
+    return isDollarStableCoin(quote) ? QStringLiteral("USD") : quote;
 }
 
 double convertCurrency(double amount, const QString &from, const QString &to, double usdBrlRate, bool *ok)
@@ -130,8 +183,8 @@ PortfolioValuation valuePortfolio(const QList<PortfolioPosition> &positions,
     PortfolioTotals &totals = result.totals;
     for (const PortfolioPosition &position : positions) {
         PositionValuation value = valuePosition(position, lastPrice(position.symbol));
-        addConverted(totals.cost, value.cost, value.currency, baseCurrency, usdBrlRate, totals.complete);
-        addConverted(totals.market, value.market, value.currency, baseCurrency, usdBrlRate, totals.complete);
+        if (value.priced)
+            addPosition(totals, value, baseCurrency, usdBrlRate);
         result.positions.append(value);
     }
     for (const PortfolioTransaction &transaction : transactions) {

@@ -8,8 +8,14 @@
 #include <functional>
 #include <optional>
 
-// The currency a symbol trades in: "BRL" for a B3 equity, "USD" for everything else (US equities,
-// crypto pairs quoted in stable coins, forex pairs).
+// The currency a symbol's price is quoted in, read from the symbol's form:
+//   PETR4.SA                          "BRL" (B3)
+//   BRL=X, USDBRL=X, EURBRL=X         "BRL"; JPY=X, EURJPY=X "JPY": a pair is quoted in its second code
+//   BTCUSDT, BTCFDUSD, BTCUSD         "USD": a dollar stable coin counts as the dollar
+//   BTCBRL, BTCEUR, ETHBTC            "BRL", "EUR", "BTC": a crypto pair is quoted in its quote asset
+//   anything else                     "USD" (US equities and indices)
+// Empty for a forex code whose quote currency cannot be read. Only "BRL" and "USD" convert into a base
+// currency; a position quoted in anything else is shown in its own figures and left out of the totals.
 QString tradingCurrency(const QString &symbol);
 
 // Converts between "BRL" and "USD" at `usdBrlRate` (BRL per USD). The same text on both sides returns
@@ -31,7 +37,8 @@ struct PortfolioCell
 };
 
 // A position valued at a last price, in its trading currency. A value that comes out not finite (absurd
-// stored quantities or prices) is shown as "--" and enters no total.
+// stored quantities or prices) is shown as "--" and enters no total, and so does a position without a
+// price: a quote that has not arrived yet is no loss.
 struct PositionValuation
 {
     PortfolioPosition position;
@@ -63,8 +70,9 @@ struct PortfolioValuation
 };
 
 // Values every position at `lastPrice` of its symbol and adds cost, market, cash and dividends up in
-// `baseCurrency`. Transactions whose type is not "dividend" count as cash flows; dividends count in cash
-// too.
+// `baseCurrency`. Only priced positions enter the totals, each with its cost and its market value or
+// with neither, so the total P&L is that of the positions with a price. Transactions whose type is not
+// "dividend" count as cash flows; dividends count in cash too.
 PortfolioValuation valuePortfolio(const QList<PortfolioPosition> &positions,
                                   const QList<PortfolioTransaction> &transactions,
                                   const QString &baseCurrency, double usdBrlRate,

@@ -215,10 +215,15 @@ private Q_SLOTS:
         QCOMPARE(window.positionsTable->item(0, 4)->data(Qt::UserRole).toDouble(), 2500.0);
         QCOMPARE(rowTexts(window.positionsTable, 1),
                  (QStringList{"VALE3.SA", "10.00000000", "60.0000", "--", "--", "--", "--"}));
+        // VALE3.SA has no price yet: it counts neither its cost nor a market value.
         QCOMPARE(window.portfolioSummaryLabel->text(),
-                 QStringLiteral("BRL Market 2500.00 | P&L -100.00 | Cash -40.00 | Div 10.00"));
+                 QStringLiteral("BRL Market 2500.00 | P&L 500.00 | Cash -40.00 | Div 10.00"));
         QCOMPARE(window.portfolioSummaryLabel->styleSheet(),
-                 QStringLiteral("color:#f45d5d;font-weight:700;"));
+                 QStringLiteral("color:#20c878;font-weight:700;"));
+        window.updateQuoteRow("VALE3.SA", 12.0, 1.0, "test", "1 ms", "ok");
+        waitForPortfolioRefresh(window);
+        QCOMPARE(window.portfolioSummaryLabel->text(),
+                 QStringLiteral("BRL Market 2620.00 | P&L 20.00 | Cash -40.00 | Div 10.00"));
         QCOMPARE(window.transactionsTable->item(1, 3)->foreground().color(), QColor("#f45d5d"));
 
         // The US portfolio in USD needs no rate; switched to BRL it waits for one.
@@ -233,6 +238,49 @@ private Q_SLOTS:
         window.updateFxTicker(5.0, 0.1);
         QCOMPARE(window.portfolioSummaryLabel->text(),
                  QStringLiteral("BRL Market 5500.00 | P&L 500.00 | Cash 0.00 | Div 0.00"));
+    }
+
+    // The user's report: a position in "usd/brl" and two B3 stocks, with the quote services down at
+    // start. A quote not yet arrived is no loss, and USD/BRL's price is in reais already: the rate
+    // must not multiply it a second time.
+    void aPairQuotedInReaisIsValuedOnceAndAMissingPriceIsNoLoss_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("waiting");
+        QTest::addColumn<QString>("valued");
+        QTest::newRow("English") << "en"
+                                 << "BRL Market 0.00 | P&L 0.00 | Cash 0.00 | Div 0.00"
+                                 << "BRL Market 1113.10 | P&L 113.10 | Cash 0.00 | Div 0.00";
+        QTest::newRow("Portuguese") << "pt_BR"
+                                    << "BRL Valor 0.00 | Resultado 0.00 | Caixa 0.00 | Div 0.00"
+                                    << "BRL Valor 1113.10 | Resultado 113.10 | Caixa 0.00 | Div 0.00";
+    }
+
+    void aPairQuotedInReaisIsValuedOnceAndAMissingPriceIsNoLoss()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, waiting);
+        QFETCH(QString, valued);
+        TempHome home;
+        LoopbackServices services;
+        writeSettings(home, QJsonObject{{"language", language}, {"portfolio", parseArray(R"([
+                                             {"symbol": "usd/brl", "quantity": 1000, "average_price": 1},
+                                             {"symbol": "VALE3.SA", "quantity": 50, "average_price": 60}])")}});
+        MainWindow window;
+        window.marketDataStarted = true; // no quote arrives but the ones below
+        QCOMPARE(columnTexts(window.positionsTable, 0), (QStringList{"BRL=X", "VALE3.SA"}));
+        QCOMPARE(window.portfolioSummaryLabel->text(), waiting);
+        QCOMPARE(window.portfolioSummaryLabel->styleSheet(), QStringLiteral("color:#20c878;font-weight:700;"));
+
+        // The rate and the pair's own row take the same price.
+        window.updateFxTicker(1.1131, 0.2);
+        window.updateQuoteRow("BRL=X", 1.1131, 0.2, "test", "1 ms", "ok");
+        waitForPortfolioRefresh(window);
+        QCOMPARE(rowTexts(window.positionsTable, 0), (QStringList{"BRL=X", "1000.00000000", "1.0000", "1.1131",
+                                                                  "1113.10", "113.10", "11.31%"}));
+        QCOMPARE(rowTexts(window.positionsTable, 1),
+                 (QStringList{"VALE3.SA", "50.00000000", "60.0000", "--", "--", "--", "--"}));
+        QCOMPARE(window.portfolioSummaryLabel->text(), valued);
     }
 
     // A stream delivers many quotes before the portfolio refreshes; it refreshes once for them all and

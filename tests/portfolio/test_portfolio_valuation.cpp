@@ -98,7 +98,8 @@ private Q_SLOTS:
         QCOMPARE(convertCurrency(amount, from, to, rate), expected); // the flag is optional
     }
 
-    void tradingCurrencyFollowsTheMarket_data()
+    // A position is valued in the currency its price is quoted in; only reais and dollars convert.
+    void tradingCurrencyIsTheQuoteCurrency_data()
     {
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<QString>("currency");
@@ -106,13 +107,51 @@ private Q_SLOTS:
                             << "BRL";
         QTest::newRow("US") << "AAPL"
                             << "USD";
-        QTest::newRow("crypto") << "BTCUSDT"
-                                << "USD";
-        QTest::newRow("forex") << "BRL=X"
-                               << "USD";
+        QTest::newRow("US index") << "^GSPC"
+                                  << "USD";
+        QTest::newRow("US share class") << "BRK-B"
+                                        << "USD";
+        QTest::newRow("five-letter US ticker") << "GOOGL"
+                                               << "USD";
+        QTest::newRow("US ticker ending in a coin's letters") << "OPEN"
+                                                               << "USD";
+        QTest::newRow("US ticker ending in a currency code") << "XBRL"
+                                                              << "USD";
+        QTest::newRow("USD/BRL") << "BRL=X"
+                                 << "BRL";
+        QTest::newRow("USD/BRL written in full") << "USDBRL=X"
+                                                 << "BRL";
+        QTest::newRow("EUR/BRL") << "EURBRL=X"
+                                 << "BRL";
+        QTest::newRow("EUR/USD") << "EURUSD=X"
+                                 << "USD";
+        QTest::newRow("USD/JPY") << "JPY=X"
+                                 << "JPY";
+        QTest::newRow("EUR/JPY") << "EURJPY=X"
+                                 << "JPY";
+        QTest::newRow("unreadable forex code") << "ABCD=X"
+                                               << "";
+        QTest::newRow("coin in tether") << "BTCUSDT"
+                                        << "USD";
+        QTest::newRow("coin in USDC") << "ETHUSDC"
+                                      << "USD";
+        QTest::newRow("coin in FDUSD") << "BTCFDUSD"
+                                       << "USD";
+        QTest::newRow("coin in TUSD") << "BTCTUSD"
+                                      << "USD";
+        QTest::newRow("coin in dollars") << "BTCUSD"
+                                         << "USD";
+        QTest::newRow("coin in reais") << "BTCBRL"
+                                       << "BRL";
+        QTest::newRow("two-letter coin in reais") << "OPBRL"
+                                                  << "BRL";
+        QTest::newRow("coin in euros") << "BTCEUR"
+                                       << "EUR";
+        QTest::newRow("coin in bitcoin") << "ETHBTC"
+                                         << "BTC";
     }
 
-    void tradingCurrencyFollowsTheMarket()
+    void tradingCurrencyIsTheQuoteCurrency()
     {
         QFETCH(QString, symbol);
         QFETCH(QString, currency);
@@ -152,6 +191,14 @@ private Q_SLOTS:
             << QStringList{"SHIBUSDT", "100000000.00000000", "0.00001000", "0.00001230", "1230.00", "230.00",
                            "23.00%"}
             << QStringList{"", "", "", "", "", green, green};
+        QTest::newRow("USD/BRL shows its figures in reais")
+            << PortfolioPosition{"BRL=X", 1000, 1} << 1.1131
+            << QStringList{"BRL=X", "1000.00000000", "1.0000", "1.1131", "1113.10", "113.10", "11.31%"}
+            << QStringList{"", "", "", "", "", green, green};
+        QTest::newRow("a pair that does not convert shows its own figures")
+            << PortfolioPosition{"JPY=X", 1000, 150} << 140.0
+            << QStringList{"JPY=X", "1000.00000000", "150.0000", "140.0000", "140000.00", "-10000.00", "-6.67%"}
+            << QStringList{"", "", "", "", "", red, red};
         QTest::newRow("no price yet")
             << PortfolioPosition{"AAPL", 5, 10} << 0.0
             << QStringList{"AAPL", "5.00000000", "10.0000", "--", "--", "--", "--"} << uncoloured;
@@ -244,10 +291,67 @@ private Q_SLOTS:
             << "BRL Market 0.00 | P&L 0.00 | Cash 3.00 | Div 0.00 | partial FX"
             << QString::fromUtf8("BRL Valor 0.00 | Resultado 0.00 | Caixa 3.00 | Div 0.00 | câmbio parcial")
             << greenStyle;
-        QTest::newRow("an unpriced position costs without a market value")
+        // A quote not yet arrived is no loss: the position enters neither cost nor market value.
+        QTest::newRow("an unpriced position enters no total")
             << QList<PortfolioPosition>{{"ITUB4.SA", 10, 60}} << QList<PortfolioTransaction>() << "BRL" << 0.0
-            << "BRL Market 0.00 | P&L -600.00 | Cash 0.00 | Div 0.00"
-            << "BRL Valor 0.00 | Resultado -600.00 | Caixa 0.00 | Div 0.00" << redStyle;
+            << "BRL Market 0.00 | P&L 0.00 | Cash 0.00 | Div 0.00"
+            << "BRL Valor 0.00 | Resultado 0.00 | Caixa 0.00 | Div 0.00" << greenStyle;
+        QTest::newRow("quote services down at start")
+            << QList<PortfolioPosition>{{"ITUB4.SA", 10, 60}, {"BBAS3.SA", 50, 60}, {"MSFT", 3, 100}}
+            << QList<PortfolioTransaction>() << "BRL" << 0.0
+            << "BRL Market 0.00 | P&L 0.00 | Cash 0.00 | Div 0.00"
+            << "BRL Valor 0.00 | Resultado 0.00 | Caixa 0.00 | Div 0.00" << greenStyle;
+        QTest::newRow("the P&L is that of the priced positions")
+            << QList<PortfolioPosition>{{"PETR4.SA", 100, 20}, {"ITUB4.SA", 10, 60}}
+            << QList<PortfolioTransaction>() << "BRL" << 0.0
+            << "BRL Market 2500.00 | P&L 500.00 | Cash 0.00 | Div 0.00"
+            << "BRL Valor 2500.00 | Resultado 500.00 | Caixa 0.00 | Div 0.00" << greenStyle;
+        QTest::newRow("an unpriced dollar position needs no rate")
+            << QList<PortfolioPosition>{{"PETR4.SA", 100, 20}, {"MSFT", 2, 400}}
+            << QList<PortfolioTransaction>() << "BRL" << 0.0
+            << "BRL Market 2500.00 | P&L 500.00 | Cash 0.00 | Div 0.00"
+            << "BRL Valor 2500.00 | Resultado 500.00 | Caixa 0.00 | Div 0.00" << greenStyle;
+        // USD/BRL is quoted in reais: its market value is in reais already, not to be multiplied again.
+        QTest::newRow("USD/BRL held in a BRL portfolio")
+            << QList<PortfolioPosition>{{"BRL=X", 1000, 1}} << QList<PortfolioTransaction>() << "BRL"
+            << 1.1131 << "BRL Market 1113.10 | P&L 113.10 | Cash 0.00 | Div 0.00"
+            << "BRL Valor 1113.10 | Resultado 113.10 | Caixa 0.00 | Div 0.00" << greenStyle;
+        QTest::newRow("USD/BRL held in a USD portfolio")
+            << QList<PortfolioPosition>{{"BRL=X", 1000, 1}} << QList<PortfolioTransaction>() << "USD" << 5.0
+            << "USD Market 222.62 | P&L 22.62 | Cash 0.00 | Div 0.00"
+            << "USD Valor 222.62 | Resultado 22.62 | Caixa 0.00 | Div 0.00" << greenStyle;
+        QTest::newRow("EUR/BRL and a coin in reais need no rate")
+            << QList<PortfolioPosition>{{"EURBRL=X", 100, 6}, {"BTCBRL", 0.01, 500000}}
+            << QList<PortfolioTransaction>() << "BRL" << 0.0
+            << "BRL Market 5620.00 | P&L 20.00 | Cash 0.00 | Div 0.00"
+            << "BRL Valor 5620.00 | Resultado 20.00 | Caixa 0.00 | Div 0.00" << greenStyle;
+        QTest::newRow("EUR/USD and a coin in FDUSD convert from dollars")
+            << QList<PortfolioPosition>{{"EURUSD=X", 100, 1}, {"BTCFDUSD", 0.01, 100000}}
+            << QList<PortfolioTransaction>() << "BRL" << 5.0
+            << "BRL Market 6550.00 | P&L 1050.00 | Cash 0.00 | Div 0.00"
+            << "BRL Valor 6550.00 | Resultado 1050.00 | Caixa 0.00 | Div 0.00" << greenStyle;
+        QTest::newRow("pairs quoted in another currency stay out")
+            << QList<PortfolioPosition>{{"PETR4.SA", 100, 20}, {"JPY=X", 1000, 140}, {"EURJPY=X", 10, 160},
+                                        {"BTCEUR", 1, 50000}}
+            << QList<PortfolioTransaction>() << "BRL" << 5.0
+            << "BRL Market 2500.00 | P&L 500.00 | Cash 0.00 | Div 0.00 | partial FX"
+            << QString::fromUtf8("BRL Valor 2500.00 | Resultado 500.00 | Caixa 0.00 | Div 0.00 | câmbio parcial")
+            << greenStyle;
+        QTest::newRow("a pair in another currency in a USD portfolio stays out")
+            << QList<PortfolioPosition>{{"BTCEUR", 1, 70000}} << QList<PortfolioTransaction>() << "USD" << 5.0
+            << "USD Market 0.00 | P&L 0.00 | Cash 0.00 | Div 0.00 | partial FX"
+            << QString::fromUtf8("USD Valor 0.00 | Resultado 0.00 | Caixa 0.00 | Div 0.00 | câmbio parcial")
+            << greenStyle;
+        QTest::newRow("an unreadable forex code stays out")
+            << QList<PortfolioPosition>{{"ABCD=X", 1, 1}} << QList<PortfolioTransaction>() << "BRL" << 5.0
+            << "BRL Market 0.00 | P&L 0.00 | Cash 0.00 | Div 0.00 | partial FX"
+            << QString::fromUtf8("BRL Valor 0.00 | Resultado 0.00 | Caixa 0.00 | Div 0.00 | câmbio parcial")
+            << greenStyle;
+        QTest::newRow("a priced loss is red")
+            << QList<PortfolioPosition>{{"VALE3.SA", 10, 60}, {"ITUB4.SA", 10, 60}}
+            << QList<PortfolioTransaction>() << "BRL" << 0.0
+            << "BRL Market 120.00 | P&L -480.00 | Cash 0.00 | Div 0.00"
+            << "BRL Valor 120.00 | Resultado -480.00 | Caixa 0.00 | Div 0.00" << redStyle;
         QTest::newRow("an absurd position enters no total")
             << QList<PortfolioPosition>{{"NVDA", 1e300, 1e300}, {"VALE3.SA", 1, 10}}
             << QList<PortfolioTransaction>() << "BRL" << 5.0
@@ -270,7 +374,10 @@ private Q_SLOTS:
         QFETCH(QString, english);
         QFETCH(QString, portuguese);
         QFETCH(QString, style);
-        const Prices prices{{"PETR4.SA", 25.0}, {"AAPL", 110.0}, {"VALE3.SA", 12.0}, {"NVDA", 1e10}};
+        const Prices prices{{"PETR4.SA", 25.0},  {"AAPL", 110.0},    {"VALE3.SA", 12.0},     {"NVDA", 1e10},
+                            {"BRL=X", 1.1131},   {"EURBRL=X", 6.2},  {"BTCBRL", 500000.0},   {"EURUSD=X", 1.1},
+                            {"BTCFDUSD", 120000.0}, {"JPY=X", 150.0}, {"EURJPY=X", 170.0}, {"BTCEUR", 60000.0},
+                            {"ABCD=X", 2.0}};
         const PortfolioValuation valuation = value(positions, transactions, base, rate, prices);
         QCOMPARE(portfolioSummaryText(base, valuation.totals, false), english);
         QCOMPARE(portfolioSummaryText(base, valuation.totals, true), portuguese);
