@@ -7,8 +7,10 @@
 #include "tests/support/test_main.h"
 #include "tests/support/ticker_window.h"
 #include "watchlist/quote_columns.h"
+#include "watchlist/sorting_pause.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QJsonDocument>
 #include <QPushButton>
 #include <QScrollBar>
@@ -535,6 +537,55 @@ private Q_SLOTS:
         QCOMPARE(script.seen.at(0).preset, QStringLiteral("0.50000000"));
     }
 
+    // The same with the table sorted by a header the user clicked: a tick that leaves the order as it was
+    // still rewrites the rows where they stand, so the double click between two ticks is not lost.
+    void aDoubleClickOpensTheEditorWhileTheCoinStreamsInASortedTable_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("sortColumn");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QString>("title");
+        const QStringList bySymbol{"BTCUSDT", "ETHUSDT"};
+        const QStringList byLast{"ETHUSDT", "BTCUSDT"}; // Ether has no price yet
+        QTest::newRow("by symbol") << "en" << 0 << bySymbol << "Edit quantity";
+        QTest::newRow("by last price") << "en" << 3 << byLast << "Edit quantity";
+        QTest::newRow("by symbol, Portuguese") << "pt_BR" << 0 << bySymbol << "Editar quantidade";
+        QTest::newRow("by last price, Portuguese") << "pt_BR" << 3 << byLast << "Editar quantidade";
+    }
+
+    void aDoubleClickOpensTheEditorWhileTheCoinStreamsInASortedTable()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, sortColumn);
+        QFETCH(QStringList, order);
+        QFETCH(QString, title);
+        TickerWindow live;
+        live.window.setLanguage(language);
+        live.window.loadPortfolios(parseObject(kCoins), QJsonArray());
+        QTableWidget *table = live.window.positionsTable;
+        QVERIFY(live.start(table));
+        QHeaderView *header = table->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(sortColumn) + header->sectionSize(sortColumn) / 2,
+                                 header->height() / 2));
+        QVERIFY(sortsByAColumn(table));
+        QCOMPARE(header->sortIndicatorSection(), sortColumn);
+        QVERIFY(tickAndWait(live, "BTCUSDT", "60000.00", "2.0"));
+        QCOMPARE(columnTexts(table, 0), order);
+
+        const int row = rowOf(table, "BTCUSDT");
+        SplitDoubleClick click(table, table->model()->index(row, 2));
+        click.firstClick();
+        QVERIFY(tickAndWait(live, "BTCUSDT", "60100.00", "2.1"));
+        QCOMPARE(rowOf(table, "BTCUSDT"), row); // the tick left it where it was clicked
+        DialogScript script;
+        script.cancel();
+        click.secondClick();
+        QVERIFY2(script.finished(), "no editor opened");
+        QCOMPARE(script.seen.at(0).title, title);
+        QCOMPARE(script.seen.at(0).preset, QStringLiteral("0.50000000"));
+    }
+
     // A tick keeps the rows the user picked (the second with Ctrl) and where the table was scrolled to.
     void aTickKeepsTheSelectedRowsAndTheScrollPosition()
     {
@@ -566,6 +617,58 @@ private Q_SLOTS:
         selected.sort();
         QCOMPARE(selected, (QStringList{"SYM02", "SYM04"}));
         QCOMPARE(bar->value(), scrolled);
+    }
+
+    // Adding a position makes the rows anew: the row the user picked stays picked, and the table stays
+    // where it was scrolled to, sorted or not.
+    void addingAPositionKeepsTheSelectedRowAndTheScrollPosition_data()
+    {
+        QTest::addColumn<bool>("sorted");
+        QTest::newRow("in stored order") << false;
+        QTest::newRow("sorted by symbol") << true;
+    }
+
+    void addingAPositionKeepsTheSelectedRowAndTheScrollPosition()
+    {
+        QFETCH(bool, sorted);
+        Fixture f;
+        QList<PortfolioPosition> many;
+        for (int i = 0; i < 60; ++i)
+            many.append({QStringLiteral("SYM%1").arg(i, 2, 10, QLatin1Char('0')), 1.0, 1.0});
+        f.window.portfolioPositions.insert("Main", many);
+        f.window.refreshPortfolio();
+        QTableWidget *table = f.window.positionsTable;
+        if (sorted) {
+            QHeaderView *header = table->horizontalHeader();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2,
+                                     header->height() / 2));
+            QVERIFY(sortsByAColumn(table));
+        }
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          table->visualRect(table->model()->index(rowOf(table, "SYM03"), 1)).center());
+        QScrollBar *bar = table->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd); // a click on the bar below its handle
+        const int scrolled = bar->value();
+        QVERIFY(scrolled > 0);
+
+        DialogScript script;
+        script.text("XOM").number(3).number(110);
+        Fixture::run(script, [&]() { f.window.portfolioAddPositionButton->click(); });
+        QCOMPARE(table->rowCount(), 61);
+        QCOMPARE(rowOf(table, "XOM"), 60); // after every SYM, in either order
+        QVERIFY(table->currentRow() >= 0);
+        QCOMPARE(table->item(table->currentRow(), 0)->text(), QStringLiteral("SYM03"));
+        const QModelIndexList selected = table->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(table->item(selected.first().row(), 0)->text(), QStringLiteral("SYM03"));
+        QCOMPARE(bar->value(), scrolled);
+
+        // And Remove takes the position the user picked.
+        f.window.portfolioRemoveButton->click();
+        QCOMPARE(f.window.indexOfPosition("SYM03"), -1);
+        QCOMPARE(f.window.activePositions().size(), 60);
     }
 
     void anEditOfAPositionThatWentStoresNothing()
