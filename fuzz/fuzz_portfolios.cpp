@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes, read as a settings file or a downloaded "portfolios" namespace, through the
 // portfolio reader and the valuation, and checks what the panel and the next save rely on: there is
 // always an active portfolio that exists, names are trimmed and never empty, every stored symbol is
-// canonical, writing and reading back changes nothing, and the totals are either complete and finite or
-// marked partial.
+// canonical, writing and reading back changes nothing, the totals are either complete and finite or
+// marked partial, and a position without a price changes no total.
 #include "portfolio/portfolio_model.h"
 #include "portfolio/portfolio_valuation.h"
 #include "watchlist/builtin_universe.h"
@@ -44,12 +44,33 @@ void checkSet(const PortfolioSet &set)
     }
 }
 
+// Leaves every symbol of an even length without a price, as while its quote has not arrived.
+double fuzzPrice(const QString &symbol)
+{
+    return symbol.size() % 2 ? double(symbol.size()) * 10.5 : 0.0;
+}
+
+bool sameTotals(const PortfolioTotals &a, const PortfolioTotals &b)
+{
+    const auto same = [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); };
+    return same(a.cost, b.cost) && same(a.market, b.market) && same(a.cash, b.cash) &&
+           same(a.dividends, b.dividends) && a.complete == b.complete;
+}
+
 void checkValuation(const PortfolioSet &set, double rate)
 {
     const QString base = set.baseCurrency.value(set.active, QStringLiteral("BRL"));
-    const PortfolioValuation valuation =
-        valuePortfolio(set.positions.value(set.active), set.transactions.value(set.active), base, rate,
-                       [](const QString &symbol) { return double(symbol.size()) * 10.5; });
+    const PortfolioValuation valuation = valuePortfolio(
+        set.positions.value(set.active), set.transactions.value(set.active), base, rate, fuzzPrice);
+    // A position without a price changes no total: it is no loss, and it needs no rate.
+    QList<PortfolioPosition> priced;
+    for (const PortfolioPosition &position : set.positions.value(set.active)) {
+        if (fuzzPrice(position.symbol) > 0.0)
+            priced.append(position);
+    }
+    require(sameTotals(valuePortfolio(priced, set.transactions.value(set.active), base, rate, fuzzPrice).totals,
+                       valuation.totals),
+            "an unpriced position changed the totals");
     require(valuation.positions.size() == set.positions.value(set.active).size(), "a position lost its row");
     for (const PositionValuation &row : valuation.positions) {
         require(row.cells.size() == 7, "a row without its 7 cells");
