@@ -68,9 +68,10 @@ void checkValuation(const PortfolioSet &set, double rate)
         if (fuzzPrice(position.symbol) > 0.0)
             priced.append(position);
     }
-    require(sameTotals(valuePortfolio(priced, set.transactions.value(set.active), base, rate, fuzzPrice).totals,
-                       valuation.totals),
-            "an unpriced position changed the totals");
+    require(
+        sameTotals(valuePortfolio(priced, set.transactions.value(set.active), base, rate, fuzzPrice).totals,
+                   valuation.totals),
+        "an unpriced position changed the totals");
     require(valuation.positions.size() == set.positions.value(set.active).size(), "a position lost its row");
     for (const PositionValuation &row : valuation.positions) {
         require(row.cells.size() == 7, "a row without its 7 cells");

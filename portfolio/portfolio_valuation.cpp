@@ -31,7 +31,8 @@ void addPosition(PortfolioTotals &totals, const PositionValuation &value, const 
     const bool known = !value.currency.isEmpty() && std::isfinite(value.cost) && std::isfinite(value.market);
     const double cost = known ? convertCurrency(value.cost, value.currency, base, rate, &costOk) : 0.0;
     const double market = known ? convertCurrency(value.market, value.currency, base, rate, &marketOk) : 0.0;
-    if (!costOk || !marketOk || !std::isfinite(totals.cost + cost) || !std::isfinite(totals.market + market)) {
+    if (!costOk || !marketOk || !std::isfinite(totals.cost + cost) ||
+        !std::isfinite(totals.market + market)) {
         totals.complete = false;
         return;
     }
@@ -41,7 +42,7 @@ void addPosition(PortfolioTotals &totals, const PositionValuation &value, const 
 
 bool isDollarStableCoin(const QString &asset)
 {
-    static const QStringList coins = {QStringLiteral("USD"),  QStringLiteral("USDT"), QStringLiteral("USDC"),
+    static const QStringList coins = {QStringLiteral("USD"),  QStringLiteral("USDT"),  QStringLiteral("USDC"),
                                       QStringLiteral("BUSD"), QStringLiteral("FDUSD"), QStringLiteral("TUSD"),
                                       QStringLiteral("USDP"), QStringLiteral("DAI")};
     return coins.contains(asset);
@@ -57,11 +58,10 @@ QString cryptoQuoteAsset(const QString &symbol)
         if (!(c >= QLatin1Char('A') && c <= QLatin1Char('Z')) && !c.isDigit())
             return QString();
     }
-    static const QStringList cryptoQuotes = {QStringLiteral("FDUSD"), QStringLiteral("USDT"),
-                                             QStringLiteral("USDC"),  QStringLiteral("BUSD"),
-                                             QStringLiteral("TUSD"),  QStringLiteral("USDP"),
-                                             QStringLiteral("DAI"),   QStringLiteral("BTC"),
-                                             QStringLiteral("ETH"),   QStringLiteral("BNB")};
+    static const QStringList cryptoQuotes = {
+        QStringLiteral("FDUSD"), QStringLiteral("USDT"), QStringLiteral("USDC"), QStringLiteral("BUSD"),
+        QStringLiteral("TUSD"),  QStringLiteral("USDP"), QStringLiteral("DAI"),  QStringLiteral("BTC"),
+        QStringLiteral("ETH"),   QStringLiteral("BNB")};
     QStringList quotes = cryptoQuotes;
     quotes.append(knownCurrencyCodes());
     for (const QString &quote : std::as_const(quotes)) {

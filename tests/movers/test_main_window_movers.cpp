@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -728,6 +729,62 @@ private Q_SLOTS:
         QCOMPARE(column(table, 0).indexOf("BTCUSDT"), row); // still ranked where it was clicked
         click.secondClick();
         QCOMPARE(live.window.selectedSymbol(), QStringLiteral("BTCUSDT"));
+    }
+
+    // Two streaming coins that swap ranks swap rows: the rows a tick rewrites in place are only those that
+    // keep their places, whether the table shows the loader's ranking or a sort the user clicked.
+    void watchlistMoversFollowTwoCoinsThatSwapRanks_data()
+    {
+        QTest::addColumn<bool>("gainers");
+        QTest::addColumn<bool>("userSort");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("gainers") << true << false << "en";
+        QTest::newRow("losers") << false << false << "en";
+        QTest::newRow("gainers, Portuguese") << true << false << "pt_BR";
+        QTest::newRow("losers, Portuguese") << false << false << "pt_BR";
+        QTest::newRow("gainers sorted by the user's click") << true << true << "en";
+    }
+
+    void watchlistMoversFollowTwoCoinsThatSwapRanks()
+    {
+        QFETCH(bool, gainers);
+        QFETCH(bool, userSort);
+        QFETCH(QString, language);
+        TickerWindow live;
+        live.window.setLanguage(language);
+        live.window.populateMoversScopeCombo("watchlist");
+        live.window.populateMoversIntervalCombo("day");
+        QTableWidget *table = gainers ? live.window.gainersTable : live.window.losersTable;
+        QVERIFY(live.start(table));
+        if (userSort) {
+            // The change header clicked until the largest change is on top, as the ranking has it.
+            QHeaderView *header = table->horizontalHeader();
+            const QPoint spot(header->sectionViewportPosition(2) + header->sectionSize(2) / 2,
+                              header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, spot);
+            if (header->sortIndicatorOrder() != Qt::DescendingOrder)
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, spot);
+            QCOMPARE(header->sortIndicatorSection(), 2);
+            QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        }
+        const QString sign = gainers ? QString() : QStringLiteral("-");
+        const auto change = [table](const QString &symbol) {
+            return [=]() { return cellOfRow(table, symbol, 2); };
+        };
+        QVERIFY(live.tickAndWait("ETHUSDT", "3000.00", sign + "1.0", change("ETHUSDT")));
+        QVERIFY(live.tickAndWait("BTCUSDT", "60000.00", sign + "2.0", change("BTCUSDT")));
+        const auto rank = [table](const QString &symbol) { return column(table, 0).indexOf(symbol); };
+        QVERIFY(rank("BTCUSDT") >= 0 && rank("ETHUSDT") >= 0);
+        // The largest move first.
+        QVERIFY2(rank("BTCUSDT") < rank("ETHUSDT"), qPrintable(column(table, 0).join(' ')));
+
+        // Ether moves past Bitcoin: the two trade places.
+        QVERIFY(live.tickAndWait("ETHUSDT", "3100.00", sign + "3.0", change("ETHUSDT")));
+        QVERIFY2(rank("ETHUSDT") < rank("BTCUSDT"), qPrintable(column(table, 0).join(' ')));
+        // Each row shows its own coin's figures.
+        QCOMPARE(cellOfRow(table, "ETHUSDT", 2), sign + QStringLiteral("3.00%"));
+        QCOMPARE(cellOfRow(table, "BTCUSDT", 2), sign + QStringLiteral("2.00%"));
+        QCOMPARE(cellOfRow(table, "ETHUSDT", 1), QStringLiteral("3100.00"));
     }
 
     // Whatever slipped into a table or the mosaic, a symbol the watchlist refuses is not added by any of

@@ -270,14 +270,15 @@ private Q_SLOTS:
         window.marketDataStarted = true; // no quote arrives but the ones below
         QCOMPARE(columnTexts(window.positionsTable, 0), (QStringList{"BRL=X", "VALE3.SA"}));
         QCOMPARE(window.portfolioSummaryLabel->text(), waiting);
-        QCOMPARE(window.portfolioSummaryLabel->styleSheet(), QStringLiteral("color:#20c878;font-weight:700;"));
+        QCOMPARE(window.portfolioSummaryLabel->styleSheet(),
+                 QStringLiteral("color:#20c878;font-weight:700;"));
 
         // The rate and the pair's own row take the same price.
         window.updateFxTicker(1.1131, 0.2);
         window.updateQuoteRow("BRL=X", 1.1131, 0.2, "test", "1 ms", "ok");
         waitForPortfolioRefresh(window);
-        QCOMPARE(rowTexts(window.positionsTable, 0), (QStringList{"BRL=X", "1000.00000000", "1.0000", "1.1131",
-                                                                  "1113.10", "113.10", "11.31%"}));
+        QCOMPARE(rowTexts(window.positionsTable, 0),
+                 (QStringList{"BRL=X", "1000.00000000", "1.0000", "1.1131", "1113.10", "113.10", "11.31%"}));
         QCOMPARE(rowTexts(window.positionsTable, 1),
                  (QStringList{"VALE3.SA", "50.00000000", "60.0000", "--", "--", "--", "--"}));
         QCOMPARE(window.portfolioSummaryLabel->text(), valued);

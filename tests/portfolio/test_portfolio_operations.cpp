@@ -565,9 +565,10 @@ private Q_SLOTS:
         QTableWidget *table = live.window.positionsTable;
         QVERIFY(live.start(table));
         QHeaderView *header = table->horizontalHeader();
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(header->sectionViewportPosition(sortColumn) + header->sectionSize(sortColumn) / 2,
-                                 header->height() / 2));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, Qt::NoModifier,
+            QPoint(header->sectionViewportPosition(sortColumn) + header->sectionSize(sortColumn) / 2,
+                   header->height() / 2));
         QVERIFY(sortsByAColumn(table));
         QCOMPARE(header->sortIndicatorSection(), sortColumn);
         QVERIFY(tickAndWait(live, "BTCUSDT", "60000.00", "2.0"));

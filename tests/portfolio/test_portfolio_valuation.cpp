@@ -114,9 +114,9 @@ private Q_SLOTS:
         QTest::newRow("five-letter US ticker") << "GOOGL"
                                                << "USD";
         QTest::newRow("US ticker ending in a coin's letters") << "OPEN"
-                                                               << "USD";
-        QTest::newRow("US ticker ending in a currency code") << "XBRL"
                                                               << "USD";
+        QTest::newRow("US ticker ending in a currency code") << "XBRL"
+                                                             << "USD";
         QTest::newRow("USD/BRL") << "BRL=X"
                                  << "BRL";
         QTest::newRow("USD/BRL written in full") << "USDBRL=X"
@@ -197,7 +197,8 @@ private Q_SLOTS:
             << QStringList{"", "", "", "", "", green, green};
         QTest::newRow("a pair that does not convert shows its own figures")
             << PortfolioPosition{"JPY=X", 1000, 150} << 140.0
-            << QStringList{"JPY=X", "1000.00000000", "150.0000", "140.0000", "140000.00", "-10000.00", "-6.67%"}
+            << QStringList{"JPY=X",     "1000.00000000", "150.0000", "140.0000",
+                           "140000.00", "-10000.00",     "-6.67%"}
             << QStringList{"", "", "", "", "", red, red};
         QTest::newRow("no price yet")
             << PortfolioPosition{"AAPL", 5, 10} << 0.0
@@ -331,11 +332,14 @@ private Q_SLOTS:
             << "BRL Market 6550.00 | P&L 1050.00 | Cash 0.00 | Div 0.00"
             << "BRL Valor 6550.00 | Resultado 1050.00 | Caixa 0.00 | Div 0.00" << greenStyle;
         QTest::newRow("pairs quoted in another currency stay out")
-            << QList<PortfolioPosition>{{"PETR4.SA", 100, 20}, {"JPY=X", 1000, 140}, {"EURJPY=X", 10, 160},
+            << QList<PortfolioPosition>{{"PETR4.SA", 100, 20},
+                                        {"JPY=X", 1000, 140},
+                                        {"EURJPY=X", 10, 160},
                                         {"BTCEUR", 1, 50000}}
             << QList<PortfolioTransaction>() << "BRL" << 5.0
             << "BRL Market 2500.00 | P&L 500.00 | Cash 0.00 | Div 0.00 | partial FX"
-            << QString::fromUtf8("BRL Valor 2500.00 | Resultado 500.00 | Caixa 0.00 | Div 0.00 | câmbio parcial")
+            << QString::fromUtf8(
+                   "BRL Valor 2500.00 | Resultado 500.00 | Caixa 0.00 | Div 0.00 | câmbio parcial")
             << greenStyle;
         QTest::newRow("a pair in another currency in a USD portfolio stays out")
             << QList<PortfolioPosition>{{"BTCEUR", 1, 70000}} << QList<PortfolioTransaction>() << "USD" << 5.0
@@ -374,9 +378,10 @@ private Q_SLOTS:
         QFETCH(QString, english);
         QFETCH(QString, portuguese);
         QFETCH(QString, style);
-        const Prices prices{{"PETR4.SA", 25.0},  {"AAPL", 110.0},    {"VALE3.SA", 12.0},     {"NVDA", 1e10},
-                            {"BRL=X", 1.1131},   {"EURBRL=X", 6.2},  {"BTCBRL", 500000.0},   {"EURUSD=X", 1.1},
-                            {"BTCFDUSD", 120000.0}, {"JPY=X", 150.0}, {"EURJPY=X", 170.0}, {"BTCEUR", 60000.0},
+        const Prices prices{{"PETR4.SA", 25.0},   {"AAPL", 110.0},     {"VALE3.SA", 12.0},
+                            {"NVDA", 1e10},       {"BRL=X", 1.1131},   {"EURBRL=X", 6.2},
+                            {"BTCBRL", 500000.0}, {"EURUSD=X", 1.1},   {"BTCFDUSD", 120000.0},
+                            {"JPY=X", 150.0},     {"EURJPY=X", 170.0}, {"BTCEUR", 60000.0},
                             {"ABCD=X", 2.0}};
         const PortfolioValuation valuation = value(positions, transactions, base, rate, prices);
         QCOMPARE(portfolioSummaryText(base, valuation.totals, false), english);
