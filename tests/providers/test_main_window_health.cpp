@@ -60,10 +60,13 @@ private Q_SLOTS:
         window.runApiHealthChecks(nullptr);
         QVERIFY(services.server().waitForRequests(6));
         QTest::qWait(200);
+        // The data start's movers and news walk their fallbacks on their own, and on a loaded machine a
+        // step of theirs can land among the probes; they carry the direct requests' agent, the probes
+        // the fetchers', so a probe sent with the wrong agent is missing from the list.
         QStringList targets;
         for (const RecordedRequest &request : services.server().requests()) {
-            targets << QString::fromLatin1(request.method) + " " + request.rawTarget;
-            QCOMPARE(request.header("User-Agent"), QByteArray("MurvexTerminal/1.0"));
+            if (request.header("User-Agent") == QByteArray("MurvexTerminal/1.0"))
+                targets << QString::fromLatin1(request.method) + " " + request.rawTarget;
         }
         targets.sort();
         QCOMPARE(targets, (QStringList{"GET /TERMINAL/NEWS.json", "GET /api/quote/PETR4",

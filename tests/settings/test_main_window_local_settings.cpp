@@ -464,13 +464,27 @@ private Q_SLOTS:
         QCOMPARE(window.settingsSaveTimer.interval(), 450);
         QVERIFY(window.settingsSaveTimer.isSingleShot());
         QVERIFY(!QFile::exists(settingsPath(home)));
-        Q_EMIT window.leftSplitter->splitterMoved(100, 1);
-        QTest::qWait(200);
-        Q_EMIT window.workspaceSplitter->splitterMoved(700, 1);
-        // The second move restarted the wait: nothing is written yet.
-        QVERIFY(window.settingsSaveTimer.isActive());
-        QVERIFY(window.settingsSaveTimer.remainingTime() > 300);
-        QVERIFY(!QFile::exists(settingsPath(home)));
+        // The second move must come while the first one's wait runs and past the part of it that a
+        // restart would give back. A loaded machine can sleep through the whole wait; that round tells
+        // nothing, so it is taken again.
+        bool restartSeen = false;
+        for (int round = 0; round < 20 && !restartSeen; ++round) {
+            QFile::remove(settingsPath(home));
+            Q_EMIT window.leftSplitter->splitterMoved(100 + round, 1);
+            QVERIFY(window.settingsSaveTimer.isActive());
+            QTRY_VERIFY(!window.settingsSaveTimer.isActive() || window.settingsSaveTimer.remainingTime() < 300);
+            if (!window.settingsSaveTimer.isActive() || QFile::exists(settingsPath(home))) {
+                QTRY_VERIFY(QFile::exists(settingsPath(home)));
+                continue;
+            }
+            Q_EMIT window.workspaceSplitter->splitterMoved(700 + round, 1);
+            // The second move restarted the wait: nothing is written yet.
+            QVERIFY(window.settingsSaveTimer.isActive());
+            QVERIFY(window.settingsSaveTimer.remainingTime() > 300);
+            QVERIFY(!QFile::exists(settingsPath(home)));
+            restartSeen = true;
+        }
+        QVERIFY(restartSeen);
         QTRY_VERIFY(QFile::exists(settingsPath(home)));
         QVERIFY(!window.settingsSaveTimer.isActive());
     }

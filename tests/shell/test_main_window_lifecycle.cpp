@@ -357,6 +357,10 @@ private Q_SLOTS:
                 [&]() { accepted << streams.nextPendingConnection(); });
 
         auto *window = new MainWindow;
+        // The data start and a stream's reconnect reopen the window's sockets on their own endpoints; on
+        // a loaded machine they come late, and would take a socket from under the test's far end.
+        QTRY_VERIFY(window->marketDataStarted);
+        window->stopAllStreams();
         const QUrl url(QStringLiteral("ws://127.0.0.1:%1").arg(streams.serverPort()));
         for (QWebSocket *socket :
              {&window->tickerSocket, &window->depthSocket, &window->itickSocket, &window->tradeSocket})
