@@ -705,7 +705,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         for (const char *theme : {"coffee_dark", "mvx_light"}) {
             for (const char *control :
-                 {"button", "dialog button", "line box", "decimal box", "whole box", "list box", "check box"})
+                 {"button", "dialog button", "line box", "decimal box", "whole box", "list box", "check box",
+                  "ticked check box"})
                 QTest::addRow("%s, %s", theme, control) << theme << control;
         }
     }
@@ -743,7 +744,9 @@ private Q_SLOTS:
             combo->addItems({QStringLiteral("Above"), QStringLiteral("Below")});
             widget = combo;
         } else {
-            widget = new QCheckBox(QStringLiteral("Repeat after trigger"), &dialog);
+            auto *check = new QCheckBox(QStringLiteral("Repeat after trigger"), &dialog);
+            check->setChecked(control.startsWith(QLatin1String("ticked")));
+            widget = check;
         }
         if (!widget->parentWidget()->inherits("QDialogButtonBox"))
             layout->addWidget(widget);
@@ -761,6 +764,10 @@ private Q_SLOTS:
         QVERIFY2(ready >= 4.5, qPrintable(QString::number(ready)));
         QVERIFY2(waiting < 4.5 && waiting >= 1.5,
                  qPrintable(QStringLiteral("%1 (enabled %2)").arg(waiting).arg(ready)));
+        // Nothing of it keeps the accent of a control that can be used: a tick fades with the rest.
+        const QColor accent(isLightThemeKey(theme) ? "#006cb4" : "#ff9900");
+        const int accented = pixelsIn(disabled, QRect(QPoint(0, 0), widget->size()), accent);
+        QVERIFY2(accented == 0, qPrintable(QString::number(accented)));
     }
 
     // The create-alert dialog's OK, as a user meets it: ready with a target, dimmed once the target is
