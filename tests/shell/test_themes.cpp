@@ -704,9 +704,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QString>("control");
         for (const char *theme : {"coffee_dark", "mvx_light"}) {
-            for (const char *control :
-                 {"button", "dialog button", "line box", "decimal box", "whole box", "list box", "check box",
-                  "ticked check box"})
+            for (const char *control : {"button", "dialog button", "line box", "decimal box", "whole box",
+                                        "list box", "check box", "ticked check box"})
                 QTest::addRow("%s, %s", theme, control) << theme << control;
         }
     }
