@@ -465,11 +465,16 @@ private Q_SLOTS:
         QVERIFY(window.settingsSaveTimer.isSingleShot());
         QVERIFY(!QFile::exists(settingsPath(home)));
         Q_EMIT window.leftSplitter->splitterMoved(100, 1);
-        QTest::qWait(200);
+        // Part of the wait goes by with no event handled, so the save cannot run however slow the
+        // machine; a wait that let events run failed on a loaded machine, where it outlasted 450 ms.
+        while (window.settingsSaveTimer.remainingTime() > 400) {
+        }
+        const int left = window.settingsSaveTimer.remainingTime();
         Q_EMIT window.workspaceSplitter->splitterMoved(700, 1);
         // The second move restarted the wait: nothing is written yet.
         QVERIFY(window.settingsSaveTimer.isActive());
-        QVERIFY(window.settingsSaveTimer.remainingTime() > 300);
+        QVERIFY2(window.settingsSaveTimer.remainingTime() > left,
+                 qPrintable(QString::number(window.settingsSaveTimer.remainingTime())));
         QVERIFY(!QFile::exists(settingsPath(home)));
         QTRY_VERIFY(QFile::exists(settingsPath(home)));
         QVERIFY(!window.settingsSaveTimer.isActive());
