@@ -1,15 +1,17 @@
 // Feeds arbitrary bytes through the readers of the terminal's own files, which a user, an editor or a
 // killed write may have left in any state: the key file's lines, the settings file's check for the
-// user's records in the wrong form, the watchlist file's entries, and the recognition of the atomic
-// writer's leftover temporaries by name. Checks what their callers rely on.
+// user's records in the wrong form, its shortcut overrides, the watchlist file's entries, and the
+// recognition of the atomic writer's leftover temporaries by name. Checks what their callers rely on.
 #include "settings/api_keys.h"
 #include "settings/atomic_file.h"
 #include "settings/local_settings_file.h"
+#include "settings/shortcuts.h"
 #include "watchlist/watchlist_file.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeySequence>
 
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +61,24 @@ void checkJson(const QByteArray &bytes)
     }
     for (const QString &key : mistyped)
         require(arrays.contains(key) || objects.contains(key), "unknown member named");
+
+    // The shortcut overrides (also what a synced payload or a workspace gives): known ids only, with
+    // trimmed texts, and no command ever takes a key the window's boxes and dialogs keep for themselves.
+    const QMap<QString, QString> overrides =
+        shortcutOverridesFromJson(object.value(QStringLiteral("shortcuts")).toObject());
+    QStringList ids;
+    for (const ShortcutDefinition &definition : defaultShortcutDefinitions())
+        ids << definition.id;
+    for (auto it = overrides.constBegin(); it != overrides.constEnd(); ++it) {
+        require(ids.contains(it.key()), "override of an unknown command kept");
+        require(!it.value().isEmpty() && it.value() == it.value().trimmed(), "blank or untrimmed override");
+    }
+    for (const QString &id : std::as_const(ids)) {
+        const QString key = shortcutKeyText(overrides, id);
+        require(!key.isEmpty(), "a command without a key");
+        require(!holdsDialogKey(QKeySequence::fromString(key, QKeySequence::PortableText)),
+                "a dialog key applied to a command");
+    }
 
     const QJsonValue symbols = object.value(QStringLiteral("symbols"));
     const QList<WatchlistFileEntry> entries = watchlistEntriesFromJson(object);

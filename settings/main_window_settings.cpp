@@ -2,6 +2,7 @@
 #include "settings/hidden_columns.h"
 #include "settings/json_file.h"
 #include "settings/local_settings_file.h"
+#include "settings/shortcut_editor.h"
 #include "shell/main_window.h"
 
 #include <QAction>
@@ -312,7 +313,7 @@ void MainWindow::showShortcutsDialog()
     shortcutEditors.clear();
     const QList<ShortcutDefinition> definitions = defaultShortcutDefinitions();
     for (const ShortcutDefinition &definition : definitions) {
-        auto *editor = new QKeySequenceEdit(shortcutSequence(definition.id), &dialog);
+        auto *editor = new ShortcutEditor(shortcutSequence(definition.id), &dialog);
         editor->setObjectName(definition.id);
         editor->setClearButtonEnabled(true);
         form->addRow(localizedText(definition.labelEn, definition.labelPt), editor);

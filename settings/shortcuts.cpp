@@ -25,10 +25,36 @@ QList<ShortcutDefinition> defaultShortcutDefinitions()
     };
 }
 
+bool isDialogKey(QKeyCombination key)
+{
+    const Qt::KeyboardModifiers held = key.keyboardModifiers() & ~Qt::KeypadModifier;
+    switch (key.key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return held == Qt::NoModifier;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: // Shift+Tab, reported with or without Shift held
+        return held == Qt::NoModifier || held == Qt::ShiftModifier;
+    default:
+        return false;
+    }
+}
+
+bool holdsDialogKey(const QKeySequence &sequence)
+{
+    for (int index = 0; index < sequence.count(); ++index) {
+        if (isDialogKey(sequence[index]))
+            return true;
+    }
+    return false;
+}
+
 QString shortcutKeyText(const QMap<QString, QString> &overrides, const QString &id)
 {
     const auto override = overrides.constFind(id);
-    if (override != overrides.constEnd())
+    if (override != overrides.constEnd() &&
+        !holdsDialogKey(QKeySequence::fromString(override.value(), QKeySequence::PortableText)))
         return override.value();
     for (const ShortcutDefinition &definition : defaultShortcutDefinitions()) {
         if (definition.id == id)

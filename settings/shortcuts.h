@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QKeyCombination>
+#include <QKeySequence>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -18,7 +20,18 @@ struct ShortcutDefinition
 // The fourteen commands, always in the same order.
 QList<ShortcutDefinition> defaultShortcutDefinitions();
 
-// The key of `id`: its override when there is one, else its default; "" for an unknown id.
+// Whether `key` belongs to every dialog rather than to a command: Esc, Enter or Return (cancel and
+// accept) or Tab and Shift+Tab (move the focus), held without Ctrl, Alt, Shift or Meta (the keypad's own
+// flag aside). A window shortcut on one of them takes it from every box and dialog of the window: Enter
+// in the symbol box no longer adds the symbol. With a modifier held they are keys like any other.
+bool isDialogKey(QKeyCombination key);
+
+// Whether any key of `sequence` is a dialog key.
+bool holdsDialogKey(const QKeySequence &sequence);
+
+// The key of `id`: its override when there is one, else its default; "" for an unknown id. An override
+// that holds a dialog key (from an older file or a synced payload; the key editor records none) is
+// ignored, so the command keeps its default key.
 QString shortcutKeyText(const QMap<QString, QString> &overrides, const QString &id);
 
 // The overrides as stored: one member per override, id to key text.

@@ -43,6 +43,81 @@ private Q_SLOTS:
         QCOMPARE(shortcutKeyText(overrides, QStringLiteral("no_such_command")), QString());
     }
 
+    // The keys every dialog and box keeps for itself, bare; with a modifier held they are a command's.
+    void dialogKeys_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("dialogKey");
+        QTest::newRow("Esc") << "Esc" << true;
+        QTest::newRow("Return") << "Return" << true;
+        QTest::newRow("Enter") << "Enter" << true;
+        QTest::newRow("keypad Enter") << "Num+Enter" << true;
+        QTest::newRow("Tab") << "Tab" << true;
+        QTest::newRow("Shift+Tab") << "Shift+Tab" << true;
+        QTest::newRow("Backtab") << "Backtab" << true;
+        QTest::newRow("second key") << "Ctrl+K, Return" << true;
+        QTest::newRow("Ctrl+Return") << "Ctrl+Return" << false;
+        QTest::newRow("Alt+Enter") << "Alt+Enter" << false;
+        QTest::newRow("Shift+Esc") << "Shift+Esc" << false;
+        QTest::newRow("Meta+Esc") << "Meta+Esc" << false;
+        QTest::newRow("Ctrl+Tab") << "Ctrl+Tab" << false;
+        QTest::newRow("Ctrl+Shift+Tab") << "Ctrl+Shift+Tab" << false;
+        QTest::newRow("two keys with Ctrl") << "Ctrl+K, Ctrl+Return" << false;
+        QTest::newRow("a default") << "Alt+1" << false;
+        QTest::newRow("a function key") << "F7" << false;
+        QTest::newRow("Space") << "Space" << false;
+    }
+
+    void dialogKeys()
+    {
+        QFETCH(QString, keys);
+        QFETCH(bool, dialogKey);
+        const QKeySequence sequence = QKeySequence::fromString(keys, QKeySequence::PortableText);
+        QVERIFY(!sequence.isEmpty());
+        QCOMPARE(holdsDialogKey(sequence), dialogKey);
+        if (sequence.count() == 1)
+            QCOMPARE(isDialogKey(sequence[0]), dialogKey);
+    }
+
+    // An override the key editor could not have recorded, from an older file or a synced payload, gives
+    // the command its default key back; any other stays, a text the toolkit cannot read included (the
+    // command then has no working key until it is changed).
+    void keyTextIgnoresOverridesOnDialogKeys_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("Esc") << "Esc"
+                             << "Alt+1";
+        QTest::newRow("Return") << "Return"
+                                << "Alt+1";
+        QTest::newRow("Enter") << "Enter"
+                               << "Alt+1";
+        QTest::newRow("lower case") << "return"
+                                    << "Alt+1";
+        QTest::newRow("keypad Enter") << "Num+Enter"
+                                      << "Alt+1";
+        QTest::newRow("Tab") << "Tab"
+                             << "Alt+1";
+        QTest::newRow("Return second") << "Ctrl+K, Return"
+                                       << "Alt+1";
+        QTest::newRow("Ctrl+Return") << "Ctrl+Return"
+                                     << "Ctrl+Return";
+        QTest::newRow("Shift+Esc") << "Shift+Esc"
+                                   << "Shift+Esc";
+        QTest::newRow("unreadable") << "Hyper+Q"
+                                    << "Hyper+Q";
+    }
+
+    void keyTextIgnoresOverridesOnDialogKeys()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, key);
+        const QMap<QString, QString> overrides =
+            shortcutOverridesFromJson(QJsonObject{{"chart_select", stored}, {"book_wide", "Ctrl+9"}});
+        QCOMPARE(shortcutKeyText(overrides, QStringLiteral("chart_select")), key);
+        QCOMPARE(shortcutKeyText(overrides, QStringLiteral("book_wide")), QStringLiteral("Ctrl+9"));
+    }
+
     void storedOverridesAreTrimmedAndFiltered()
     {
         const QJsonObject stored = QJsonDocument::fromJson(R"({

@@ -166,6 +166,19 @@ QColor dominantColour(const QImage &shot)
     return QColor::fromRgb(best);
 }
 
+// How far a control's text stands from its face: the contrast between the colour most of a grab is
+// drawn in and the colour that stands furthest from it.
+double textContrast(const QImage &shot)
+{
+    const QColor face = dominantColour(shot);
+    double most = 1.0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x)
+            most = std::max(most, contrastRatio(shot.pixelColor(x, y), face));
+    }
+    return most;
+}
+
 // The pixels of the ring `width` px wide just inside `rect` (grab pixels) that are not `colour`. The
 // squares of `corner` px at the ring's right-hand corners are left out: a box's rounded border passes
 // there.
@@ -681,6 +694,124 @@ private Q_SLOTS:
                                                  .arg(bevel.size())
                                                  .arg(bevel.value(0).x())
                                                  .arg(bevel.value(0).y())));
+    }
+
+    // A control that waits looks it, as Qt's own style dims one: disabled, its text stands less apart
+    // from its face than readable text must (4.5:1, which the accessibility guidelines do not ask of a
+    // disabled control), yet still shows. With the sheets' colours alone, a disabled OK looked ready.
+    void disabledControlsLookDimmed_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("control");
+        for (const char *theme : {"coffee_dark", "mvx_light"}) {
+            for (const char *control : {"button", "dialog button", "line box", "decimal box", "whole box",
+                                        "list box", "check box", "ticked check box"})
+                QTest::addRow("%s, %s", theme, control) << theme << control;
+        }
+    }
+
+    void disabledControlsLookDimmed()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, control);
+        TempHome home;
+        MainWindow window;
+        window.setTheme(theme);
+        QDialog dialog(&window);
+        auto *layout = new QVBoxLayout(&dialog);
+        QWidget *widget = nullptr;
+        if (control == QLatin1String("button")) {
+            widget = new QPushButton(QStringLiteral("Refresh"), &dialog);
+        } else if (control == QLatin1String("dialog button")) {
+            auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+            widget = buttons->button(QDialogButtonBox::Ok);
+            layout->addWidget(buttons);
+        } else if (control == QLatin1String("line box")) {
+            widget = new QLineEdit(QStringLiteral("104532.18"), &dialog);
+        } else if (control == QLatin1String("decimal box")) {
+            auto *decimal = new QDoubleSpinBox(&dialog);
+            decimal->setRange(0.0, 1000000.0);
+            decimal->setValue(104532.18);
+            widget = decimal;
+        } else if (control == QLatin1String("whole box")) {
+            auto *whole = new QSpinBox(&dialog);
+            whole->setRange(0, 1000);
+            whole->setValue(500);
+            widget = whole;
+        } else if (control == QLatin1String("list box")) {
+            auto *combo = new QComboBox(&dialog);
+            combo->addItems({QStringLiteral("Above"), QStringLiteral("Below")});
+            widget = combo;
+        } else {
+            auto *check = new QCheckBox(QStringLiteral("Repeat after trigger"), &dialog);
+            check->setChecked(control.startsWith(QLatin1String("ticked")));
+            widget = check;
+        }
+        if (!widget->parentWidget()->inherits("QDialogButtonBox"))
+            layout->addWidget(widget);
+        widget->setMinimumWidth(160);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+        const QImage enabled = widget->grab().toImage();
+        widget->setEnabled(false);
+        const QImage disabled = widget->grab().toImage();
+
+        QVERIFY(disabled != enabled);
+        const double ready = textContrast(enabled);
+        const double waiting = textContrast(disabled);
+        QVERIFY2(ready >= 4.5, qPrintable(QString::number(ready)));
+        QVERIFY2(waiting < 4.5 && waiting >= 1.5,
+                 qPrintable(QStringLiteral("%1 (enabled %2)").arg(waiting).arg(ready)));
+        // Nothing of it keeps the accent of a control that can be used: a tick fades with the rest.
+        const QColor accent(isLightThemeKey(theme) ? "#006cb4" : "#ff9900");
+        const int accented = pixelsIn(disabled, QRect(QPoint(0, 0), widget->size()), accent);
+        QVERIFY2(accented == 0, qPrintable(QString::number(accented)));
+    }
+
+    // The create-alert dialog's OK, as a user meets it: ready with a target, dimmed once the target is
+    // emptied or 0 is typed, when a click on it does nothing.
+    void aWaitingOkLooksUnlikeAReadyOne_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("typed");
+        for (const char *theme : {"coffee_dark", "mvx_light"}) {
+            QTest::addRow("%s, emptied", theme) << theme << "";
+            QTest::addRow("%s, 0 typed", theme) << theme << "0";
+        }
+    }
+
+    void aWaitingOkLooksUnlikeAReadyOne()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, typed);
+        ShownWindow shown(theme, QStringLiteral("en"));
+        QImage ready;
+        QImage waiting;
+        bool okWaited = false;
+        NextWidget<QDialog> dialog([&](QDialog *open) {
+            auto *target = open->findChild<QAbstractSpinBox *>(QStringLiteral("alertTargetSpin"));
+            QPushButton *ok = open->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+            if (target && ok && ok->isEnabled()) {
+                ready = ok->grab().toImage();
+                target->setFocus();
+                QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(target, Qt::Key_Backspace);
+                QTest::keyClicks(target, typed);
+                okWaited = !ok->isEnabled();
+                waiting = ok->grab().toImage();
+            }
+            open->reject();
+        });
+        shown.window.showCreateAlertDialog(QStringLiteral("AAPL"));
+        QVERIFY(dialog.seen);
+        QVERIFY(okWaited);
+        QVERIFY(!ready.isNull() && !waiting.isNull());
+        QVERIFY(waiting != ready);
+        const double readyContrast = textContrast(ready);
+        const double waitingContrast = textContrast(waiting);
+        QVERIFY2(readyContrast >= 4.5, qPrintable(QString::number(readyContrast)));
+        QVERIFY2(waitingContrast < 4.5, qPrintable(QString::number(waitingContrast)));
     }
 
     // The theme menu's two items: the chosen one carries an accent mark, the other an empty box in the
