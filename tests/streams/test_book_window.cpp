@@ -550,21 +550,28 @@ private Q_SLOTS:
         QTest::addColumn<double>("bestBid");
         QTest::addColumn<double>("bestAsk");
         QTest::addColumn<double>("tick");
+        QTest::addColumn<int>("decimals"); // that the frame's prices carry
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("asks");
         QTest::addColumn<QStringList>("bids");
         QTest::newRow("DOGE at three ticks")
-            << false << "DOGEUSDT" << 0.14806 << 0.14807 << 0.00001 << "0.00003"
+            << false << "DOGEUSDT" << 0.14806 << 0.14807 << 0.00001 << 5 << "0.00003"
             << QStringList{"0.14808", "0.14811", "0.14814", "0.14817"}
             << QStringList{"0.14805", "0.14802", "0.14799", "0.14796"};
         QTest::newRow("DOGE at three ticks, Brazilian locale")
-            << true << "DOGEUSDT" << 0.14806 << 0.14807 << 0.00001 << "0.00003"
+            << true << "DOGEUSDT" << 0.14806 << 0.14807 << 0.00001 << 5 << "0.00003"
             << QStringList{"0.14808", "0.14811", "0.14814", "0.14817"}
             << QStringList{"0.14805", "0.14802", "0.14799", "0.14796"};
         QTest::newRow("BTC at three cents")
-            << false << "BTCUSDT" << 102840.99 << 102841.0 << 0.01 << "0.03"
+            << false << "BTCUSDT" << 102840.99 << 102841.0 << 0.01 << 2 << "0.03"
             << QStringList{"102841.02", "102841.05", "102841.08", "102841.11"}
             << QStringList{"102840.99", "102840.96", "102840.93", "102840.90"};
+        // So many buckets below the price that a bucket read within a relative 1e-9 of the grid would
+        // take the nearest, below the best ask.
+        QTest::newRow("eight decimals at about 100, three ticks")
+            << false << "ETHUSDT" << 100.00000005 << 100.00000006 << 0.00000001 << 8 << "0.00000003"
+            << QStringList{"100.00000008", "100.00000011", "100.00000014", "100.00000017"}
+            << QStringList{"100.00000005", "100.00000002", "99.99999999", "99.99999996"};
     }
 
     void bucketsLieOnTheStepsGridOnTheirSide()
@@ -574,6 +581,7 @@ private Q_SLOTS:
         QFETCH(double, bestBid);
         QFETCH(double, bestAsk);
         QFETCH(double, tick);
+        QFETCH(int, decimals);
         QFETCH(QString, typed);
         QFETCH(QStringList, asks);
         QFETCH(QStringList, bids);
@@ -596,10 +604,9 @@ private Q_SLOTS:
             }
         }
         // The cards keep the best prices as sent.
-        const int sent = tick < 0.001 ? 5 : 2;
         QCOMPARE(live.paintedCards().mid(0, 2),
-                 (QStringList{QStringLiteral("BID ") + QString::number(bestBid, 'f', sent),
-                              QStringLiteral("ASK ") + QString::number(bestAsk, 'f', sent)}));
+                 (QStringList{QStringLiteral("BID ") + QString::number(bestBid, 'f', decimals),
+                              QStringLiteral("ASK ") + QString::number(bestAsk, 'f', decimals)}));
     }
 
     // Below a price of 1 the step box's arrow moves by one unit of the last decimal the book shows its
