@@ -132,14 +132,10 @@ double roundToStep(double price, double step, bool isBid)
             return double(buckets * width) / scale;
         }
     }
-    // Beyond exact units: binary arithmetic, kept on the price's side of the book.
-    double buckets = isBid ? std::floor(price / step) : std::ceil(price / step);
-    double bucket = buckets * step;
-    if (isBid && bucket > price)
-        bucket = (buckets - 1.0) * step;
-    else if (!isBid && bucket < price)
-        bucket = (buckets + 1.0) * step;
-    return bucket;
+    // Beyond exact units: binary arithmetic. Where its rounding crosses the price (a step below the
+    // price's own precision, say), the price itself is its bucket as nearly as a double tells.
+    const double bucket = (isBid ? std::floor(price / step) : std::ceil(price / step)) * step;
+    return (isBid ? bucket > price : bucket < price) ? price : bucket;
 }
 
 double gatheringStep(double step, int priceDecimals)

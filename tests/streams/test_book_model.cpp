@@ -217,6 +217,8 @@ private Q_SLOTS:
         QTest::newRow("a huge price at a fine step") << 1.0e20 + 12345.0 << 0.01;
         QTest::newRow("fifteen digits at eight decimals") << 1234567.123456789 << 0.00000003;
         QTest::newRow("a price below what 22 decimals reach") << 1e-25 << 0.00000001;
+        QTest::newRow("a price past a double's whole numbers") << 97444444144444444.0 << 0.00000001;
+        QTest::newRow("a price past a double's whole numbers, coarse step") << 97444444144444444.0 << 3.0;
     }
 
     void bucketBeyondExactUnits()
