@@ -80,8 +80,8 @@ void BM_SideTablesOnly(benchmark::State &state)
         depths.append(parseBinanceDepth(text));
     int next = 0;
     for (auto _ : state) {
-        window->fillBookSide(window->askTable, depths.at(next).asks, false);
-        window->fillBookSide(window->bidTable, depths.at(next).bids, true);
+        window->fillBookSide(window->askTable, depths.at(next).asks, false, 0, window->bookStep());
+        window->fillBookSide(window->bidTable, depths.at(next).bids, true, 0, window->bookStep());
         next = (next + 1) % depths.size();
     }
 }

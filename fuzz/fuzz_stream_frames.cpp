@@ -2,11 +2,13 @@
 // arithmetic the book runs on what they return. Properties, not only the absence of crashes: a symbol
 // is never invented, sums and counts stay finite and in range, aggregation yields finite positive
 // levels in the side's order, the decimals a level price is shown with stay bounded and tell levels
-// sent in plain decimals apart, an iTick side never holds more than five levels.
+// sent in plain decimals apart, an aggregated book's prices lie on the step's grid and on their side of
+// the best prices at any step the step box can hold, an iTick side never holds more than five levels.
 #include "streams/book_model.h"
 #include "streams/stream_messages.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
@@ -73,6 +75,53 @@ void checkLevelsReadApart(const QJsonArray &levels, bool isBid, int levelDecimal
             require(shown.at(i).price == shown.at(j).price || texts.at(i) != texts.at(j));
     }
 }
+// Whole units of a price or step that a double still holds exactly, as the bucketing needs them.
+constexpr double kExactUnits = 1125899906842624.0; // 2^50
+
+bool inExactUnits(double price, double step)
+{
+    const int priceDecimals = carriedDecimals(price);
+    const int stepDecimals = carriedDecimals(step);
+    if (priceDecimals < 0 || stepDecimals < 0)
+        return false;
+    const double scale = std::pow(10.0, std::max(priceDecimals, stepDecimals));
+    return std::round(price * scale) + std::round(step * scale) < kExactUnits;
+}
+
+// As the window gathers a side at a step the box holds (8 decimals): a step finer than the frame's tick
+// gathers nothing; otherwise every bucket is no better than the side's best price, and, for prices a
+// double holds to the unit of the finer decimals, exactly a multiple of the step as its text reads.
+void checkBuckets(const QJsonArray &levels, bool isBid, double boxStep, int frameDecimals)
+{
+    const double step = gatheringStep(boxStep, frameDecimals);
+    require(step == 0.0 || step == boxStep);
+    require(step > 0.0 || boxStep < std::pow(10.0, -frameDecimals));
+    if (step == 0.0)
+        return;
+    double best = 0.0;
+    bool exact = true;
+    const qsizetype count = std::min<qsizetype>(kAggregatedDepthEntries, levels.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const QJsonArray entry = levels.at(i).toArray();
+        if (entry.size() < 2)
+            continue;
+        const double price = depthItemNumber(entry.at(0));
+        const double size = depthItemNumber(entry.at(1));
+        if (!(price > 0.0) || !(size > 0.0))
+            continue;
+        best = best == 0.0 ? price : isBid ? std::max(best, price) : std::min(best, price);
+        exact = exact && inExactUnits(price, step);
+    }
+    const double stepUnits = std::round(step * 1e8);
+    for (const AggregatedLevel &level : aggregateDepthArray(levels, isBid, step)) {
+        require(isBid ? level.price <= best : level.price >= best);
+        const double units = std::round(level.price * 1e8);
+        if (!exact || units >= kExactUnits)
+            continue;
+        require(units / 1e8 == level.price);
+        require(std::fmod(units, stepUnits) == 0.0);
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -105,6 +154,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(step == 0.0 || decimals == bookLevelDecimals({}, {}, step));
     }
     const int rawDecimals = bookLevelDecimals(depth.bids, depth.asks, 0.0);
+    // Steps the box holds: 0.00000001 to 1000000 in units of 0.00000001, a fine and a coarse one drawn
+    // from the input beside the presets' kind and the steps the venues cannot quote.
+    const size_t drawn = qHash(text);
+    const double fine = double(1 + drawn % 100000) / 1e8;
+    const double coarse = double(1 + (drawn / 100000) % 100000000000000ULL) / 1e8;
+    for (double step :
+         {0.00000001, 0.00000003, 0.00001, 0.00003, 0.01, 0.03, 0.05, 5.0, 1000000.0, fine, coarse}) {
+        checkBuckets(depth.bids, true, step, rawDecimals);
+        checkBuckets(depth.asks, false, step, rawDecimals);
+    }
     checkLevelsReadApart(depth.bids, true, rawDecimals);
     checkLevelsReadApart(depth.asks, false, rawDecimals);
     require(hasFullDepthArrays(depth.bids, depth.asks) ==

@@ -473,8 +473,11 @@ public:
     // ---- streams/: filling the book, the Level 2 view, the crypto depth view -------------------
     // `levelDecimals`: the fewest decimals a row's price shows (bookLevelDecimals); 0 leaves the price
     // rule.
-    void fillBookSide(QTableWidget *table, const QJsonArray &levels, bool isBid, int levelDecimals = 0);
-    void fillBookSideLevels(QTableWidget *table, const QList<BookLevel> &levels, bool isBid);
+    // `step`: the step that gathers the levels (gatheringStep), 0 for the levels as sent.
+    void fillBookSide(QTableWidget *table, const QJsonArray &levels, bool isBid, int levelDecimals,
+                      double step);
+    void fillBookSideLevels(QTableWidget *table, const QList<BookLevel> &levels, bool isBid,
+                            int levelDecimals, double step);
     void fillBookRows(QTableWidget *table, const AggregatedLevels &levels, bool isBid, int sizeDecimals,
                       int levelDecimals);
     void makeBookItem(QTableWidget *table, int row, int column, const QString &text, bool isBid);
@@ -1006,6 +1009,7 @@ public:
     bool closeQuestionOpen = false; // the close question is on screen
     bool bookPending = false;       // a book stream was started and no depth has arrived yet
     bool bookLive = false;          // depth has arrived for the current book stream
+    int bookSentDecimals = 0;       // the decimals the last depth frame's prices carry, as shown at Raw
     bool tradeStreamActive = false;
     int itickRetryCount = 0;
     int itickRetryBaseMs = 1000; // the first iTick retry delay; only tests shorten it

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 constexpr double kRelativeTolerance = 1e-9;
@@ -75,15 +76,85 @@ double bookStepForPreset(const QString &preset, double lastPrice)
     return std::max(kLeastBookStep, multiplier * power);
 }
 
+namespace {
+// Powers of ten a double holds exactly.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kExactPowers = int(std::size(kPowersOfTen));
+// Whole units a double scaled by a power of ten still rounds to exactly: far enough below 2^53 that a
+// price's own rounding error, scaled, stays well under half a unit.
+constexpr double kExactUnits = 1125899906842624.0; // 2^50
+} // namespace
+
+int carriedDecimals(double value)
+{
+    if (!finitePositive(value))
+        return -1;
+    // The digits after the point that 15 significant digits reach (fewer below 1e-8, where that would
+    // pass the finest exact power), then the zeros that end them.
+    int decimals = 14 - int(std::floor(std::log10(value)));
+    if (decimals < 0)
+        return 0;
+    decimals = std::min(decimals, kExactPowers - 1);
+    double digits = std::round(value * kPowersOfTen[decimals]);
+    if (digits == 0.0)
+        return -1;
+    if (digits >= 1e15) { // log10 a hair under a power of ten: one digit too many
+        digits = std::round(digits / 10.0);
+        --decimals;
+    }
+    while (decimals > 0 && std::fmod(digits, 10.0) == 0.0) {
+        digits /= 10.0;
+        --decimals;
+    }
+    return decimals;
+}
+
 double roundToStep(double price, double step, bool isBid)
 {
-    if (!(step > 0.0) || !finitePositive(price))
+    if (!finitePositive(step) || !finitePositive(price))
         return price;
-    double buckets = price / step;
-    const double nearest = std::round(buckets);
-    if (std::abs(buckets - nearest) <= kRelativeTolerance * std::max(1.0, std::abs(buckets)))
-        buckets = nearest;
-    return (isBid ? std::floor(buckets) : std::ceil(buckets)) * step;
+    const int priceDecimals = carriedDecimals(price);
+    const int stepDecimals = carriedDecimals(step);
+    const int decimals = std::max(priceDecimals, stepDecimals);
+    if (priceDecimals >= 0 && stepDecimals >= 0 && decimals < kExactPowers) {
+        const double scale = kPowersOfTen[decimals];
+        const double priceUnits = std::round(price * scale);
+        const double stepUnits = std::round(step * scale);
+        if (priceUnits + stepUnits < kExactUnits && stepUnits >= 1.0) {
+            const auto units = qint64(priceUnits);
+            const auto width = qint64(stepUnits);
+            qint64 buckets = units / width;
+            if (!isBid && units % width != 0)
+                ++buckets;
+            // A whole number of units divided by an exact power of ten: the double nearest the decimal,
+            // the one its text reads as.
+            return double(buckets * width) / scale;
+        }
+    }
+    // Beyond exact units: binary arithmetic. Where its rounding crosses the price (a step below the
+    // price's own precision, say), the price itself is its bucket as nearly as a double tells.
+    const double bucket = (isBid ? std::floor(price / step) : std::ceil(price / step)) * step;
+    return (isBid ? bucket > price : bucket < price) ? price : bucket;
+}
+
+double gatheringStep(double step, int priceDecimals)
+{
+    if (!(step > 0.0) || priceDecimals < 0 || priceDecimals >= kExactPowers)
+        return step > 0.0 ? step : 0.0;
+    const double unit = 1.0 / kPowersOfTen[priceDecimals];
+    // The step box's 8 decimals hold the step exactly as typed: a relative 1e-9 is only binary noise.
+    return step < unit * (1.0 - kRelativeTolerance) ? 0.0 : step;
+}
+
+int carriedLevelDecimals(const QList<BookLevel> &bids, const QList<BookLevel> &asks)
+{
+    int decimals = 0;
+    for (const QList<BookLevel> *side : {&bids, &asks}) {
+        for (const BookLevel &level : *side)
+            decimals = std::max(decimals, carriedDecimals(level.price));
+    }
+    return std::min(decimals, kBookStepDecimals);
 }
 
 double depthItemNumber(const QJsonValue &value)
@@ -252,9 +323,10 @@ bool stepMatchesPreset(double step, double presetStep)
     return std::abs(step - presetStep) <= std::max(presetStep * 0.000001, 0.000000001);
 }
 
-double bookStepIncrement(double price)
+double bookStepIncrement(double price, int levelDecimals)
 {
     if (!finitePositive(price) || price >= 1.0)
         return 0.01;
-    return std::pow(10.0, -priceDecimals(price, 4));
+    const int decimals = std::min(bookPriceDecimals(price, levelDecimals), kBookStepDecimals);
+    return 1.0 / kPowersOfTen[decimals];
 }

@@ -53,10 +53,28 @@ double bookPresetFraction(const QString &preset);
 // rounding (0.01 x 0.0001 is 1.0000000000000002e-6) stays on that notch instead of moving up one.
 double bookStepForPreset(const QString &preset, double lastPrice);
 
-// A price moved to the edge of its bucket: down for a bid, up for an ask. A price already on the grid
-// (within a relative 1e-9, the error a division leaves) stays where it is. Step 0 or below, and prices
-// that are not finite or not above 0, come back unchanged.
+// A price moved to the edge of its bucket: down for a bid, up for an ask. The bucket is worked out on
+// the decimals of the step and of the price, as whole units of the finer of them, so it is exactly a
+// multiple of the step as its text reads (no tail of 9s, nor of 0s ending in a 1, from the binary
+// fractions), a price already on the grid stays where it is, a bid's bucket is never above its price
+// and an ask's never below. Prices or steps beyond what a double holds exactly in such units (more
+// than 15 significant digits between them) are worked out in binary and still kept on their side.
+// Step 0 or below, and prices that are not finite or not above 0, come back unchanged.
 double roundToStep(double price, double step, bool isBid);
+
+// The decimals a value carries when read to the 15 significant digits a double holds, the zeros that
+// end them dropped: 0.14523 carries 5, 104532.15000000001 (the tail of a sum) 2, 102841 none; at most
+// 22. -1 for a value that is not finite, not above 0, or too small to reach the 22nd decimal.
+int carriedDecimals(double value);
+
+// The step that gathers levels whose prices carry `priceDecimals`: the step itself, or 0 (raw) when it
+// is finer than one unit of the last of those decimals (0.00000003 on Bitcoin quoted to cents). Such a
+// step has nothing to gather: every level would keep a bucket of its own, priced at the step's tail.
+double gatheringStep(double step, int priceDecimals);
+
+// The most decimals any price of a list of levels carries (carriedDecimals), at most
+// kBookStepDecimals: what a Level 2 frame, which sends its prices as numbers, quotes to.
+int carriedLevelDecimals(const QList<BookLevel> &bids, const QList<BookLevel> &asks);
 
 // An item of a raw depth entry as a number: only a JSON string holding a finite decimal number reads;
 // anything else reads as 0.
@@ -105,8 +123,10 @@ QString bookStepSuffixText(double step, const QString &word);
 // Whether a step is the one a preset gives, allowing for the step box's 8 decimals.
 bool stepMatchesPreset(double step, double presetStep);
 
-// One press of the step box's arrows for a symbol priced at `price`: below 1 one unit of the last digit
-// the price rule (priceDecimals) shows for the price, so a coin below a cent is gathered at its own
-// tick (0.00000001 at 0.00001234) instead of at 0.01, hundreds of times its price; from 1 up, and
-// without a price (0, negative or not finite), 0.01.
-double bookStepIncrement(double price);
+// One press of the step box's arrows for a symbol priced at `price`, whose book shows its levels as
+// sent with `levelDecimals` (the decimals the frame's prices carry; 0 when no frame has come): below 1
+// one unit of the last decimal the book shows for those levels (bookPriceDecimals), so a coin below a
+// cent is gathered at its own tick (0.00000001 at 0.00001234) instead of at 0.01, hundreds of times its
+// price, and a coin quoted to five decimals (0.14523) at its 0.00001; from 1 up, and without a price (0,
+// negative or not finite), 0.01.
+double bookStepIncrement(double price, int levelDecimals = 0);

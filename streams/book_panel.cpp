@@ -123,10 +123,11 @@ QWidget *MainWindow::buildBookPanel(QWidget *root)
     bookStepLabel = new QLabel(localizedText(QStringLiteral("Step"), QStringLiteral("Degrau")), presetRow);
     presetGrid->addWidget(bookStepLabel, 0, 0);
     auto *stepBox = new PriceBox(presetRow);
-    // An arrow press takes the book symbol's price at the moment of the press: a coin below a cent
-    // steps by its own tick, everything else by 0.01.
+    // An arrow press takes the book symbol's price at the moment of the press, and the decimals of the
+    // levels the book shows for it: a coin below 1 steps by its own tick, everything else by 0.01.
     stepBox->setStepRule([this](double step, int steps) {
-        return step + steps * bookStepIncrement(lastPriceForSymbol(bookSymbol));
+        return step +
+               steps * bookStepIncrement(lastPriceForSymbol(bookSymbol), bookLive ? bookSentDecimals : 0);
     });
     bookStepSpin = stepBox;
     // As fine as the finest preset step: a coin priced below a cent gets steps of a few 0.00000001.

@@ -189,15 +189,16 @@ void MainWindow::fillBookRows(QTableWidget *table, const AggregatedLevels &level
     }
 }
 
-void MainWindow::fillBookSide(QTableWidget *table, const QJsonArray &levels, bool isBid, int levelDecimals)
+void MainWindow::fillBookSide(QTableWidget *table, const QJsonArray &levels, bool isBid, int levelDecimals,
+                              double step)
 {
-    fillBookRows(table, aggregateJsonLevels(levels, isBid), isBid, 5, levelDecimals);
+    fillBookRows(table, aggregateDepthArray(levels, isBid, step), isBid, 5, levelDecimals);
 }
 
-void MainWindow::fillBookSideLevels(QTableWidget *table, const QList<BookLevel> &levels, bool isBid)
+void MainWindow::fillBookSideLevels(QTableWidget *table, const QList<BookLevel> &levels, bool isBid,
+                                    int levelDecimals, double step)
 {
-    // The Level 2 feed sends its prices as numbers, whose decimals as sent are lost: only a step adds any.
-    fillBookRows(table, aggregateLevels(levels, isBid), isBid, 4, bookLevelDecimals({}, {}, bookStep()));
+    fillBookRows(table, aggregateBookLevels(levels, isBid, step), isBid, 4, levelDecimals);
 }
 
 void MainWindow::updateBookMetrics(const BookSnapshot &snapshot, const QString &label)
@@ -221,8 +222,12 @@ void MainWindow::updateBookMetrics(const BookSnapshot &snapshot, const QString &
                                 QLatin1Char(' ') + QString::number(imbalance, 'f', 1) + QLatin1Char('%') +
                                 bookStepSuffix());
     }
-    fillBookSideLevels(askTable, snapshot.asks, false);
-    fillBookSideLevels(bidTable, snapshot.bids, true);
+    // The Level 2 feed sends its prices as numbers: the decimals they carry are read from the values.
+    bookSentDecimals = carriedLevelDecimals(snapshot.bids, snapshot.asks);
+    const double step = gatheringStep(bookStep(), bookSentDecimals);
+    const int rowDecimals = step > 0.0 ? bookLevelDecimals({}, {}, step) : bookSentDecimals;
+    fillBookSideLevels(askTable, snapshot.asks, false, rowDecimals, step);
+    fillBookSideLevels(bidTable, snapshot.bids, true, rowDecimals, step);
 }
 
 void MainWindow::showCryptoDepth(const QString &symbol, const QJsonObject &depth, const QString &status,
@@ -243,13 +248,15 @@ void MainWindow::showCryptoDepth(const QString &symbol, const QJsonObject &depth
     }
     // The cards show the best levels as sent, whatever the step: they take the frame's own decimals.
     const int sentDecimals = bookLevelDecimals(bids, asks, 0.0);
-    const double step = bookStep();
+    bookSentDecimals = sentDecimals;
+    // A step finer than the frame's tick shows the levels as sent; the title still names it.
+    const double step = gatheringStep(bookStep(), sentDecimals);
     const int rowDecimals = step > 0.0 ? bookLevelDecimals(bids, asks, step) : sentDecimals;
     updateBookSummary(firstLevelPrice(bids), firstLevelPrice(asks), sumDepthQuantity(bids),
                       sumDepthQuantity(asks), sentDecimals);
     setupBookTables();
-    fillBookSide(askTable, asks, false, rowDecimals);
-    fillBookSide(bidTable, bids, true, rowDecimals);
+    fillBookSide(askTable, asks, false, rowDecimals, step);
+    fillBookSide(bidTable, bids, true, rowDecimals, step);
     if (bookTitleLabel)
         bookTitleLabel->setText(orderBookTitle(symbol, status) + (withStep ? bookStepSuffix() : QString()));
 }

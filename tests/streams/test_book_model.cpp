@@ -3,6 +3,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
 #include <cmath>
 #include <limits>
@@ -158,6 +159,176 @@ private Q_SLOTS:
     {
         QVERIFY(std::isnan(roundToStep(kNaN, 5.0, true)));
         QVERIFY(std::isinf(roundToStep(kInf, 5.0, false)));
+    }
+
+    // A bucket is a whole multiple of the step as the step's text reads, so it writes back as the
+    // shortest decimal (no tail of 9s, nor of 0s ending in a 1), and is never on the wrong side of its
+    // price: a bid's at or below, an ask's at or above.
+    void bucketIsOnTheStepsGrid_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("step");
+        QTest::addColumn<QString>("bid");
+        QTest::addColumn<QString>("ask");
+        QTest::newRow("BTC's best ask at a step it cannot quote")
+            << 102841.0 << 0.00000003 << "102840.99999999"
+            << "102841.00000002";
+        QTest::newRow("BTC ask from the frame") << 102842.5 << 0.00000003 << "102842.49999999"
+                                                << "102842.50000002";
+        QTest::newRow("DOGE at a step it cannot quote") << 0.14809 << 0.00000003 << "0.14808999"
+                                                        << "0.14809002";
+        QTest::newRow("on a 0.1 grid, 0.7 stays 0.7") << 0.7 << 0.1 << "0.7"
+                                                      << "0.7";
+        QTest::newRow("on a 0.05 grid, 0.15 stays 0.15") << 0.15 << 0.05 << "0.15"
+                                                         << "0.15";
+        QTest::newRow("off the grid by one tick") << 0.16 << 0.05 << "0.15"
+                                                  << "0.2";
+        QTest::newRow("a computed price with a binary tail") << 104532.18 - 3 * 0.01 << 0.01 << "104532.15"
+                                                             << "104532.15";
+        QTest::newRow("SHIB at twice its tick") << 0.00001235 << 0.00000002 << "0.00001234"
+                                                << "0.00001236";
+        QTest::newRow("a price finer than its step") << 0.145237 << 0.0001 << "0.1452"
+                                                     << "0.1453";
+        QTest::newRow("the box's largest step") << 1234567.891 << 1000000.0 << "1000000"
+                                                << "2000000";
+        QTest::newRow("below one unit of the step") << 0.004 << 0.01 << "0"
+                                                    << "0.01";
+    }
+
+    void bucketIsOnTheStepsGrid()
+    {
+        QFETCH(double, price);
+        QFETCH(double, step);
+        QFETCH(QString, bid);
+        QFETCH(QString, ask);
+        const double bidBucket = roundToStep(price, step, true);
+        const double askBucket = roundToStep(price, step, false);
+        QCOMPARE(QString::number(bidBucket, 'f', QLocale::FloatingPointShortest), bid);
+        QCOMPARE(QString::number(askBucket, 'f', QLocale::FloatingPointShortest), ask);
+        QVERIFY(bidBucket <= price);
+        QVERIFY(askBucket >= price);
+    }
+
+    // Prices and steps beyond what whole units of their decimals hold in a double still keep their side.
+    void bucketBeyondExactUnits_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("step");
+        QTest::newRow("a huge price at a fine step") << 1.0e20 + 12345.0 << 0.01;
+        QTest::newRow("fifteen digits at eight decimals") << 1234567.123456789 << 0.00000003;
+        QTest::newRow("a price below what 22 decimals reach") << 1e-25 << 0.00000001;
+        QTest::newRow("a price past a double's whole numbers") << 97444444144444444.0 << 0.00000001;
+        QTest::newRow("a price past a double's whole numbers, coarse step") << 97444444144444444.0 << 3.0;
+    }
+
+    void bucketBeyondExactUnits()
+    {
+        QFETCH(double, price);
+        QFETCH(double, step);
+        const double bid = roundToStep(price, step, true);
+        const double ask = roundToStep(price, step, false);
+        QVERIFY(std::isfinite(bid) && std::isfinite(ask));
+        QVERIFY2(bid <= price, qPrintable(QString::number(bid, 'g', 17)));
+        QVERIFY2(ask >= price, qPrintable(QString::number(ask, 'g', 17)));
+        QVERIFY(ask - bid <= step * (1.0 + 1e-9) + std::abs(price) * 1e-15);
+    }
+
+    void carried_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::newRow("DOGE") << 0.14523 << 5;
+        QTest::newRow("a whole price") << 102841.0 << 0;
+        QTest::newRow("cents") << 104532.18 << 2;
+        QTest::newRow("the tail of a sum") << 104532.18 - 3 * 0.01 << 2;
+        QTest::newRow("0.1 + 0.2") << 0.1 + 0.2 << 1;
+        QTest::newRow("the least step") << 0.00000001 << 8;
+        QTest::newRow("SHIB") << 0.00001234 << 8;
+        QTest::newRow("a power of ten") << 1000.0 << 0;
+        QTest::newRow("just under a power of ten") << 0.09999 << 5;
+        QTest::newRow("beyond 15 digits") << 1e20 << 0;
+        QTest::newRow("1e-12") << 1e-12 << 12;
+        QTest::newRow("too small") << 1e-25 << -1;
+        QTest::newRow("zero") << 0.0 << -1;
+        QTest::newRow("negative") << -0.5 << -1;
+        QTest::newRow("not a number") << kNaN << -1;
+        QTest::newRow("infinite") << kInf << -1;
+    }
+
+    void carried()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QCOMPARE(carriedDecimals(value), decimals);
+    }
+
+    // A step finer than one unit of the last decimal the frame's prices carry gathers nothing.
+    void gathering_data()
+    {
+        QTest::addColumn<double>("step");
+        QTest::addColumn<int>("priceDecimals");
+        QTest::addColumn<double>("gathering");
+        QTest::newRow("BTC to cents at 0.00000003") << 0.00000003 << 2 << 0.0;
+        QTest::newRow("BTC to cents at 0.005") << 0.005 << 2 << 0.0;
+        QTest::newRow("BTC to cents at its cent") << 0.01 << 2 << 0.01;
+        QTest::newRow("BTC to cents at 0.03") << 0.03 << 2 << 0.03;
+        QTest::newRow("DOGE to five at 0.00000003") << 0.00000003 << 5 << 0.0;
+        QTest::newRow("DOGE to five at its tick") << 0.00001 << 5 << 0.00001;
+        QTest::newRow("DOGE to five at 0.0001") << 0.0001 << 5 << 0.0001;
+        QTest::newRow("whole prices at 0.5") << 0.5 << 0 << 0.0;
+        QTest::newRow("whole prices at 5") << 5.0 << 0 << 5.0;
+        QTest::newRow("SHIB to eight at its tick") << 0.00000001 << 8 << 0.00000001;
+        QTest::newRow("a tick with a binary tail") << 0.1 * 0.1 << 2 << 0.1 * 0.1;
+        QTest::newRow("raw stays raw") << 0.0 << 2 << 0.0;
+        QTest::newRow("decimals unknown") << 0.00000003 << -1 << 0.00000003;
+    }
+
+    void gathering()
+    {
+        QFETCH(double, step);
+        QFETCH(int, priceDecimals);
+        QFETCH(double, gathering);
+        QCOMPARE(gatheringStep(step, priceDecimals), gathering);
+    }
+
+    void carriedByLevelLists()
+    {
+        const QList<BookLevel> bids = {{1500.001, 1.0, 1}, {1499.99, 1.0, 2}};
+        const QList<BookLevel> asks = {{1500.01, 1.0, 1}, {0.0, 1.0, 2}, {kNaN, 1.0, 3}};
+        QCOMPARE(carriedLevelDecimals(bids, asks), 3);
+        QCOMPARE(carriedLevelDecimals({}, asks), 2);
+        QCOMPARE(carriedLevelDecimals({{0.123456789012, 1.0, 1}}, {}), kBookStepDecimals);
+        QCOMPARE(carriedLevelDecimals({}, {}), 0);
+    }
+
+    // One press of the step box's arrows: below 1, one unit of the last decimal the book shows for its
+    // levels (the frame's, never fewer than the price rule's); from 1 up, and without a price, 0.01.
+    void stepIncrement_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<int>("levelDecimals");
+        QTest::addColumn<double>("increment");
+        QTest::newRow("DOGE quoted to five") << 0.14523 << 5 << 0.00001;
+        QTest::newRow("DOGE before a frame: the price rule") << 0.14523 << 0 << 0.0001;
+        QTest::newRow("a coin below 1 quoted to cents: the price rule") << 0.52 << 2 << 0.0001;
+        QTest::newRow("SHIB") << 0.00001234 << 8 << 0.00000001;
+        QTest::newRow("SHIB before a frame") << 0.00001234 << 0 << 0.00000001;
+        QTest::newRow("ADA just below 1") << 0.99996 << 5 << 0.00001;
+        QTest::newRow("exactly 1") << 1.0 << 5 << 0.01;
+        QTest::newRow("exactly 1 before a frame") << 1.0 << 0 << 0.01;
+        QTest::newRow("BTC") << 104532.18 << 2 << 0.01;
+        QTest::newRow("decimals past the box's eight") << 0.5 << 12 << 0.00000001;
+        QTest::newRow("no price") << 0.0 << 5 << 0.01;
+        QTest::newRow("negative price") << -0.5 << 5 << 0.01;
+        QTest::newRow("not a number") << kNaN << 5 << 0.01;
+    }
+
+    void stepIncrement()
+    {
+        QFETCH(double, price);
+        QFETCH(int, levelDecimals);
+        QFETCH(double, increment);
+        QCOMPARE(bookStepIncrement(price, levelDecimals), increment);
     }
 
     void aggregation_data()

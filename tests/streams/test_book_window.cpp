@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace {
 QJsonObject jsonObject(const QByteArray &text)
@@ -100,6 +101,20 @@ struct LiveBook
                                          "],\"asks\":[" + asks + "]}}");
     }
 
+    // The last price a quote gave the symbol's row, as the ticker stream writes it.
+    void quote(const QString &symbol, double price)
+    {
+        window.updateQuoteRow(symbol, price, 0.1, QStringLiteral("Binance WS"), QStringLiteral("stream"),
+                              QStringLiteral("realtime"));
+    }
+
+    // Types a step into the step box key by key and takes it with Enter.
+    void typeStep(const QString &step)
+    {
+        typeIntoBox(window.bookStepSpin, step);
+        QTest::keyClick(window.bookStepSpin, Qt::Key_Return);
+    }
+
     // The lines each metric card paints.
     QStringList paintedCards()
     {
@@ -108,6 +123,18 @@ struct LiveBook
             out << PaintedTexts::of(*card).join(QLatin1Char(' '));
         return out;
     }
+};
+
+// The default locale of a test's scope, the one before restored when it ends.
+struct DefaultLocale
+{
+    QLocale before;
+    explicit DefaultLocale(bool brazilian)
+    {
+        if (brazilian)
+            QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    }
+    ~DefaultLocale() { QLocale::setDefault(before); }
 };
 
 // The texts a side table paints in one column, top row first (cells are painted row by row).
@@ -381,6 +408,8 @@ private Q_SLOTS:
         QTest::newRow("below a cent, from a typed step")
             << "SHIBUSDT" << 0.00001234 << "0.00000005" << QList<int>{up} << 0.00000006;
         QTest::newRow("below 1") << "DOGEUSDT" << 0.1234 << "" << QList<int>{up} << 0.0001;
+        QTest::newRow("exactly 1") << "USDCUSDT" << 1.0 << "" << QList<int>{up} << 0.01;
+        QTest::newRow("just below 1") << "USDCUSDT" << 0.9999 << "" << QList<int>{up} << 0.0001;
         QTest::newRow("bitcoin") << "BTCUSDT" << 104532.18 << "" << QList<int>{up} << 0.01;
         QTest::newRow("bitcoin, up twice and down")
             << "BTCUSDT" << 104532.18 << "" << QList<int>{up, up, down} << 0.01;
@@ -443,6 +472,215 @@ private Q_SLOTS:
         QCOMPARE(live.paintedCards(), cards);
     }
 
+    // A step typed on a coin below a cent stays when another pair is selected; finer than one unit of
+    // the last decimal that pair's frame carries, it has nothing to gather: the rows read the levels as
+    // sent, the best ask row is the ASK card's, and the title still names the step.
+    void aStepTheVenueCannotQuoteShowsTheLevelsAsSent_data()
+    {
+        QTest::addColumn<bool>("brazilian");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<double>("bestBid");
+        QTest::addColumn<double>("bestAsk");
+        QTest::addColumn<double>("tick");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stepText");
+        QTest::newRow("BTC at 0.00000003")
+            << false << "BTCUSDT" << 102840.99 << 102841.0 << 0.01 << 2 << "0.00000003"
+            << "0.00000003";
+        QTest::newRow("BTC at 0.00000003, Brazilian locale")
+            << true << "BTCUSDT" << 102840.99 << 102841.0 << 0.01 << 2 << "0.00000003"
+            << "0.00000003";
+        QTest::newRow("BTC at 0.005, finer than its cents")
+            << false << "BTCUSDT" << 102840.99 << 102841.0 << 0.01 << 2 << "0.005"
+            << "0.005000";
+        QTest::newRow("DOGE at 0.00000003")
+            << false << "DOGEUSDT" << 0.14806 << 0.14807 << 0.00001 << 5 << "0.00000003"
+            << "0.00000003";
+        QTest::newRow("DOGE at 0.000005, Brazilian locale")
+            << true << "DOGEUSDT" << 0.14806 << 0.14807 << 0.00001 << 5 << "0.000005"
+            << "0.000005";
+    }
+
+    void aStepTheVenueCannotQuoteShowsTheLevelsAsSent()
+    {
+        QFETCH(bool, brazilian);
+        QFETCH(QString, symbol);
+        QFETCH(double, bestBid);
+        QFETCH(double, bestAsk);
+        QFETCH(double, tick);
+        QFETCH(int, decimals);
+        QFETCH(QString, typed);
+        QFETCH(QString, stepText);
+        const DefaultLocale locale(brazilian);
+        LiveBook live;
+        QVERIFY(live.select(QStringLiteral("SHIBUSDT")));
+        live.typeStep(typed);
+        const double step = typed.toDouble();
+        QCOMPARE(live.window.bookStep(), step);
+        QVERIFY(live.select(symbol));
+        QCOMPARE(live.window.bookStep(), step);
+
+        live.sendDepth(symbol, bestBid, bestAsk, tick, {1.5}, 2.5);
+        const QStringList asks = ladder(bestAsk, tick, 10, decimals);
+        const QStringList bids = ladder(bestBid, -tick, 10, decimals);
+        QTRY_COMPARE(StreamWindow::column(live.window.askTable, 0), asks);
+        QCOMPARE(StreamWindow::column(live.window.bidTable, 0), bids);
+        QCOMPARE(StreamWindow::column(live.window.askTable, 1), QStringList(10, QStringLiteral("2.50000")));
+        // What the rows in view paint, once the columns are fitted to them.
+        const auto painted = [](QTableWidget *table, const QStringList &levels) {
+            const QStringList texts = paintedColumn(table, 0);
+            return texts.size() >= 2 && texts == levels.mid(0, texts.size());
+        };
+        QTRY_VERIFY2(painted(live.window.askTable, asks),
+                     qPrintable(paintedColumn(live.window.askTable, 0).join(' ')));
+        QTRY_VERIFY2(painted(live.window.bidTable, bids),
+                     qPrintable(paintedColumn(live.window.bidTable, 0).join(' ')));
+        QCOMPARE(live.paintedCards().at(1), QStringLiteral("ASK ") + asks.first());
+        QVERIFY2(live.window.bookTitleLabel->text().endsWith(QStringLiteral("  Step ") + stepText),
+                 qPrintable(live.window.bookTitleLabel->text()));
+    }
+
+    // A step the venue can quote gathers the levels into buckets that are whole multiples of it: an ask
+    // bucket never below the best ask, a bid bucket never above the best bid.
+    void bucketsLieOnTheStepsGridOnTheirSide_data()
+    {
+        QTest::addColumn<bool>("brazilian");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<double>("bestBid");
+        QTest::addColumn<double>("bestAsk");
+        QTest::addColumn<double>("tick");
+        QTest::addColumn<int>("decimals"); // that the frame's prices carry
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("asks");
+        QTest::addColumn<QStringList>("bids");
+        QTest::newRow("DOGE at three ticks")
+            << false << "DOGEUSDT" << 0.14806 << 0.14807 << 0.00001 << 5 << "0.00003"
+            << QStringList{"0.14808", "0.14811", "0.14814", "0.14817"}
+            << QStringList{"0.14805", "0.14802", "0.14799", "0.14796"};
+        QTest::newRow("DOGE at three ticks, Brazilian locale")
+            << true << "DOGEUSDT" << 0.14806 << 0.14807 << 0.00001 << 5 << "0.00003"
+            << QStringList{"0.14808", "0.14811", "0.14814", "0.14817"}
+            << QStringList{"0.14805", "0.14802", "0.14799", "0.14796"};
+        QTest::newRow("BTC at three cents")
+            << false << "BTCUSDT" << 102840.99 << 102841.0 << 0.01 << 2 << "0.03"
+            << QStringList{"102841.02", "102841.05", "102841.08", "102841.11"}
+            << QStringList{"102840.99", "102840.96", "102840.93", "102840.90"};
+        // So many buckets below the price that a bucket read within a relative 1e-9 of the grid would
+        // take the nearest, below the best ask.
+        QTest::newRow("eight decimals at about 100, three ticks")
+            << false << "ETHUSDT" << 100.00000005 << 100.00000006 << 0.00000001 << 8 << "0.00000003"
+            << QStringList{"100.00000008", "100.00000011", "100.00000014", "100.00000017"}
+            << QStringList{"100.00000005", "100.00000002", "99.99999999", "99.99999996"};
+    }
+
+    void bucketsLieOnTheStepsGridOnTheirSide()
+    {
+        QFETCH(bool, brazilian);
+        QFETCH(QString, symbol);
+        QFETCH(double, bestBid);
+        QFETCH(double, bestAsk);
+        QFETCH(double, tick);
+        QFETCH(int, decimals);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, asks);
+        QFETCH(QStringList, bids);
+        const DefaultLocale locale(brazilian);
+        LiveBook live;
+        QVERIFY(live.select(symbol));
+        live.typeStep(typed);
+        QCOMPARE(live.window.bookStep(), typed.toDouble());
+        live.sendDepth(symbol, bestBid, bestAsk, tick, {1.0}, 1.0);
+        QTRY_COMPARE(StreamWindow::column(live.window.askTable, 0), asks);
+        QCOMPARE(StreamWindow::column(live.window.bidTable, 0), bids);
+        const double step = typed.toDouble();
+        for (const auto &[table, isBid] : {std::pair<QTableWidget *, bool>{live.window.askTable, false},
+                                           std::pair<QTableWidget *, bool>{live.window.bidTable, true}}) {
+            for (const QString &text : StreamWindow::column(table, 0)) {
+                const double price = text.toDouble();
+                QVERIFY2(isBid ? price <= bestBid : price >= bestAsk, qPrintable(text));
+                const double buckets = price / step;
+                QVERIFY2(std::abs(buckets - std::round(buckets)) < 1e-6, qPrintable(text));
+            }
+        }
+        // The cards keep the best prices as sent.
+        QCOMPARE(live.paintedCards().mid(0, 2),
+                 (QStringList{QStringLiteral("BID ") + QString::number(bestBid, 'f', decimals),
+                              QStringLiteral("ASK ") + QString::number(bestAsk, 'f', decimals)}));
+    }
+
+    // Below a price of 1 the step box's arrow moves by one unit of the last decimal the book shows its
+    // levels with; at 1 and above, by 0.01.
+    void theStepBoxStepsByTheBooksLastDecimal_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("tick"); // the frame's levels, from the price down and up
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<double>("step");
+        const int up = Qt::Key_Up, down = Qt::Key_Down;
+        QTest::newRow("DOGE quoted to five") << "DOGEUSDT" << 0.14523 << 0.00001 << QList<int>{up} << 0.00001;
+        QTest::newRow("DOGE, up twice and down")
+            << "DOGEUSDT" << 0.14523 << 0.00001 << QList<int>{up, up, down} << 0.00001;
+        QTest::newRow("ADA just below 1") << "ADAUSDT" << 0.99996 << 0.00001 << QList<int>{up} << 0.00001;
+        QTest::newRow("SHIB") << "SHIBUSDT" << 0.00001234 << 0.00000001 << QList<int>{up} << 0.00000001;
+        QTest::newRow("exactly 1") << "USDCUSDT" << 1.0 << 0.0001 << QList<int>{up} << 0.01;
+        QTest::newRow("BTC") << "BTCUSDT" << 104532.18 << 0.01 << QList<int>{up} << 0.01;
+    }
+
+    void theStepBoxStepsByTheBooksLastDecimal()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(double, price);
+        QFETCH(double, tick);
+        QFETCH(QList<int>, keys);
+        QFETCH(double, step);
+        LiveBook live;
+        QVERIFY(live.select(symbol));
+        live.quote(symbol, price);
+        live.sendDepth(symbol, price, price + tick, tick, {1.0}, 1.0);
+        QTRY_VERIFY(live.window.bookLive && live.window.askTable->rowCount() == 10);
+        QCOMPARE(live.window.bookStepSpin->text(), QStringLiteral("Raw"));
+        for (int key : keys)
+            QTest::keyClick(live.window.bookStepSpin, Qt::Key(key));
+        QCOMPARE(live.window.bookStep(), step);
+    }
+
+    // DOGEUSDT's Size column, widened by the sums at Wide, gives its room back about a second after a
+    // switch to Raw while frames keep coming ten a second, each rewriting it narrower than the widest.
+    void aColumnWidenedAtWideGivesItsRoomBackAtRawWhileFramesKeepComing()
+    {
+        LiveBook live;
+        QVERIFY(live.select(QStringLiteral("DOGEUSDT")));
+        live.quote(QStringLiteral("DOGEUSDT"), 0.14523);
+        int frame = 0;
+        QTimer frames;
+        frames.setInterval(100);
+        QObject::connect(&frames, &QTimer::timeout, &frames, [&]() {
+            // Sizes that move a little from frame to frame, as a live book's do.
+            const double wobble = (frame++ % 7) * 0.01;
+            live.sendDepth(QStringLiteral("DOGEUSDT"), 0.14523, 0.14524, 0.00001, {1234.5 + wobble},
+                           987.65 + wobble);
+        });
+        frames.start();
+        QTest::mouseClick(live.window.bookPresetButtons.at(3), Qt::LeftButton);
+        QCOMPARE(live.window.bookStep(), 0.0005);
+        QHeaderView *header = live.window.bidTable->horizontalHeader();
+        // Ten bids a tick apart in one bucket of 0.0005: one row, its size ten times a level's.
+        QTRY_VERIFY(live.window.bidTable->rowCount() == 1 &&
+                    header->sectionSize(1) >= ColumnChecks::valueWidth(live.window.bidTable, 1));
+        const int wide = header->sectionSize(1);
+
+        QTest::mouseClick(live.window.bookPresetButtons.at(0), Qt::LeftButton);
+        QCOMPARE(live.window.bookStep(), 0.0);
+        QTRY_COMPARE(live.window.bidTable->rowCount(), 10);
+        QVERIFY(ColumnChecks::valueWidth(live.window.bidTable, 1) < wide);
+        QTRY_VERIFY_WITH_TIMEOUT(header->sectionSize(1) < wide, 5000);
+        QVERIFY(frames.isActive());
+        QTRY_VERIFY2(hiddenValues(live.window.bidTable).isEmpty(),
+                     qPrintable(hiddenValues(live.window.bidTable)));
+    }
+
     // One large order widens Size and Total; once the sizes are small again the columns give their room
     // back, so that at the default window every value shows whole without a sideways scroll.
     void aBookColumnGivesItsRoomBackAfterALargeOrder()
@@ -462,6 +700,38 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(live.window.bidTable->horizontalHeader()->sectionSize(1) < wideSize, 5000);
         for (QTableWidget *table : {live.window.askTable, live.window.bidTable})
             QTRY_VERIFY2_WITH_TIMEOUT(hiddenValues(table).isEmpty(), qPrintable(hiddenValues(table)), 5000);
+    }
+
+    // One large order widens Size; the frames that follow, ten a second, each rewrite the column with
+    // values narrower than it: the column gives its room back about a second after the first of them,
+    // not once the frames stop.
+    void aColumnGivesItsRoomBackWhileFramesKeepComing()
+    {
+        LiveBook live;
+        QVERIFY(live.select(QStringLiteral("BTCUSDT")));
+        bool large = true;
+        int frame = 0;
+        QTimer frames;
+        frames.setInterval(100);
+        QObject::connect(&frames, &QTimer::timeout, &frames, [&]() {
+            // Sizes that move a little from frame to frame, so every frame rewrites the Size cells.
+            const double wobble = (frame++ % 7) * 0.001;
+            live.sendDepth(QStringLiteral("BTCUSDT"), 104532.18, 104532.19, 0.01,
+                           {0.12345 + wobble, 0.5, large ? 1000000.0 : 0.0625 + wobble, 0.25}, 0.75);
+        });
+        frames.start();
+        QHeaderView *header = live.window.bidTable->horizontalHeader();
+        QTRY_COMPARE(live.window.bidTable->item(2, 1) ? live.window.bidTable->item(2, 1)->text() : QString(),
+                     QStringLiteral("1000000.00000"));
+        QTRY_VERIFY(ColumnChecks::cutValue(live.window.bidTable).isEmpty());
+        const int wide = header->sectionSize(1);
+
+        large = false;
+        QTRY_VERIFY(live.window.bidTable->item(2, 1)->text().startsWith(QStringLiteral("0.06")));
+        QTRY_VERIFY_WITH_TIMEOUT(header->sectionSize(1) < wide, 5000);
+        QVERIFY(frames.isActive());
+        QTRY_VERIFY2(hiddenValues(live.window.bidTable).isEmpty(),
+                     qPrintable(hiddenValues(live.window.bidTable)));
     }
 
     void levelTwoTitle_data()
@@ -522,6 +792,7 @@ private Q_SLOTS:
     // digits, so that its levels do not all read as the same price.
     void levelTwoPricesAtEveryScale_data()
     {
+        QTest::addColumn<double>("step");
         QTest::addColumn<double>("bestBid");
         QTest::addColumn<double>("bestAsk");
         QTest::addColumn<double>("tick");
@@ -529,19 +800,37 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("asks");
         QTest::addColumn<QString>("title");
         QTest::newRow("below a cent")
-            << 0.00001232 << 0.00001234 << 0.00000001
+            << 0.0 << 0.00001232 << 0.00001234 << 0.00000001
             << QStringList{"0.00001232", "0.00001231", "0.00001230", "0.00001229", "0.00001228"}
             << QStringList{"0.00001234", "0.00001235", "0.00001236", "0.00001237", "0.00001238"}
             << "L2  Spread 0.00000002  Mid 0.00001233  Imb 0.0%";
         QTest::newRow("from a thousand up")
-            << 104532.17 << 104532.19 << 0.01
+            << 0.0 << 104532.17 << 104532.19 << 0.01
             << QStringList{"104532.17", "104532.16", "104532.15", "104532.14", "104532.13"}
             << QStringList{"104532.19", "104532.20", "104532.21", "104532.22", "104532.23"}
             << "L2  Spread 0.02000  Mid 104532.1800  Imb 0.0%";
+        // A step finer than the price rule's cents: each bucket reads its own price, on its side.
+        QTest::newRow("a step of 0.005 at about 1500")
+            << 0.005 << 1500.001 << 1500.003 << 0.001 << QStringList{"1500.000", "1499.995"}
+            << QStringList{"1500.005", "1500.010"}
+            << "L2  Spread 0.002000  Mid 1500.0020  Imb 0.0%  Step 0.005000";
+        // The levels carry three decimals: at Raw each reads its own price, though the price rule gives two.
+        QTest::newRow("raw levels to a tenth of a cent at about 1500")
+            << 0.0 << 1500.001 << 1500.003 << 0.001
+            << QStringList{"1500.001", "1500.000", "1499.999", "1499.998", "1499.997"}
+            << QStringList{"1500.003", "1500.004", "1500.005", "1500.006", "1500.007"}
+            << "L2  Spread 0.002000  Mid 1500.0020  Imb 0.0%";
+        // Finer than the levels' cents, a step gathers nothing: the levels as sent, the step named.
+        QTest::newRow("a step finer than the levels' cents")
+            << 0.005 << 104532.17 << 104532.19 << 0.01
+            << QStringList{"104532.17", "104532.16", "104532.15", "104532.14", "104532.13"}
+            << QStringList{"104532.19", "104532.20", "104532.21", "104532.22", "104532.23"}
+            << "L2  Spread 0.02000  Mid 104532.1800  Imb 0.0%  Step 0.005000";
     }
 
     void levelTwoPricesAtEveryScale()
     {
+        QFETCH(double, step);
         QFETCH(double, bestBid);
         QFETCH(double, bestAsk);
         QFETCH(double, tick);
@@ -549,7 +838,7 @@ private Q_SLOTS:
         QFETCH(QStringList, asks);
         QFETCH(QString, title);
         StreamWindow f;
-        setStepQuietly(f.window, 0.0);
+        setStepQuietly(f.window, step);
         f.window.updateBookMetrics(levelTwo(bestBid, bestAsk, 1.0, 1.0, tick), QStringLiteral("L2"));
         QCOMPARE(StreamWindow::column(f.window.bidTable, 0), bids);
         QCOMPARE(StreamWindow::column(f.window.askTable, 0), asks);

@@ -263,10 +263,19 @@ private Q_SLOTS:
             QVERIFY(ColumnChecks::insideViewport(&f.table, column));
     }
 
-    // The room a narrowed value leaves is no reason to undo what the user sized by hand. The same
-    // narrowing in a second table is the witness that the check had its time.
+    // The room a narrowed value leaves is no reason to undo what the user sized by hand, whether the
+    // column was dragged before the value narrowed or within the second after it, while the check
+    // waits. The same narrowing in a second table is the witness that the check had its time.
+    void aColumnSizedByHandKeepsItsSizeAsValuesNarrow_data()
+    {
+        QTest::addColumn<bool>("dragAfterNarrowing");
+        QTest::newRow("dragged before the value narrows") << false;
+        QTest::newRow("dragged within the second after it narrowed") << true;
+    }
+
     void aColumnSizedByHandKeepsItsSizeAsValuesNarrow()
     {
+        QFETCH(bool, dragAfterNarrowing);
         FittedTable byHand(250);
         FittedTable witness(250);
         for (FittedTable *f : {&byHand, &witness}) {
@@ -274,14 +283,18 @@ private Q_SLOTS:
             f->addRow({QStringLiteral("36.72"), QStringLiteral("0.12345"), QStringLiteral("BrAPI")});
         }
         const int wide = byHand.header()->sectionSize(1);
-        byHand.dragEdgeTo(1, byHand.header()->sectionViewportPosition(1) + wide + 10);
-        const int sized = byHand.header()->sectionSize(1);
-        QVERIFY(sized > wide);
+        const auto drag = [&]() {
+            byHand.dragEdgeTo(1, byHand.header()->sectionViewportPosition(1) + wide + 10);
+            return byHand.header()->sectionSize(1);
+        };
+        const int sized = dragAfterNarrowing ? 0 : drag();
         byHand.table.item(0, 1)->setText(QStringLiteral("0.54321"));
         witness.table.item(0, 1)->setText(QStringLiteral("0.54321"));
+        const int sizedNow = dragAfterNarrowing ? drag() : sized;
+        QVERIFY(sizedNow > wide);
         ShownTable::settle();
         QTRY_VERIFY_WITH_TIMEOUT(witness.header()->sectionSize(1) < wide, 5000);
-        QCOMPARE(byHand.header()->sectionSize(1), sized);
+        QCOMPARE(byHand.header()->sectionSize(1), sizedNow);
     }
 
     // A depth frame rewrites the book's cells in place ten times a second: a value that needs no more
