@@ -46,7 +46,8 @@ double PriceChart::priceAtPoint(const QPointF &point, double low, double high) c
     const double price = priceAtY(plotRect(), point.y(), low, high);
     if (isSnapModifierHeld())
         return snapToOhlc(indexAtX(point.x()), price);
-    return price;
+    // A snapped price is a candle's own, as sent; one from the pointer alone is written as the symbol's.
+    return mousePrice(price, candles.isEmpty() ? 0.0 : candles.last().close);
 }
 
 QColor PriceChart::pickLineColor(const QColor &initial)
@@ -187,7 +188,7 @@ bool PriceChart::showTrendLineDialog(Drawing &drawing)
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    holdOkForPrices(buttons, {startSpin, endSpin});
+    holdOkForNumbers(buttons, {startSpin, endSpin});
     QObject::connect(colorButton, &QPushButton::clicked, &dialog, [&dialog, &color, colorButton] {
         const QColor chosen = QColorDialog::getColor(color, &dialog, QStringLiteral("Trend color"),
                                                      QColorDialog::DontUseNativeDialog);

@@ -325,17 +325,23 @@ private Q_SLOTS:
         SeriesFixture f;
         int period = 20;
         ModalAnswers answers;
-        answers.then([](QWidget *widget) {
-            auto *dialog = qobject_cast<QInputDialog *>(widget);
-            QVERIFY(dialog);
-            QCOMPARE(dialog->labelText(), QStringLiteral("Period"));
-            QCOMPARE(dialog->intMinimum(), 1);
-            QCOMPARE(dialog->intMaximum(), 400);
-            QCOMPARE(dialog->intValue(), 20);
-            dialog->setIntValue(55);
-            dialog->accept();
+        QString label, shown;
+        int minimum = 0, maximum = 0;
+        // Read, then answered: a check that failed in here would leave the dialog open.
+        answers.then([&](QWidget *widget) {
+            label = priceDialogLabel(widget);
+            if (auto *box = qobject_cast<QSpinBox *>(numberDialogBox(widget))) {
+                minimum = box->minimum();
+                maximum = box->maximum();
+                shown = shownBoxText(box);
+            }
+            ModalAnswers::intValue(55)(widget);
         });
         f.chart.askIndicatorPeriod(QStringLiteral("SMA period"), period);
+        QCOMPARE(label, QStringLiteral("Period"));
+        QCOMPARE(minimum, 1);
+        QCOMPARE(maximum, 400);
+        QCOMPARE(shown, QStringLiteral("20"));
         QCOMPARE(period, 55);
         answers.then(ModalAnswers::cancel());
         f.chart.askIndicatorPeriod(QStringLiteral("SMA period"), period);
@@ -382,23 +388,28 @@ private Q_SLOTS:
     {
         SeriesFixture f;
         ModalAnswers answers;
+        QList<int> ranges;
+        bool topRefused = false;
         answers
-            .then([](QWidget *widget) {
-                auto *dialog = qobject_cast<QInputDialog *>(widget);
-                QVERIFY(dialog);
-                QCOMPARE(dialog->intMaximum(), 399);
-                dialog->setIntValue(400);
-                dialog->accept();
+            .then([&](QWidget *widget) {
+                auto *box = qobject_cast<QSpinBox *>(numberDialogBox(widget));
+                if (box) {
+                    ranges << box->minimum() << box->maximum();
+                    // 400 is past the fast box's top: OK waits for a period it holds.
+                    typeIntoBox(box, QStringLiteral("400"));
+                    topRefused = !okEnabled(widget);
+                }
+                ModalAnswers::intValue(399)(widget);
             })
-            .then([](QWidget *widget) {
-                auto *dialog = qobject_cast<QInputDialog *>(widget);
-                QVERIFY(dialog);
-                QCOMPARE(dialog->intMinimum(), 400);
-                QCOMPARE(dialog->intMaximum(), 400);
-                dialog->accept();
+            .then([&](QWidget *widget) {
+                if (auto *box = qobject_cast<QSpinBox *>(numberDialogBox(widget)))
+                    ranges << box->minimum() << box->maximum();
+                QVERIFY(clickOk(widget));
             })
             .then(ModalAnswers::intValue(9));
         f.chart.showMacdDialog();
+        QCOMPARE(ranges, (QList<int>{1, 399, 400, 400}));
+        QVERIFY(topRefused);
         QCOMPARE(f.chart.macdFastPeriod(), 399);
         QCOMPARE(f.chart.macdSlowPeriod(), 400);
         PriceChart reloaded(nullptr);
