@@ -53,6 +53,7 @@ NumberText readNumberText(QStringView text)
     number.reading = NumberText::Number;
     number.value = value;
     number.decimals = decimals;
+    number.point = points > 0;
     return number;
 }
 
@@ -89,15 +90,19 @@ QStringView numberPart(const QString &text, const QString &prefix, const QString
     return part;
 }
 
-// A character no number is typed with is refused, as Qt's boxes refuse it, and so is a minus where
-// the box holds no negative number. Anything else a number is typed with is shown as typed, and taken
-// only when it is a number the box holds: no more decimals than it has, within its range.
+// A character no number is typed with is refused, as Qt's boxes refuse it, and so are a minus where the
+// box holds no negative number and a digit past the box's decimals. Anything else a number is typed with
+// is shown as typed, and taken only when it is a number the box holds, within its range. A box without
+// decimals takes no point: refusing it would turn "1,000" into 1000, and refusing the digits after it
+// into 1.
 QValidator::State numberState(const NumberText &number, int decimals, double minimum, double maximum)
 {
     if (number.reading == NumberText::Foreign || (number.minus && minimum >= 0.0))
         return QValidator::Invalid;
-    if (number.reading != NumberText::Number || number.decimals > decimals)
+    if (number.reading != NumberText::Number || (number.point && decimals == 0))
         return QValidator::Intermediate;
+    if (number.decimals > decimals)
+        return QValidator::Invalid;
     if (number.value < minimum || number.value > maximum)
         return QValidator::Intermediate;
     return QValidator::Acceptable;

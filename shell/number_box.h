@@ -28,6 +28,7 @@ struct NumberText
     Reading reading = Partial;
     double value = 0.0;   // finite, when reading is Number
     int decimals = 0;     // digits after the point, when reading is Number
+    bool point = false;   // a decimal point typed, when reading is Number ("5," has one, and no decimals)
     bool minus = false;   // a "-" in front, whatever the reading
 };
 
@@ -40,9 +41,10 @@ NumberText readNumberText(QStringView text);
 QString writtenNumber(double value, int fewest, int most);
 
 // A box for a number that reads what is typed as readNumberText does and writes as writtenNumber
-// does, with all its decimals, whatever the locale. A text that is no number, has more decimals than
-// the box holds, or is out of range is not taken: a dialog's OK waits (holdOkForNumbers) and a box
-// without one goes back to its last value when editing ends, as Qt's boxes do.
+// does, with all its decimals, whatever the locale. A digit past the box's decimals is refused, as Qt's
+// boxes refuse it. A text that is no number, out of range, or with a point in a box without decimals
+// (where "1,000" is no thousand, and no one either) is shown as typed but not taken: a dialog's OK waits
+// (holdOkForNumbers) and a box without one goes back to its last value when editing ends.
 class NumberBox : public QDoubleSpinBox
 {
     Q_OBJECT
@@ -59,7 +61,8 @@ public:
     void stepBy(int steps) override;
 };
 
-// The same for a whole number (the chart's indicator periods): "20" or "20," is 20, "20,5" no number.
+// The same for a whole number (the chart's indicator periods): "20" is 20; "20,5", "2,0" and "20," are
+// no number.
 class WholeNumberBox : public QSpinBox
 {
     Q_OBJECT

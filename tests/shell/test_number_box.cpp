@@ -35,6 +35,7 @@ struct AnsweredDialog
     QList<bool> okOn;  // OK's state after each text typed
     QString shown;     // the box's text when it opened
     bool open = false; // still open after Enter on the last text
+    QString left;      // the box's text then
 };
 } // namespace
 
@@ -150,7 +151,7 @@ private Q_SLOTS:
             *row("a comma is no thousands separator") << 6 << "1,000" << 1.0 << "Min 1.000000";
             *row("two commas") << 6 << "1,2,3" << 2.0 << "Min 2.000000";
             *row("a point and a comma") << 6 << "1.2,3" << 2.0 << "Min 2.000000";
-            *row("more decimals than the box holds") << 6 << "0,0000001" << 2.0 << "Min 2.000000";
+            *row("a digit past the box's decimals is refused") << 6 << "0,0000015" << 0.000001 << "Min 0.000001";
             *row("past the top") << 6 << "2000000000" << 2.0 << "Min 2.000000";
             *row("a minus the box does not hold") << 6 << "-5" << 5.0 << "Min 5.000000";
             *row("a letter is refused") << 6 << "1x5" << 15.0 << "Min 15.000000";
@@ -158,7 +159,7 @@ private Q_SLOTS:
             *row("no decimals, whole") << 0 << "150000" << 150000.0 << "Min 150000";
             *row("no decimals, a thousand with a comma") << 0 << "1,000" << 2.0 << "Min 2";
             *row("no decimals, a thousand with a point") << 0 << "1.000" << 2.0 << "Min 2";
-            *row("no decimals, a point at the end") << 0 << "7," << 7.0 << "Min 7";
+            *row("no decimals, a point at the end") << 0 << "7," << 2.0 << "Min 2"; // no seven either
         }
     }
 
@@ -243,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(f.box.value(), 5.5);
     }
 
-    // The whole-number box of the indicator periods: "20," is 20, "20,5" and "2,0" are no period.
+    // The whole-number box of the indicator periods: "20,5", "2,0" and "20," are no period.
     void aWholeNumberBoxReadsWhatIsTyped_data()
     {
         QTest::addColumn<QString>("locale");
@@ -253,7 +254,7 @@ private Q_SLOTS:
         for (const char *locale : {"C", "pt_BR"}) {
             const QString name = QString::fromLatin1(locale);
             QTest::newRow(qPrintable(name + ", whole")) << name << "55" << true << 55;
-            QTest::newRow(qPrintable(name + ", a point at the end")) << name << "20," << true << 20;
+            QTest::newRow(qPrintable(name + ", a point at the end")) << name << "20," << false << 14;
             QTest::newRow(qPrintable(name + ", a comma is no thousands separator")) << name << "2,0" << false << 14;
             QTest::newRow(qPrintable(name + ", decimals")) << name << "20.5" << false << 14;
             QTest::newRow(qPrintable(name + ", past the top")) << name << "401" << false << 14;
@@ -316,12 +317,11 @@ private Q_SLOTS:
                 << name << QStringList{"1,2,3"} << QList<bool>{false} << false << 7.0;
             QTest::newRow(qPrintable(name + ", a point and a comma"))
                 << name << QStringList{"1.2,3"} << QList<bool>{false} << false << 7.0;
-            QTest::newRow(qPrintable(name + ", thousands and decimals"))
-                << name << QStringList{"1,000.50"} << QList<bool>{false} << false << 7.0;
             QTest::newRow(qPrintable(name + ", empty")) << name << QStringList{""} << QList<bool>{false}
                                                         << false << 7.0;
-            QTest::newRow(qPrintable(name + ", more decimals than the box holds"))
-                << name << QStringList{"0,125"} << QList<bool>{false} << false << 7.0;
+            // The third decimal is refused as it is typed.
+            QTest::newRow(qPrintable(name + ", a digit past the box's decimals"))
+                << name << QStringList{"0,125"} << QList<bool>{true} << true << 0.12;
             QTest::newRow(qPrintable(name + ", no number, then one"))
                 << name << QStringList{"1,2,3", "1,23"} << QList<bool>{false, true} << true << 1.23;
         }
@@ -350,11 +350,9 @@ private Q_SLOTS:
             }
             QTest::keyClick(box, Qt::Key_Enter);
             answered.open = open->isVisible();
-            if (answered.open) {
-                // What was typed is still there: nothing was put back in its place.
-                QCOMPARE(shownBoxText(box), typed.last());
+            answered.left = shownBoxText(box);
+            if (answered.open)
                 open->reject();
-            }
         });
         bool ok = false;
         const double amount = askNumber(&parent, QStringLiteral("Add cash flow"), QStringLiteral("Amount"), 7.0,
@@ -363,6 +361,8 @@ private Q_SLOTS:
         QCOMPARE(answered.shown, QStringLiteral("7.00"));
         QCOMPARE(answered.okOn, okOn);
         QCOMPARE(answered.open, !accepted);
+        if (!accepted) // what was typed is still there: nothing was put back in its place
+            QCOMPARE(answered.left, typed.last());
         QCOMPARE(ok, accepted);
         QCOMPARE(amount, value);
     }
