@@ -71,6 +71,23 @@ public:
             return clickOk(w);
         });
     }
+    // Types `text` into a number dialog's box, notes in `waited` whether OK then waits and Enter leaves
+    // the dialog open, and cancels it (Escape) when it is still open.
+    DialogScript &typedAndCancelled(const QString &text)
+    {
+        return push([this, text](QWidget *w) {
+            QDoubleSpinBox *box = numberBox(w);
+            if (!box)
+                return false;
+            typeIntoBox(box, text);
+            const bool okOff = !okEnabled(w);
+            QTest::keyClick(box, Qt::Key_Return);
+            waited << (okOff && w->isVisible());
+            if (w->isVisible())
+                QTest::keyClick(w, Qt::Key_Escape);
+            return true;
+        });
+    }
     // Presses `key` once in a number dialog's box, as a user steps it, then accepts the dialog with OK.
     DialogScript &stepped(Qt::Key key)
     {
@@ -131,6 +148,7 @@ public:
     bool finished() const { return m_answers.isEmpty(); }
     bool failed() const { return m_failed; }
     QList<Seen> seen;
+    QList<bool> waited; // by typedAndCancelled
 
 private:
     using Answer = std::function<bool(QWidget *)>;
