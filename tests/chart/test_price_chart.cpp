@@ -708,6 +708,22 @@ private Q_SLOTS:
         QCOMPARE(trend.price2, opened.at(2).toDouble());
     }
 
+    // A line dragged by the pointer keeps the symbol's decimals too: on Bitcoin two, wherever it lands.
+    void draggedPricesTakeTheSymbolsDecimals()
+    {
+        SeriesFixture f(priceBand(53000.0, 84000.0));
+        f.load(R"([{"price1":60000.25,"index1":5},
+                   {"type":"trend","index1":2,"index2":6,"price1":55000.5,"price2":70000.75}])");
+        f.chart.moveDrawing(0, QPointF(50, 77), QPointF(50, 100));
+        f.chart.moveDrawing(1, QPointF(60, 131), QPointF(60, 100));
+        const QList<Drawing> moved = f.chart.drawingList();
+        for (double price : {moved.at(0).price1, moved.at(1).price1, moved.at(1).price2})
+            QVERIFY2(price == QString::number(price, 'f', 2).toDouble(), qPrintable(QString::number(price, 'f', 8)));
+        QCOMPARE(moved.at(0).price2, moved.at(0).price1);
+        QVERIFY(moved.at(0).price1 > 60000.25); // up the plot is up in price
+        QVERIFY(moved.at(1).price1 < 55000.5);
+    }
+
     // Both of the trend dialog's prices decide its OK: either box emptied or holding no number keeps it
     // waiting, and a click on it adds nothing.
     void theTrendDialogWaitsForBothPrices_data()
