@@ -428,8 +428,8 @@ void PriceChart::updateIndicatorSummary()
 void PriceChart::askIndicatorPeriod(const QString &title, int &period)
 {
     bool ok = false;
-    const int value =
-        askWholeNumber(this, title, QStringLiteral("Period"), period, kMinIndicatorPeriod, kMaxIndicatorPeriod, &ok);
+    const int value = askWholeNumber(this, title, QStringLiteral("Period"), period, kMinIndicatorPeriod,
+                                     kMaxIndicatorPeriod, &ok);
     if (ok)
         period = clampIndicatorPeriod(value);
 }

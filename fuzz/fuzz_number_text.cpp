@@ -48,8 +48,9 @@ void checkRead(const QString &text)
     require(!(number.value > 0.0 && number.minus) && !(number.value < 0.0 && !number.minus));
     // The same text with the other decimal point reads as the same number.
     QString swapped = typed;
-    swapped.replace(QLatin1Char(','), QLatin1Char('#')).replace(QLatin1Char('.'), QLatin1Char(',')).replace(
-        QLatin1Char('#'), QLatin1Char('.'));
+    swapped.replace(QLatin1Char(','), QLatin1Char('#'))
+        .replace(QLatin1Char('.'), QLatin1Char(','))
+        .replace(QLatin1Char('#'), QLatin1Char('.'));
     const NumberText other = readNumberText(swapped);
     require(other.reading == NumberText::Number && other.value == number.value &&
             other.decimals == number.decimals);
@@ -60,7 +61,8 @@ void checkWritten(double value, int fewest, int most)
     const QString text = writtenNumber(value, fewest, most);
     if (!std::isfinite(value))
         return;
-    require(!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char(' ')) && !text.contains(QLatin1Char('e')));
+    require(!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char(' ')) &&
+            !text.contains(QLatin1Char('e')));
     const NumberText read = readNumberText(text);
     require(read.reading == NumberText::Number);
     const int clampedMost = std::max(most, 0);

@@ -2,7 +2,6 @@
 #include "movers/movers_mosaic.h"
 #include "shell/main_window.h"
 #include "shell/number_box.h"
-#include "shell/number_box.h"
 #include "shell/widget_kit.h"
 
 #include <QCollator>

@@ -246,10 +246,10 @@ void MainWindow::editPositionRow(int row)
         return;
     const PortfolioPosition before = activePositions().at(index);
     bool ok = false;
-    const double quantity = askNumber(
-        this, localizedText(QStringLiteral("Edit quantity"), QStringLiteral("Editar quantidade")),
-        localizedText(QStringLiteral("Quantity"), QStringLiteral("Quantidade")), before.quantity, -1e12, 1e12,
-        8, &ok);
+    const double quantity =
+        askNumber(this, localizedText(QStringLiteral("Edit quantity"), QStringLiteral("Editar quantidade")),
+                  localizedText(QStringLiteral("Quantity"), QStringLiteral("Quantidade")), before.quantity,
+                  -1e12, 1e12, 8, &ok);
     if (!ok)
         return;
     const double averagePrice = askPrice(

@@ -64,9 +64,9 @@ QString writtenNumber(double value, int fewest, int most)
     most = std::max(most, 0);
     fewest = std::clamp(fewest, 0, most);
     QString text = QString::number(value, 'f', most);
-    if (text.startsWith(QLatin1Char('-')) &&
-        std::all_of(text.cbegin() + 1, text.cend(),
-                    [](QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('.'); }))
+    if (text.startsWith(QLatin1Char('-')) && std::all_of(text.cbegin() + 1, text.cend(), [](QChar c) {
+            return c == QLatin1Char('0') || c == QLatin1Char('.');
+        }))
         text.remove(0, 1);
     const qsizetype point = text.indexOf(QLatin1Char('.'));
     if (point < 0)

@@ -26,10 +26,10 @@ struct NumberText
         Foreign  // a character no number is typed with (a letter, a space inside, a sign after a digit)
     };
     Reading reading = Partial;
-    double value = 0.0;   // finite, when reading is Number
-    int decimals = 0;     // digits after the point, when reading is Number
-    bool point = false;   // a decimal point typed, when reading is Number ("5," has one, and no decimals)
-    bool minus = false;   // a "-" in front, whatever the reading
+    double value = 0.0; // finite, when reading is Number
+    int decimals = 0;   // digits after the point, when reading is Number
+    bool point = false; // a decimal point typed, when reading is Number ("5," has one, and no decimals)
+    bool minus = false; // a "-" in front, whatever the reading
 };
 
 // Reads a typed text; white space at either end is not part of it.

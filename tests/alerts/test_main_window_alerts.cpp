@@ -920,10 +920,11 @@ private Q_SLOTS:
         for (const char *locale : {"C", "pt_BR"}) {
             const QString name = QString::fromLatin1(locale);
             QTest::newRow(qPrintable(name + ", bitcoin")) << name << "BTCUSDT" << 104532.18 << "104532.18";
-            QTest::newRow(qPrintable(name + ", a coin at 1.0037")) << name << "USDCUSDT" << 1.0037 << "1.0037";
+            QTest::newRow(qPrintable(name + ", a coin at 1.0037"))
+                << name << "USDCUSDT" << 1.0037 << "1.0037";
             QTest::newRow(qPrintable(name + ", an equity at 5")) << name << "AAPL" << 5.0 << "5.0000";
-            QTest::newRow(qPrintable(name + ", below a cent")) << name << "SHIBUSDT" << 0.00001234
-                                                               << "0.00001234";
+            QTest::newRow(qPrintable(name + ", below a cent"))
+                << name << "SHIBUSDT" << 0.00001234 << "0.00001234";
         }
     }
 
@@ -960,7 +961,8 @@ private Q_SLOTS:
         QTest::addColumn<double>("target");
         for (const char *locale : {"C", "pt_BR"}) {
             for (const char *language : {"en", "pt_BR"}) {
-                const QString row = QStringLiteral("%1 locale, %2").arg(QLatin1String(locale), QLatin1String(language));
+                const QString row =
+                    QStringLiteral("%1 locale, %2").arg(QLatin1String(locale), QLatin1String(language));
                 const auto add = [&](const char *name) {
                     return &(QTest::newRow(qPrintable(row + QStringLiteral(", ") + QLatin1String(name)))
                              << QString::fromLatin1(locale) << QString::fromLatin1(language));
@@ -997,7 +999,8 @@ private Q_SLOTS:
         QVERIFY(dialog.seen);
         QCOMPARE(f.window.alerts.size(), 1);
         QCOMPARE(f.window.alerts[0].target, target);
-        QCOMPARE(f.savedSettings().value("alerts").toArray().at(0).toObject().value("target").toDouble(), target);
+        QCOMPARE(f.savedSettings().value("alerts").toArray().at(0).toObject().value("target").toDouble(),
+                 target);
     }
 
     // Two decimal points are no target: OK waits, Enter does nothing, and nothing is armed.

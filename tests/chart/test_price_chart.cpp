@@ -47,7 +47,8 @@ CandleList priceBand(double low, double high)
 {
     CandleList candles;
     for (int i = 0; i < 11; ++i)
-        candles << makeCandle(1700000000 + i * 60, low + 0.4 * (high - low), high, low, low + 0.6 * (high - low), 10);
+        candles << makeCandle(1700000000 + i * 60, low + 0.4 * (high - low), high, low,
+                              low + 0.6 * (high - low), 10);
     return candles;
 }
 
@@ -438,11 +439,12 @@ private Q_SLOTS:
         for (const char *locale : {"C", "pt_BR"}) {
             const QString name = QString::fromLatin1(locale);
             QTest::newRow(qPrintable(name + ", equity")) << name << "104.5" << 104.5 << "104.5000";
-            QTest::newRow(qPrintable(name + ", below a cent")) << name << "0.00001234" << 0.00001234
-                                                               << "0.00001234";
+            QTest::newRow(qPrintable(name + ", below a cent"))
+                << name << "0.00001234" << 0.00001234 << "0.00001234";
             // A comma is the decimal point, never a thousands separator: 0,15 is no 15.
             QTest::newRow(qPrintable(name + ", below 1 with a comma")) << name << "0,15" << 0.15 << "0.1500";
-            QTest::newRow(qPrintable(name + ", equity with a comma")) << name << "104,5" << 104.5 << "104.5000";
+            QTest::newRow(qPrintable(name + ", equity with a comma"))
+                << name << "104,5" << 104.5 << "104.5000";
         }
     }
 
@@ -718,7 +720,8 @@ private Q_SLOTS:
         f.chart.moveDrawing(1, QPointF(60, 131), QPointF(60, 100));
         const QList<Drawing> moved = f.chart.drawingList();
         for (double price : {moved.at(0).price1, moved.at(1).price1, moved.at(1).price2})
-            QVERIFY2(price == QString::number(price, 'f', 2).toDouble(), qPrintable(QString::number(price, 'f', 8)));
+            QVERIFY2(price == QString::number(price, 'f', 2).toDouble(),
+                     qPrintable(QString::number(price, 'f', 8)));
         QCOMPARE(moved.at(0).price2, moved.at(0).price1);
         QVERIFY(moved.at(0).price1 > 60000.25); // up the plot is up in price
         QVERIFY(moved.at(1).price1 < 55000.5);
@@ -784,8 +787,10 @@ private Q_SLOTS:
         for (const char *locale : {"C", "pt_BR"}) {
             const QString name = QString::fromLatin1(locale);
             QTest::newRow(qPrintable(name + ", whole")) << name << "55" << true << 55;
-            QTest::newRow(qPrintable(name + ", a comma is no thousands separator")) << name << "2,0" << false << 20;
-            QTest::newRow(qPrintable(name + ", a point is no thousands separator")) << name << "1.5" << false << 20;
+            QTest::newRow(qPrintable(name + ", a comma is no thousands separator"))
+                << name << "2,0" << false << 20;
+            QTest::newRow(qPrintable(name + ", a point is no thousands separator"))
+                << name << "1.5" << false << 20;
             QTest::newRow(qPrintable(name + ", decimals")) << name << "20,5" << false << 20;
         }
     }

@@ -846,7 +846,8 @@ private Q_SLOTS:
             QTest::newRow(qPrintable(name + ", volume with a comma")) << name << false << "1,000" << 5000.0;
             QTest::newRow(qPrintable(name + ", volume with a point")) << name << false << "1.000" << 5000.0;
             QTest::newRow(qPrintable(name + ", turnover")) << name << true << "2500000" << 2500000.0;
-            QTest::newRow(qPrintable(name + ", turnover with commas")) << name << true << "2,500,000" << 5000.0;
+            QTest::newRow(qPrintable(name + ", turnover with commas"))
+                << name << true << "2,500,000" << 5000.0;
             QTest::newRow(qPrintable(name + ", turnover with a decimal")) << name << true << "7,5" << 5000.0;
         }
     }

@@ -317,11 +317,14 @@ private Q_SLOTS:
         QTest::addColumn<double>("savedPrice");
         for (const char *locale : {"C", "pt_BR"}) {
             const QString name = QString::fromLatin1(locale);
-            QTest::newRow(qPrintable(name + ", a coin to five decimals"))
-                << name << "1000" << "0,14523" << 1000.0 << 0.14523;
-            QTest::newRow(qPrintable(name + ", a part of a coin")) << name << "0,5" << "104532,18" << 0.5 << 104532.18;
-            QTest::newRow(qPrintable(name + ", with points")) << name << "1.5" << "36.71" << 1.5 << 36.71;
-            QTest::newRow(qPrintable(name + ", a short position")) << name << "-2,25" << "20,5" << -2.25 << 20.5;
+            QTest::newRow(qPrintable(name + ", a coin to five decimals")) << name << "1000"
+                                                                          << "0,14523" << 1000.0 << 0.14523;
+            QTest::newRow(qPrintable(name + ", a part of a coin")) << name << "0,5"
+                                                                   << "104532,18" << 0.5 << 104532.18;
+            QTest::newRow(qPrintable(name + ", with points")) << name << "1.5"
+                                                              << "36.71" << 1.5 << 36.71;
+            QTest::newRow(qPrintable(name + ", a short position")) << name << "-2,25"
+                                                                   << "20,5" << -2.25 << 20.5;
         }
     }
 
@@ -338,8 +341,14 @@ private Q_SLOTS:
         script.text("DOGEUSDT").typed(quantity).typed(price);
         Fixture::run(script, [&]() { f.window.portfolioAddPositionButton->click(); });
         const QJsonObject saved = f.savedPortfolios()
-                                      .value("items").toArray().at(0).toObject()
-                                      .value("positions").toArray().last().toObject();
+                                      .value("items")
+                                      .toArray()
+                                      .at(0)
+                                      .toObject()
+                                      .value("positions")
+                                      .toArray()
+                                      .last()
+                                      .toObject();
         QCOMPARE(saved.value("symbol").toString(), QStringLiteral("DOGEUSDT"));
         QCOMPARE(saved.value("quantity").toDouble(), savedQuantity);
         QCOMPARE(saved.value("average_price").toDouble(), savedPrice);
@@ -359,10 +368,14 @@ private Q_SLOTS:
         QTest::addColumn<double>("amount");
         for (const char *locale : {"C", "pt_BR"}) {
             const QString name = QString::fromLatin1(locale);
-            QTest::newRow(qPrintable(name + ", cash flow")) << name << "cash" << "1000,50" << 1000.5;
-            QTest::newRow(qPrintable(name + ", withdrawal")) << name << "cash" << "-1000,5" << -1000.5;
-            QTest::newRow(qPrintable(name + ", with a point")) << name << "cash" << "1000.50" << 1000.5;
-            QTest::newRow(qPrintable(name + ", dividend")) << name << "dividend" << "12,34" << 12.34;
+            QTest::newRow(qPrintable(name + ", cash flow")) << name << "cash"
+                                                            << "1000,50" << 1000.5;
+            QTest::newRow(qPrintable(name + ", withdrawal")) << name << "cash"
+                                                             << "-1000,5" << -1000.5;
+            QTest::newRow(qPrintable(name + ", with a point")) << name << "cash"
+                                                               << "1000.50" << 1000.5;
+            QTest::newRow(qPrintable(name + ", dividend")) << name << "dividend"
+                                                           << "12,34" << 12.34;
         }
     }
 
@@ -379,9 +392,8 @@ private Q_SLOTS:
             script.text("VALE3");
         script.typed(typed).text("BRL").text("");
         Fixture::run(script, [&]() { f.window.addPortfolioCashFlow(type); });
-        const QJsonArray saved = f.savedPortfolios()
-                                     .value("items").toArray().at(0).toObject()
-                                     .value("transactions").toArray();
+        const QJsonArray saved =
+            f.savedPortfolios().value("items").toArray().at(0).toObject().value("transactions").toArray();
         QCOMPARE(saved.size(), 3);
         QCOMPARE(saved.last().toObject().value("amount").toDouble(), amount);
     }

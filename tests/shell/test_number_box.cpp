@@ -102,8 +102,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         for (const char *locale : {"C", "pt_BR"}) {
             const auto row = [locale](const char *name) {
-                return &(QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name),
-                                                                               QLatin1String(locale))))
+                return &(QTest::newRow(qPrintable(
+                             QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(locale))))
                          << QString::fromLatin1(locale));
             };
             *row("all decimals") << 1.0037 << 8 << 8 << "1.00370000";
@@ -140,8 +140,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         for (const char *locale : {"C", "pt_BR"}) {
             const auto row = [locale](const char *name) {
-                return &(QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name),
-                                                                               QLatin1String(locale))))
+                return &(QTest::newRow(qPrintable(
+                             QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(locale))))
                          << QString::fromLatin1(locale));
             };
             // The box starts at 2 and holds 0 .. 1e9; its prefix is "Min ".
@@ -151,7 +151,8 @@ private Q_SLOTS:
             *row("a comma is no thousands separator") << 6 << "1,000" << 1.0 << "Min 1.000000";
             *row("two commas") << 6 << "1,2,3" << 2.0 << "Min 2.000000";
             *row("a point and a comma") << 6 << "1.2,3" << 2.0 << "Min 2.000000";
-            *row("a digit past the box's decimals is refused") << 6 << "0,0000015" << 0.000001 << "Min 0.000001";
+            *row("a digit past the box's decimals is refused")
+                << 6 << "0,0000015" << 0.000001 << "Min 0.000001";
             *row("past the top") << 6 << "2000000000" << 2.0 << "Min 2.000000";
             *row("a minus the box does not hold") << 6 << "-5" << 5.0 << "Min 5.000000";
             *row("a letter is refused") << 6 << "1x5" << 15.0 << "Min 15.000000";
@@ -255,7 +256,8 @@ private Q_SLOTS:
             const QString name = QString::fromLatin1(locale);
             QTest::newRow(qPrintable(name + ", whole")) << name << "55" << true << 55;
             QTest::newRow(qPrintable(name + ", a point at the end")) << name << "20," << false << 14;
-            QTest::newRow(qPrintable(name + ", a comma is no thousands separator")) << name << "2,0" << false << 14;
+            QTest::newRow(qPrintable(name + ", a comma is no thousands separator"))
+                << name << "2,0" << false << 14;
             QTest::newRow(qPrintable(name + ", decimals")) << name << "20.5" << false << 14;
             QTest::newRow(qPrintable(name + ", past the top")) << name << "401" << false << 14;
             QTest::newRow(qPrintable(name + ", below the least")) << name << "0" << false << 14;
@@ -301,24 +303,24 @@ private Q_SLOTS:
     void aDialogWaitsForANumber_data()
     {
         QTest::addColumn<QString>("locale");
-        QTest::addColumn<QStringList>("typed");    // one after another; Enter after the last
-        QTest::addColumn<QList<bool>>("okOn");     // after each
+        QTest::addColumn<QStringList>("typed"); // one after another; Enter after the last
+        QTest::addColumn<QList<bool>>("okOn");  // after each
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<double>("value");
         for (const char *locale : {"C", "pt_BR"}) {
             const QString name = QString::fromLatin1(locale);
             QTest::newRow(qPrintable(name + ", cash flow with a comma"))
                 << name << QStringList{"1000,50"} << QList<bool>{true} << true << 1000.5;
-            QTest::newRow(qPrintable(name + ", with a point")) << name << QStringList{"1000.5"}
-                                                               << QList<bool>{true} << true << 1000.5;
-            QTest::newRow(qPrintable(name + ", withdrawal")) << name << QStringList{"-250,75"}
-                                                             << QList<bool>{true} << true << -250.75;
+            QTest::newRow(qPrintable(name + ", with a point"))
+                << name << QStringList{"1000.5"} << QList<bool>{true} << true << 1000.5;
+            QTest::newRow(qPrintable(name + ", withdrawal"))
+                << name << QStringList{"-250,75"} << QList<bool>{true} << true << -250.75;
             QTest::newRow(qPrintable(name + ", two commas"))
                 << name << QStringList{"1,2,3"} << QList<bool>{false} << false << 7.0;
             QTest::newRow(qPrintable(name + ", a point and a comma"))
                 << name << QStringList{"1.2,3"} << QList<bool>{false} << false << 7.0;
-            QTest::newRow(qPrintable(name + ", empty")) << name << QStringList{""} << QList<bool>{false}
-                                                        << false << 7.0;
+            QTest::newRow(qPrintable(name + ", empty"))
+                << name << QStringList{""} << QList<bool>{false} << false << 7.0;
             // The third decimal is refused as it is typed.
             QTest::newRow(qPrintable(name + ", a digit past the box's decimals"))
                 << name << QStringList{"0,125"} << QList<bool>{true} << true << 0.12;
@@ -355,8 +357,8 @@ private Q_SLOTS:
                 open->reject();
         });
         bool ok = false;
-        const double amount = askNumber(&parent, QStringLiteral("Add cash flow"), QStringLiteral("Amount"), 7.0,
-                                        -1e15, 1e15, 2, &ok);
+        const double amount = askNumber(&parent, QStringLiteral("Add cash flow"), QStringLiteral("Amount"),
+                                        7.0, -1e15, 1e15, 2, &ok);
         QVERIFY(dialog.seen);
         QCOMPARE(answered.shown, QStringLiteral("7.00"));
         QCOMPARE(answered.okOn, okOn);

@@ -266,8 +266,8 @@ private Q_SLOTS:
         QTest::addColumn<double>("value");
         for (const char *locale : {"C", "pt_BR"}) {
             const auto row = [locale](const char *name) {
-                return &(QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name),
-                                                                               QLatin1String(locale))))
+                return &(QTest::newRow(qPrintable(
+                             QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(locale))))
                          << QString::fromLatin1(locale));
             };
             *row("below a cent over an equity") << 36.0 << "0.0000125" << 0.0000125;
@@ -331,8 +331,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         for (const char *locale : {"C", "pt_BR"}) {
             const auto row = [locale](const char *name) {
-                return &(QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name),
-                                                                               QLatin1String(locale))))
+                return &(QTest::newRow(qPrintable(
+                             QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(locale))))
                          << QString::fromLatin1(locale));
             };
             *row("opened on bitcoin") << "" << 104532.18 << "104532.18";

@@ -367,8 +367,8 @@ private Q_SLOTS:
         for (const char *locale : {"C", "pt_BR"}) {
             const QString name = QString::fromLatin1(locale);
             QTest::newRow(qPrintable(name + ", a comma")) << name << "0,0001" << 0.0001 << "0.00010000";
-            QTest::newRow(qPrintable(name + ", below a cent")) << name << "0,00000003" << 0.00000003
-                                                               << "0.00000003";
+            QTest::newRow(qPrintable(name + ", below a cent"))
+                << name << "0,00000003" << 0.00000003 << "0.00000003";
             QTest::newRow(qPrintable(name + ", a point")) << name << "0.5" << 0.5 << "0.50000000";
             QTest::newRow(qPrintable(name + ", two commas")) << name << "1,2,3" << 0.0 << "Raw";
         }

@@ -9,10 +9,7 @@
 class DefaultLocale
 {
 public:
-    explicit DefaultLocale(const QString &name) : m_before(QLocale())
-    {
-        QLocale::setDefault(QLocale(name));
-    }
+    explicit DefaultLocale(const QString &name) : m_before(QLocale()) { QLocale::setDefault(QLocale(name)); }
     ~DefaultLocale() { QLocale::setDefault(m_before); }
     DefaultLocale(const DefaultLocale &) = delete;
     DefaultLocale &operator=(const DefaultLocale &) = delete;
