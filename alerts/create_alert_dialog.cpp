@@ -69,7 +69,7 @@ void MainWindow::showCreateAlertDialog(const QString &symbol)
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     form->addRow(buttons);
-    holdOkForPrices(buttons, {target});
+    holdOkForNumbers(buttons, {target});
 
     if (dialog.exec() != QDialog::Accepted)
         return;

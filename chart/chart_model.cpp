@@ -1,5 +1,7 @@
 #include "chart/chart_model.h"
 
+#include "shell/formats.h"
+
 #include <QDateTime>
 #include <QFontMetricsF>
 
@@ -104,6 +106,15 @@ double priceAtY(const QRectF &rect, double y, double low, double high)
     if (rect.height() < 1.0 || !std::isfinite(y))
         return low;
     return low + std::clamp((rect.bottom() - y) / rect.height(), 0.0, 1.0) * (high - low);
+}
+
+double mousePrice(double price, double symbolPrice)
+{
+    if (!std::isfinite(price))
+        return price;
+    const double reference = std::isfinite(symbolPrice) && symbolPrice > 0.0 ? symbolPrice : price;
+    // Rounded as the text is written, so the value stored is the one the text reads.
+    return QString::number(price, 'f', formatPriceDecimals(reference)).toDouble();
 }
 
 QString chartTimeLabel(qint64 time, const QString &timeframe, const QTimeZone &zone)

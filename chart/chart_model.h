@@ -69,6 +69,11 @@ double slotCentreX(const QRectF &rect, qint64 index, qint64 first, qint64 last);
 qint64 indexAtX(const QRectF &plot, double x, qint64 count, const IndexRange &range);
 // The price at widget y, clamped to low .. high; `low` on a plot lower than a pixel.
 double priceAtY(const QRectF &rect, double y, double low, double high);
+// A price taken from the mouse, rounded to the decimals the price rule (formatPrice) gives the symbol's
+// price `symbolPrice`: a pixel is no finer than that, and the user reads and stores the price as the
+// window writes it (53478.20 on Bitcoin, not 53478.20419601). A symbol without a price (0, negative,
+// not finite) gives the decimals of the price itself.
+double mousePrice(double price, double symbolPrice);
 
 // "dd/MM" for the "1d" and "1mo" timeframes, "HH:mm" otherwise, in `zone`.
 QString chartTimeLabel(qint64 time, const QString &timeframe, const QTimeZone &zone);

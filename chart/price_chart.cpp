@@ -2,9 +2,9 @@
 
 #include "chart/candle_store.h"
 #include "shell/formats.h"
+#include "shell/number_box.h"
 
 #include <QApplication>
-#include <QInputDialog>
 #include <QJsonValue>
 #include <QKeyEvent>
 #include <QPainter>
@@ -428,8 +428,8 @@ void PriceChart::updateIndicatorSummary()
 void PriceChart::askIndicatorPeriod(const QString &title, int &period)
 {
     bool ok = false;
-    const int value = QInputDialog::getInt(this, title, QStringLiteral("Period"), period, kMinIndicatorPeriod,
-                                           kMaxIndicatorPeriod, 1, &ok);
+    const int value = askWholeNumber(this, title, QStringLiteral("Period"), period, kMinIndicatorPeriod,
+                                     kMaxIndicatorPeriod, &ok);
     if (ok)
         period = clampIndicatorPeriod(value);
 }
@@ -438,18 +438,17 @@ void PriceChart::showMacdDialog()
 {
     bool ok = false;
     // The fast box stops one below the top so that a slow period above it always exists.
-    const int fast = QInputDialog::getInt(this, QStringLiteral("MACD"), QStringLiteral("Fast EMA"),
-                                          std::min(macdFast, kMaxIndicatorPeriod - 1), kMinIndicatorPeriod,
-                                          kMaxIndicatorPeriod - 1, 1, &ok);
+    const int fast = askWholeNumber(this, QStringLiteral("MACD"), QStringLiteral("Fast EMA"),
+                                    std::min(macdFast, kMaxIndicatorPeriod - 1), kMinIndicatorPeriod,
+                                    kMaxIndicatorPeriod - 1, &ok);
     if (!ok)
         return;
-    const int slow =
-        QInputDialog::getInt(this, QStringLiteral("MACD"), QStringLiteral("Slow EMA"),
-                             std::max(macdSlow, fast + 1), fast + 1, kMaxIndicatorPeriod, 1, &ok);
+    const int slow = askWholeNumber(this, QStringLiteral("MACD"), QStringLiteral("Slow EMA"),
+                                    std::max(macdSlow, fast + 1), fast + 1, kMaxIndicatorPeriod, &ok);
     if (!ok)
         return;
-    const int signal = QInputDialog::getInt(this, QStringLiteral("MACD"), QStringLiteral("Signal EMA"),
-                                            macdSignal, kMinIndicatorPeriod, kMaxIndicatorPeriod, 1, &ok);
+    const int signal = askWholeNumber(this, QStringLiteral("MACD"), QStringLiteral("Signal EMA"), macdSignal,
+                                      kMinIndicatorPeriod, kMaxIndicatorPeriod, &ok);
     if (!ok)
         return;
     macdFast = std::min(clampIndicatorPeriod(fast), kMaxIndicatorPeriod - 1);

@@ -46,7 +46,8 @@ double PriceChart::priceAtPoint(const QPointF &point, double low, double high) c
     const double price = priceAtY(plotRect(), point.y(), low, high);
     if (isSnapModifierHeld())
         return snapToOhlc(indexAtX(point.x()), price);
-    return price;
+    // A snapped price is a candle's own, as sent; one from the pointer alone is written as the symbol's.
+    return mousePrice(price, candles.isEmpty() ? 0.0 : candles.last().close);
 }
 
 QColor PriceChart::pickLineColor(const QColor &initial)
@@ -187,7 +188,7 @@ bool PriceChart::showTrendLineDialog(Drawing &drawing)
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    holdOkForPrices(buttons, {startSpin, endSpin});
+    holdOkForNumbers(buttons, {startSpin, endSpin});
     QObject::connect(colorButton, &QPushButton::clicked, &dialog, [&dialog, &color, colorButton] {
         const QColor chosen = QColorDialog::getColor(color, &dialog, QStringLiteral("Trend color"),
                                                      QColorDialog::DontUseNativeDialog);
@@ -236,11 +237,12 @@ void PriceChart::moveDrawing(int index, const QPointF &point, const QPointF &pre
     const qint64 deltaIndex = indexNow - indexAtX(previous.x());
     const bool snap = isSnapModifierHeld();
     const qint64 lastIndex = candles.size() - 1;
+    // A price the pointer moved is written as the symbol's price is, as one it placed.
+    const double symbolPrice = candles.last().close;
     Drawing &drawing = drawings[index];
     if (drawing.type == DrawingType::Horizontal) {
-        drawing.price1 += deltaPrice;
-        if (snap)
-            drawing.price1 = snapToOhlc(indexNow, drawing.price1);
+        drawing.price1 = snap ? snapToOhlc(indexNow, drawing.price1 + deltaPrice)
+                              : mousePrice(drawing.price1 + deltaPrice, symbolPrice);
         drawing.price2 = drawing.price1;
         drawing.label = formatPriceFixed(drawing.price1, 4);
     } else if (drawing.type == DrawingType::Vertical) {
@@ -254,6 +256,9 @@ void PriceChart::moveDrawing(int index, const QPointF &point, const QPointF &pre
         if (snap) {
             drawing.price1 = snapToOhlc(drawing.index1, drawing.price1);
             drawing.price2 = snapToOhlc(drawing.index2, drawing.price2);
+        } else {
+            drawing.price1 = mousePrice(drawing.price1, symbolPrice);
+            drawing.price2 = mousePrice(drawing.price2, symbolPrice);
         }
     }
 }

@@ -1,11 +1,11 @@
 #include "app/startup_log.h"
 #include "movers/movers_mosaic.h"
 #include "shell/main_window.h"
+#include "shell/number_box.h"
 #include "shell/widget_kit.h"
 
 #include <QCollator>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -52,7 +52,7 @@ QWidget *MainWindow::buildMoversPage(QWidget *root)
     populateMoversIntervalCombo(QStringLiteral("hour"));
     moversSectorCombo = new QComboBox(header);
     populateMoversSectorCombo(QStringLiteral("all"));
-    moversMinVolumeSpin = new QDoubleSpinBox(header);
+    moversMinVolumeSpin = new NumberBox(header);
     moversMinVolumeSpin->setRange(0.0, 1.0e12);
     moversMinVolumeSpin->setDecimals(0);
     moversMinVolumeSpin->setSingleStep(10000.0);
@@ -60,7 +60,7 @@ QWidget *MainWindow::buildMoversPage(QWidget *root)
     // A typed minimum applies when editing finishes: each keystroke would refetch every movers batch.
     moversMinVolumeSpin->setKeyboardTracking(false);
     moversMinVolumeSpin->setPrefix(localizedText(QStringLiteral("Min Vol "), QString::fromUtf8("Vol Mín ")));
-    moversMinTurnoverSpin = new QDoubleSpinBox(header);
+    moversMinTurnoverSpin = new NumberBox(header);
     moversMinTurnoverSpin->setRange(0.0, 1.0e15);
     moversMinTurnoverSpin->setDecimals(0);
     moversMinTurnoverSpin->setSingleStep(100000.0);

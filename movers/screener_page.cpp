@@ -1,9 +1,9 @@
 #include "app/startup_log.h"
 #include "shell/main_window.h"
+#include "shell/number_box.h"
 #include "shell/widget_kit.h"
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,7 +26,7 @@ QWidget *MainWindow::buildScreenerPage(QWidget *root)
     screenerFilterEdit->setClearButtonEnabled(true);
     screenerFilterEdit->setPlaceholderText(
         localizedText(QStringLiteral("Filter symbol"), QString::fromUtf8("Filtrar símbolo")));
-    screenerMinChangeSpin = new QDoubleSpinBox(header);
+    screenerMinChangeSpin = new NumberBox(header);
     screenerMinChangeSpin->setRange(-1000.0, 1000.0);
     screenerMinChangeSpin->setDecimals(2);
     screenerMinChangeSpin->setSingleStep(0.25);

@@ -138,10 +138,10 @@ void MainWindow::addPortfolioPosition()
     activePositionsForEdit();
     const int existing = indexOfPosition(symbol);
     const PortfolioPosition before = existing >= 0 ? activePositions().at(existing) : PortfolioPosition{};
-    const double quantity = QInputDialog::getDouble(
+    const double quantity = askNumber(
         this, localizedText(QStringLiteral("Position quantity"), QString::fromUtf8("Quantidade da posição")),
         localizedText(QStringLiteral("Quantity"), QStringLiteral("Quantidade")),
-        existing >= 0 ? before.quantity : 0.0, -1e12, 1e12, 8, &ok, Qt::WindowFlags(), 1.0);
+        existing >= 0 ? before.quantity : 0.0, -1e12, 1e12, 8, &ok);
     if (!ok)
         return;
     const double startPrice = existing >= 0 ? before.averagePrice : lastPriceForSymbol(symbol);
@@ -185,14 +185,14 @@ void MainWindow::addPortfolioCashFlow(const QString &type)
         if (!ok || symbol.isEmpty())
             return;
     }
-    const double amount = QInputDialog::getDouble(
+    const double amount = askNumber(
         this,
         dividend ? dividendTitle
                  : localizedText(QStringLiteral("Add cash flow"), QStringLiteral("Adicionar fluxo de caixa")),
         dividend ? localizedText(QStringLiteral("Net amount"), QString::fromUtf8("Valor líquido"))
                  : localizedText(QStringLiteral("Amount (negative for withdrawal)"),
                                  QStringLiteral("Valor (negativo para retirada)")),
-        0.0, -1e15, 1e15, 2, &ok, Qt::WindowFlags(), 1.0);
+        0.0, -1e15, 1e15, 2, &ok);
     if (!ok || amount == 0.0)
         return;
     const QString currency =
@@ -246,10 +246,10 @@ void MainWindow::editPositionRow(int row)
         return;
     const PortfolioPosition before = activePositions().at(index);
     bool ok = false;
-    const double quantity = QInputDialog::getDouble(
-        this, localizedText(QStringLiteral("Edit quantity"), QStringLiteral("Editar quantidade")),
-        localizedText(QStringLiteral("Quantity"), QStringLiteral("Quantidade")), before.quantity, -1e12, 1e12,
-        8, &ok, Qt::WindowFlags(), 1.0);
+    const double quantity =
+        askNumber(this, localizedText(QStringLiteral("Edit quantity"), QStringLiteral("Editar quantidade")),
+                  localizedText(QStringLiteral("Quantity"), QStringLiteral("Quantidade")), before.quantity,
+                  -1e12, 1e12, 8, &ok);
     if (!ok)
         return;
     const double averagePrice = askPrice(

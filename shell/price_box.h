@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QDoubleSpinBox>
+#include "shell/number_box.h"
+
 #include <QString>
 
 #include <functional>
 
-class QDialogButtonBox;
 class QWidget;
 
 // One step of a price box (an arrow key, a wheel notch, an arrow button; Page Up and Down make ten):
@@ -20,11 +20,17 @@ double priceStep(double value);
 // 0.9999. The box keeps the result within its range and decimals.
 double steppedPrice(double value, int steps);
 
-// A box for a price, or for a distance between prices, whose steps come from a rule rather than from
-// a fixed single step: every way of stepping (keys, Page keys, wheel, arrow buttons with their repeat,
-// the context menu) goes through stepBy, which asks the rule for the new value from the value as the
-// box shows it. Nothing is rewritten while the user types, so what is typed stays as typed.
-class PriceBox : public QDoubleSpinBox
+// A price as the window writes it: as formatPrice does, with more decimals, up to `most`, only where the
+// value carries more. So 104532.18 stays 104532.18 and 5 reads 5.0000 as in the quote table, and a coin
+// typed as 0.14523 keeps its fifth decimal.
+QString writtenPrice(double value, int most);
+
+// A box for a price, or for a distance between prices, that reads and writes its number as a NumberBox
+// does, and whose steps come from a rule rather than from a fixed single step: every way of stepping
+// (keys, Page keys, wheel, arrow buttons with their repeat, the context menu) goes through stepBy, which
+// asks the rule for the new value from the value as the box shows it. Nothing is rewritten while the
+// user types, so what is typed stays as typed. A price is written as writtenPrice writes it.
+class PriceBox : public NumberBox
 {
     Q_OBJECT
 
@@ -36,20 +42,19 @@ public:
     explicit PriceBox(QWidget *parent = nullptr);
 
     void setStepRule(StepRule rule);
+    // A box for a distance between prices (the book's step) writes all its decimals, as a number box
+    // does, instead of writing its value as a price. Given before the box is given its value: the text
+    // shown is written again only when the value is.
+    void setWrittenAsPrice(bool asPrice);
+
     void stepBy(int steps) override;
+    QString textFromValue(double value) const override;
 
 private:
     StepRule stepRule;
+    bool writtenAsPrice = true;
 };
 
-// As in QInputDialog, the OK button of `buttons` waits while any of `boxes` holds a text that is no
-// price in range: a click on it then ("0" typed below the least price, say) would take the value shown
-// before instead of what is typed.
-void holdOkForPrices(QDialogButtonBox *buttons, const QList<PriceBox *> &boxes);
-
-// A modal input box for one price, laid out as QInputDialog::getDouble lays out its own (the label, the
-// box, OK and Cancel; the box focused with its text selected; Enter accepts; OK waits while the text is
-// no price in range), with a PriceBox for the box. `*ok` tells whether it was accepted; the value given
-// is returned otherwise, also when the parent was destroyed while the box was open.
+// A modal input box for one price (askNumber's), with a PriceBox for the box.
 double askPrice(QWidget *parent, const QString &title, const QString &label, double value, double minimum,
                 double maximum, int decimals, bool *ok);

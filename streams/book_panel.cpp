@@ -135,6 +135,7 @@ QWidget *MainWindow::buildBookPanel(QWidget *root)
     bookStepSpin->setRange(0.0, 1000000.0);
     bookStepSpin->setSingleStep(0.01);
     bookStepSpin->setSpecialValueText(QStringLiteral("Raw"));
+    stepBox->setWrittenAsPrice(false);
     bookStepSpin->setValue(0.0);
     // A typed step applies when editing ends: each keystroke would otherwise restart the book stream
     // and rewrite the settings file.

@@ -1,11 +1,11 @@
 #include "app/startup_log.h"
 #include "shell/main_window.h"
+#include "shell/number_box.h"
 #include "shell/widget_kit.h"
 #include "streams/column_fit.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,7 +22,7 @@ QWidget *MainWindow::buildTapePage(QWidget *root)
     tapeTitleLabel->setWordWrap(true);
     tapeSideCombo = new QComboBox(header);
     populateTapeFilterCombo(QStringLiteral("all"));
-    tapeMinSizeSpin = new QDoubleSpinBox(header);
+    tapeMinSizeSpin = new NumberBox(header);
     tapeMinSizeSpin->setDecimals(6); // before the range, so the range is not rounded to 2 decimals
     tapeMinSizeSpin->setRange(0.0, 1.0e9);
     tapeMinSizeSpin->setSingleStep(1.0);

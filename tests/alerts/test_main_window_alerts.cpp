@@ -1,4 +1,5 @@
 #include "tests/alerts/alert_window_fixture.h"
+#include "tests/support/default_locale.h"
 #include "tests/support/price_typing.h"
 #include "tests/support/test_main.h"
 #include "watchlist/quote_columns.h"
@@ -907,6 +908,164 @@ private Q_SLOTS:
         QVERIFY(f.window.alerts[0].triggered);
         QCOMPARE(f.beeps, 1);
         f.closePopups();
+    }
+
+    // The target opens written as the window writes the price, whatever the system's locale.
+    void theTargetIsWrittenAsTheWindowWritesPrices_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("shown");
+        for (const char *locale : {"C", "pt_BR"}) {
+            const QString name = QString::fromLatin1(locale);
+            QTest::newRow(qPrintable(name + ", bitcoin")) << name << "BTCUSDT" << 104532.18 << "104532.18";
+            QTest::newRow(qPrintable(name + ", a coin at 1.0037"))
+                << name << "USDCUSDT" << 1.0037 << "1.0037";
+            QTest::newRow(qPrintable(name + ", an equity at 5")) << name << "AAPL" << 5.0 << "5.0000";
+            QTest::newRow(qPrintable(name + ", below a cent"))
+                << name << "SHIBUSDT" << 0.00001234 << "0.00001234";
+        }
+    }
+
+    void theTargetIsWrittenAsTheWindowWritesPrices()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, symbol);
+        QFETCH(double, price);
+        QFETCH(QString, shown);
+        DefaultLocale system(locale);
+        AlertWindow f;
+        f.addRow(symbol);
+        f.quote(symbol, price);
+        QString opened;
+        NextWidget<QDialog> dialog([&](QDialog *d) {
+            if (auto *box = d->findChild<PriceBox *>("alertTargetSpin"))
+                opened = shownBoxText(box);
+            d->reject();
+        });
+        f.window.showCreateAlertDialog(symbol);
+        QVERIFY(dialog.seen);
+        QCOMPARE(opened, shown);
+    }
+
+    // A target typed key by key with a comma is armed at the decimal the user wrote, in either language
+    // and either system locale: "0,5" on a coin at 1.0037 is 0.5, never 5.
+    void aTargetTypedWithACommaIsArmedAsWritten_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("target");
+        for (const char *locale : {"C", "pt_BR"}) {
+            for (const char *language : {"en", "pt_BR"}) {
+                const QString row =
+                    QStringLiteral("%1 locale, %2").arg(QLatin1String(locale), QLatin1String(language));
+                const auto add = [&](const char *name) {
+                    return &(QTest::newRow(qPrintable(row + QStringLiteral(", ") + QLatin1String(name)))
+                             << QString::fromLatin1(locale) << QString::fromLatin1(language));
+                };
+                *add("below 1 on a coin at 1.0037") << "USDCUSDT" << 1.0037 << "0,5" << 0.5;
+                *add("an equity") << "AAPL" << 30.1 << "36,71" << 36.71;
+                *add("an equity with a point") << "AAPL" << 30.1 << "36.71" << 36.71;
+                *add("below a cent") << "SHIBUSDT" << 0.00001234 << "0,0000125" << 0.0000125;
+            }
+        }
+    }
+
+    void aTargetTypedWithACommaIsArmedAsWritten()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, language);
+        QFETCH(QString, symbol);
+        QFETCH(double, price);
+        QFETCH(QString, typed);
+        QFETCH(double, target);
+        DefaultLocale system(locale);
+        AlertWindow f;
+        f.window.setLanguage(language);
+        f.addRow(symbol);
+        f.quote(symbol, price);
+        NextWidget<QDialog> dialog([&](QDialog *d) {
+            auto *box = d->findChild<PriceBox *>("alertTargetSpin");
+            if (box)
+                typeIntoBox(box, typed);
+            if (!box || !clickOk(d))
+                d->reject();
+        });
+        f.window.showCreateAlertDialog(symbol);
+        QVERIFY(dialog.seen);
+        QCOMPARE(f.window.alerts.size(), 1);
+        QCOMPARE(f.window.alerts[0].target, target);
+        QCOMPARE(f.savedSettings().value("alerts").toArray().at(0).toObject().value("target").toDouble(),
+                 target);
+    }
+
+    // Two decimal points are no target: OK waits, Enter does nothing, and nothing is armed.
+    void aTargetWithTwoPointsArmsNothing_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        for (const char *locale : {"C", "pt_BR"}) {
+            const QString name = QString::fromLatin1(locale);
+            QTest::newRow(qPrintable(name + ", two commas")) << name << "1,2,3";
+            QTest::newRow(qPrintable(name + ", a point and a comma")) << name << "1.2,3";
+        }
+    }
+
+    void aTargetWithTwoPointsArmsNothing()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        DefaultLocale system(locale);
+        AlertWindow f;
+        f.addRow("USDCUSDT");
+        f.quote("USDCUSDT", 1.0037);
+        bool okOn = true, stillOpen = false;
+        QString left;
+        NextWidget<QDialog> dialog([&](QDialog *d) {
+            auto *box = d->findChild<PriceBox *>("alertTargetSpin");
+            if (box) {
+                typeIntoBox(box, typed);
+                okOn = okEnabled(d);
+                clickOk(d);
+                QTest::keyClick(box, Qt::Key_Return);
+                stillOpen = d->isVisible();
+                left = shownBoxText(box);
+            }
+            if (d->isVisible())
+                d->reject();
+        });
+        f.window.showCreateAlertDialog("USDCUSDT");
+        QVERIFY(dialog.seen);
+        QVERIFY(!okOn);
+        QVERIFY(stillOpen);
+        QCOMPARE(left, typed);
+        QVERIFY(f.window.alerts.isEmpty());
+    }
+
+    // After a step the target is selected: the digit typed next replaces it, and OK arms that.
+    void aDigitTypedAfterAStepReplacesTheTarget()
+    {
+        AlertWindow f;
+        f.addRow("AAPL");
+        f.quote("AAPL", 36.71);
+        NextWidget<QDialog> dialog([&](QDialog *d) {
+            auto *box = d->findChild<PriceBox *>("alertTargetSpin");
+            if (box) {
+                QTest::keyClick(box, Qt::Key_End); // the cursor after the last digit, nothing selected
+                QTest::keyClick(box, Qt::Key_Up);
+                QTest::keyClicks(box, QStringLiteral("5"));
+            }
+            if (!box || !clickOk(d))
+                d->reject();
+        });
+        f.window.showCreateAlertDialog("AAPL");
+        QVERIFY(dialog.seen);
+        QCOMPARE(f.window.alerts.size(), 1);
+        QCOMPARE(f.window.alerts[0].target, 5.0);
     }
 
     // OK waits while the target holds no price in range: a click then would arm the price shown before.

@@ -36,13 +36,19 @@ public:
     bool allUsed() const { return m_answers.isEmpty(); }
     QStringList titles; // window titles of the dialogs answered ("menu" for a menu)
 
-    static Answer intValue(int value)
+    // Types a whole number into a number dialog's box as a user replaces it, and clicks OK.
+    static Answer intValue(int value) { return typedNumber(QString::number(value)); }
+    // Types `text` into a number dialog's box (a period's, say) as a user replaces it, and clicks OK.
+    static Answer typedNumber(const QString &text)
     {
-        return [value](QWidget *widget) {
-            auto *dialog = qobject_cast<QInputDialog *>(widget);
-            QVERIFY(dialog);
-            dialog->setIntValue(value);
-            dialog->accept();
+        return [text](QWidget *widget) {
+            QAbstractSpinBox *box = numberDialogBox(widget);
+            if (!box) {
+                widget->close(); // a failed check must not leave the dialog open
+                QFAIL("no number dialog");
+            }
+            typeIntoBox(box, text);
+            QVERIFY(clickOk(widget));
         };
     }
     // Types `text` into a price dialog's box as a user replaces the price, and clicks OK.

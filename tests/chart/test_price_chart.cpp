@@ -1,12 +1,14 @@
 #include "chart/price_chart.h"
 #include "tests/chart/candle_fixtures.h"
 #include "tests/chart/modal_answers.h"
+#include "tests/support/default_locale.h"
 #include "tests/support/test_main.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSpinBox>
 
 namespace {
@@ -37,6 +39,16 @@ CandleList bandCandles(int count = 11)
     CandleList candles;
     for (int i = 0; i < count; ++i)
         candles << makeCandle(1700000000 + i * 60, 104, 110, 100, 106, 10);
+    return candles;
+}
+
+// Eleven candles between `low` and `high`, opening at 40 % of the band and closing at 60 %.
+CandleList priceBand(double low, double high)
+{
+    CandleList candles;
+    for (int i = 0; i < 11; ++i)
+        candles << makeCandle(1700000000 + i * 60, low + 0.4 * (high - low), high, low,
+                              low + 0.6 * (high - low), 10);
     return candles;
 }
 
@@ -325,17 +337,23 @@ private Q_SLOTS:
         SeriesFixture f;
         int period = 20;
         ModalAnswers answers;
-        answers.then([](QWidget *widget) {
-            auto *dialog = qobject_cast<QInputDialog *>(widget);
-            QVERIFY(dialog);
-            QCOMPARE(dialog->labelText(), QStringLiteral("Period"));
-            QCOMPARE(dialog->intMinimum(), 1);
-            QCOMPARE(dialog->intMaximum(), 400);
-            QCOMPARE(dialog->intValue(), 20);
-            dialog->setIntValue(55);
-            dialog->accept();
+        QString label, shown;
+        int minimum = 0, maximum = 0;
+        // Read, then answered: a check that failed in here would leave the dialog open.
+        answers.then([&](QWidget *widget) {
+            label = priceDialogLabel(widget);
+            if (auto *box = qobject_cast<QSpinBox *>(numberDialogBox(widget))) {
+                minimum = box->minimum();
+                maximum = box->maximum();
+                shown = shownBoxText(box);
+            }
+            ModalAnswers::intValue(55)(widget);
         });
         f.chart.askIndicatorPeriod(QStringLiteral("SMA period"), period);
+        QCOMPARE(label, QStringLiteral("Period"));
+        QCOMPARE(minimum, 1);
+        QCOMPARE(maximum, 400);
+        QCOMPARE(shown, QStringLiteral("20"));
         QCOMPARE(period, 55);
         answers.then(ModalAnswers::cancel());
         f.chart.askIndicatorPeriod(QStringLiteral("SMA period"), period);
@@ -382,23 +400,28 @@ private Q_SLOTS:
     {
         SeriesFixture f;
         ModalAnswers answers;
+        QList<int> ranges;
+        bool topRefused = false;
         answers
-            .then([](QWidget *widget) {
-                auto *dialog = qobject_cast<QInputDialog *>(widget);
-                QVERIFY(dialog);
-                QCOMPARE(dialog->intMaximum(), 399);
-                dialog->setIntValue(400);
-                dialog->accept();
+            .then([&](QWidget *widget) {
+                auto *box = qobject_cast<QSpinBox *>(numberDialogBox(widget));
+                if (box) {
+                    ranges << box->minimum() << box->maximum();
+                    // 400 is past the fast box's top: OK waits for a period it holds.
+                    typeIntoBox(box, QStringLiteral("400"));
+                    topRefused = !okEnabled(widget);
+                }
+                ModalAnswers::intValue(399)(widget);
             })
-            .then([](QWidget *widget) {
-                auto *dialog = qobject_cast<QInputDialog *>(widget);
-                QVERIFY(dialog);
-                QCOMPARE(dialog->intMinimum(), 400);
-                QCOMPARE(dialog->intMaximum(), 400);
-                dialog->accept();
+            .then([&](QWidget *widget) {
+                if (auto *box = qobject_cast<QSpinBox *>(numberDialogBox(widget)))
+                    ranges << box->minimum() << box->maximum();
+                QVERIFY(clickOk(widget));
             })
             .then(ModalAnswers::intValue(9));
         f.chart.showMacdDialog();
+        QCOMPARE(ranges, (QList<int>{1, 399, 400, 400}));
+        QVERIFY(topRefused);
         QCOMPARE(f.chart.macdFastPeriod(), 399);
         QCOMPARE(f.chart.macdSlowPeriod(), 400);
         PriceChart reloaded(nullptr);
@@ -409,18 +432,29 @@ private Q_SLOTS:
 
     void horizontalLineIsPlaced_data()
     {
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("price");
         QTest::addColumn<QString>("label");
-        QTest::newRow("equity") << "104.5" << 104.5 << "104.5000";
-        QTest::newRow("below a cent") << "0.00001234" << 0.00001234 << "0.00001234";
+        for (const char *locale : {"C", "pt_BR"}) {
+            const QString name = QString::fromLatin1(locale);
+            QTest::newRow(qPrintable(name + ", equity")) << name << "104.5" << 104.5 << "104.5000";
+            QTest::newRow(qPrintable(name + ", below a cent"))
+                << name << "0.00001234" << 0.00001234 << "0.00001234";
+            // A comma is the decimal point, never a thousands separator: 0,15 is no 15.
+            QTest::newRow(qPrintable(name + ", below 1 with a comma")) << name << "0,15" << 0.15 << "0.1500";
+            QTest::newRow(qPrintable(name + ", equity with a comma"))
+                << name << "104,5" << 104.5 << "104.5000";
+        }
     }
 
     void horizontalLineIsPlaced()
     {
+        QFETCH(QString, locale);
         QFETCH(QString, typed);
         QFETCH(double, price);
         QFETCH(QString, label);
+        DefaultLocale system(locale);
         SeriesFixture f;
         f.chart.setChartTool(PriceChart::HorizontalLine);
         f.statuses.clear();
@@ -508,19 +542,20 @@ private Q_SLOTS:
     void snapWithControl_data()
     {
         QTest::addColumn<double>("y");
+        QTest::addColumn<double>("unsnapped"); // the pointer's price, with the symbol's 4 decimals
         QTest::addColumn<double>("price");
-        QTest::newRow("near the high") << 20.0 << 110.0;
-        QTest::newRow("tie keeps the open") << 113.0 << 104.0;
-        QTest::newRow("near the low") << 200.0 << 100.0;
+        QTest::newRow("near the high") << 20.0 << 109.8947 << 110.0;
+        QTest::newRow("tie keeps the open") << 113.0 << 105.0 << 104.0;
+        QTest::newRow("near the low") << 200.0 << 100.4211 << 100.0;
     }
 
     void snapWithControl()
     {
         QFETCH(double, y);
+        QFETCH(double, unsnapped);
         QFETCH(double, price);
         SeriesFixture f;
-        QCOMPARE(f.chart.priceAtPoint(QPointF(200, y), 100, 110),
-                 priceAtY(QRectF(18, 18, 364, 190), y, 100, 110));
+        QCOMPARE(f.chart.priceAtPoint(QPointF(200, y), 100, 110), unsnapped);
         QTest::keyPress(&f.chart, Qt::Key_Control, Qt::ControlModifier);
         QVERIFY(PriceChart::isSnapModifierHeld());
         QCOMPARE(f.chart.priceAtPoint(QPointF(200, y), 100, 110), price);
@@ -614,7 +649,7 @@ private Q_SLOTS:
         QCOMPARE(line.type, int(DrawingType::Trend));
         QCOMPARE(line.label, QStringLiteral("Trend"));
         QCOMPARE(line.price1, 105.0);
-        QVERIFY(std::fabs(line.price2 - (105.0 - 8.0 / 19.0)) < 1e-8); // the spin boxes keep 8 decimals
+        QCOMPARE(line.price2, 104.5789); // 105 - 8 / 19, with the symbol's 4 decimals
         QCOMPARE(f.chart.chartTool(), PriceChart::SelectZoom);
         QVERIFY(f.statuses.contains(QStringLiteral("Drawing added: trend")));
 
@@ -625,6 +660,165 @@ private Q_SLOTS:
         f.chart.addTrendDrawing(QPointF(200, 200));
         QCOMPARE(f.chart.drawingList().size(), 1);
         QCOMPARE(f.chart.chartTool(), PriceChart::SelectZoom);
+    }
+
+    // A price taken from the mouse is rounded to the decimals the price rule gives the symbol's price: the
+    // boxes open with it, and OK stores it.
+    void mousePricesTakeTheSymbolsDecimals_data()
+    {
+        QTest::addColumn<CandleList>("candles");
+        QTest::addColumn<int>("decimals");
+        QTest::newRow("bitcoin") << priceBand(53000.0, 84000.0) << 2;
+        QTest::newRow("equity") << bandCandles() << 4;
+        QTest::newRow("below a cent") << priceBand(0.00001, 0.000013) << 8;
+    }
+
+    void mousePricesTakeTheSymbolsDecimals()
+    {
+        QFETCH(CandleList, candles);
+        QFETCH(int, decimals);
+        SeriesFixture f(candles);
+        const QRegularExpression written(QStringLiteral("^\\d+\\.\\d{%1}$").arg(decimals));
+        QStringList opened;
+        ModalAnswers answers;
+        answers
+            .then([&](QWidget *widget) {
+                if (QAbstractSpinBox *box = numberDialogBox(widget))
+                    opened << shownBoxText(box);
+                QVERIFY(clickOk(widget));
+            })
+            .then(ModalAnswers::accept())
+            .then([&](QWidget *widget) {
+                for (PriceBox *box : widget->findChildren<PriceBox *>())
+                    opened << shownBoxText(box);
+                QVERIFY(clickOk(widget));
+            });
+        f.chart.setChartTool(PriceChart::HorizontalLine);
+        f.chart.addDrawingAt(QPointF(200, 77));
+        f.chart.setChartTool(PriceChart::TrendLine);
+        f.chart.setTrendPreview(QPointF(100, 60));
+        f.chart.addTrendDrawing(QPointF(300, 150));
+        QVERIFY(answers.allUsed());
+        QCOMPARE(opened.size(), 3);
+        for (const QString &text : opened)
+            QVERIFY2(written.match(text).hasMatch(), qPrintable(text));
+        QCOMPARE(f.chart.drawingList().size(), 2);
+        const Drawing &line = f.chart.drawingList().at(0);
+        const Drawing &trend = f.chart.drawingList().at(1);
+        QCOMPARE(line.price1, opened.at(0).toDouble());
+        QCOMPARE(trend.price1, opened.at(1).toDouble());
+        QCOMPARE(trend.price2, opened.at(2).toDouble());
+    }
+
+    // A line dragged by the pointer keeps the symbol's decimals too: on Bitcoin two, wherever it lands.
+    void draggedPricesTakeTheSymbolsDecimals()
+    {
+        SeriesFixture f(priceBand(53000.0, 84000.0));
+        f.load(R"([{"price1":60000.25,"index1":5},
+                   {"type":"trend","index1":2,"index2":6,"price1":55000.5,"price2":70000.75}])");
+        f.chart.moveDrawing(0, QPointF(50, 77), QPointF(50, 100));
+        f.chart.moveDrawing(1, QPointF(60, 131), QPointF(60, 100));
+        const QList<Drawing> moved = f.chart.drawingList();
+        for (double price : {moved.at(0).price1, moved.at(1).price1, moved.at(1).price2})
+            QVERIFY2(price == QString::number(price, 'f', 2).toDouble(),
+                     qPrintable(QString::number(price, 'f', 8)));
+        QCOMPARE(moved.at(0).price2, moved.at(0).price1);
+        QVERIFY(moved.at(0).price1 > 60000.25); // up the plot is up in price
+        QVERIFY(moved.at(1).price1 < 55000.5);
+    }
+
+    // Both of the trend dialog's prices decide its OK: either box emptied or holding no number keeps it
+    // waiting, and a click on it adds nothing.
+    void theTrendDialogWaitsForBothPrices_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("box"); // 0 start, 1 end
+        QTest::addColumn<QString>("typed");
+        for (const char *locale : {"C", "pt_BR"}) {
+            const QString name = QString::fromLatin1(locale);
+            QTest::newRow(qPrintable(name + ", start emptied")) << name << 0 << "";
+            QTest::newRow(qPrintable(name + ", end emptied")) << name << 1 << "";
+            QTest::newRow(qPrintable(name + ", start with two commas")) << name << 0 << "1,2,3";
+            QTest::newRow(qPrintable(name + ", end with a point and a comma")) << name << 1 << "1.2,3";
+            QTest::newRow(qPrintable(name + ", start 0")) << name << 0 << "0";
+        }
+    }
+
+    void theTrendDialogWaitsForBothPrices()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, box);
+        QFETCH(QString, typed);
+        DefaultLocale system(locale);
+        SeriesFixture f;
+        QList<bool> okOn;
+        ModalAnswers answers;
+        answers.then([&](QWidget *widget) {
+            const QList<PriceBox *> boxes = widget->findChildren<PriceBox *>();
+            if (boxes.size() == 2) {
+                okOn << okEnabled(widget);
+                typeIntoBox(boxes.at(box), typed);
+                okOn << okEnabled(widget);
+                clickOk(widget);
+                okOn << widget->isVisible();
+                typeIntoBox(boxes.at(box), QStringLiteral("101,25"));
+                okOn << okEnabled(widget);
+            }
+            QVERIFY(clickOk(widget));
+        });
+        f.chart.setChartTool(PriceChart::TrendLine);
+        f.chart.setTrendPreview(QPointF(100, 60));
+        f.chart.addTrendDrawing(QPointF(300, 150));
+        QVERIFY(answers.allUsed());
+        // On, off with the text typed, still open after a click, on again with 101,25.
+        QCOMPARE(okOn, (QList<bool>{true, false, true, true}));
+        QCOMPARE(f.chart.drawingList().size(), 1);
+        const Drawing &trend = f.chart.drawingList().first();
+        QCOMPARE(box == 0 ? trend.price1 : trend.price2, 101.25);
+    }
+
+    // An indicator's period typed key by key: a comma or a point makes no period, in either locale.
+    void aTypedPeriodIsTaken_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("okOn");
+        QTest::addColumn<int>("period");
+        for (const char *locale : {"C", "pt_BR"}) {
+            const QString name = QString::fromLatin1(locale);
+            QTest::newRow(qPrintable(name + ", whole")) << name << "55" << true << 55;
+            QTest::newRow(qPrintable(name + ", a comma is no thousands separator"))
+                << name << "2,0" << false << 20;
+            QTest::newRow(qPrintable(name + ", a point is no thousands separator"))
+                << name << "1.5" << false << 20;
+            QTest::newRow(qPrintable(name + ", decimals")) << name << "20,5" << false << 20;
+        }
+    }
+
+    void aTypedPeriodIsTaken()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(bool, okOn);
+        QFETCH(int, period);
+        DefaultLocale system(locale);
+        SeriesFixture f;
+        bool on = !okOn;
+        ModalAnswers answers;
+        answers.then([&](QWidget *widget) {
+            if (QAbstractSpinBox *box = numberDialogBox(widget)) {
+                typeIntoBox(box, typed);
+                on = okEnabled(widget);
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+            if (widget->isVisible())
+                QTest::keyClick(widget, Qt::Key_Escape);
+        });
+        int sma = 20;
+        f.chart.askIndicatorPeriod(QStringLiteral("SMA period"), sma);
+        QVERIFY(answers.allUsed());
+        QCOMPARE(on, okOn);
+        QCOMPARE(sma, period);
     }
 
     void hitTest_data()

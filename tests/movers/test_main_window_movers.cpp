@@ -1,7 +1,9 @@
 #include "movers/movers_mosaic.h"
 #include "shell/main_window.h"
+#include "tests/support/default_locale.h"
 #include "tests/support/loopback_services.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/price_typing.h"
 #include "tests/support/recorded_replies.h"
 #include "tests/support/split_double_click.h"
 #include "tests/support/test_main.h"
@@ -885,6 +887,44 @@ private Q_SLOTS:
         f.window.showMoversMenu(f.window.gainersTable, QPoint(5, 5000)); // would block if a menu opened
         f.window.showMoversMenu(nullptr, QPoint(5, 5));
         QCOMPARE(f.window.findSymbolRow("TSLA"), -1);
+    }
+
+    // The least volume and turnover typed key by key: they hold whole numbers, so a comma or a point is
+    // no thousands separator and makes no number, and the box keeps its value, in either locale.
+    void leastVolumeAndTurnoverAreTypedAsWritten_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("turnover");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("value");
+        for (const char *locale : {"C", "pt_BR"}) {
+            const QString name = QString::fromLatin1(locale);
+            QTest::newRow(qPrintable(name + ", volume")) << name << false << "150000" << 150000.0;
+            QTest::newRow(qPrintable(name + ", volume with a comma")) << name << false << "1,000" << 5000.0;
+            QTest::newRow(qPrintable(name + ", volume with a point")) << name << false << "1.000" << 5000.0;
+            QTest::newRow(qPrintable(name + ", turnover")) << name << true << "2500000" << 2500000.0;
+            QTest::newRow(qPrintable(name + ", turnover with commas"))
+                << name << true << "2,500,000" << 5000.0;
+            QTest::newRow(qPrintable(name + ", turnover with a decimal")) << name << true << "7,5" << 5000.0;
+        }
+    }
+
+    void leastVolumeAndTurnoverAreTypedAsWritten()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, turnover);
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        DefaultLocale system(locale);
+        MoversWindow f;
+        QDoubleSpinBox *box = turnover ? f.window.moversMinTurnoverSpin : f.window.moversMinVolumeSpin;
+        box->blockSignals(true);
+        box->setValue(5000);
+        box->blockSignals(false);
+        typeIntoBox(box, typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(box->value(), value);
+        QCOMPARE(shownBoxText(box), box->prefix() + QString::number(qint64(value)));
     }
 
     void spinBoxesApplyWhenEditingFinishes()

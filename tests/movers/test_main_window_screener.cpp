@@ -1,7 +1,9 @@
 #include "settings/api_keys_dialog.h"
 #include "shell/main_window.h"
+#include "tests/support/default_locale.h"
 #include "tests/support/loopback_services.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/price_typing.h"
 #include "tests/support/split_double_click.h"
 #include "tests/support/test_main.h"
 #include "tests/support/ticker_window.h"
@@ -87,6 +89,40 @@ class TestMainWindowScreener : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The least change typed key by key, with its prefix and "%" suffix: a comma is the decimal point in
+    // either locale; a text with two is no number, and the box keeps its value.
+    void theLeastChangeIsTypedAsWritten_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("value");
+        for (const char *locale : {"C", "pt_BR"}) {
+            const QString name = QString::fromLatin1(locale);
+            QTest::newRow(qPrintable(name + ", a comma")) << name << "1,5" << 1.5;
+            QTest::newRow(qPrintable(name + ", a fall with a comma")) << name << "-2,25" << -2.25;
+            QTest::newRow(qPrintable(name + ", a point")) << name << "0.75" << 0.75;
+            QTest::newRow(qPrintable(name + ", two commas")) << name << "1,2,5" << 3.0;
+            QTest::newRow(qPrintable(name + ", a point and a comma")) << name << "1.2,5" << 3.0;
+        }
+    }
+
+    void theLeastChangeIsTypedAsWritten()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        DefaultLocale system(locale);
+        ScreenerWindow f;
+        f.snapshot("AAA", 10.0, 1.0);
+        f.snapshot("BBB", 10.0, 2.0);
+        f.show("universe", "all", 3.0);
+        QDoubleSpinBox *box = f.window.screenerMinChangeSpin;
+        typeIntoBox(box, typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(box->value(), value);
+        QCOMPARE(shownBoxText(box), QStringLiteral("Min Change %1%").arg(value, 0, 'f', 2));
+    }
+
     void universeCryptoListsPairsNotLoaded()
     {
         ScreenerWindow f;

@@ -54,9 +54,8 @@ public:
             return true;
         });
     }
-    // Types the value into a number dialog's box (an input dialog's or a price dialog's), as a user
-    // replaces it, and accepts with OK. The value is typed as its shortest text in fixed notation, so
-    // digits the box does not take are refused as they would be for the user.
+    // Types the value into a number dialog's box, as a user replaces it, and clicks OK. The value is
+    // typed as its shortest text in fixed notation.
     DialogScript &number(double value)
     {
         return typed(QString::number(value, 'f', QLocale::FloatingPointShortest));
@@ -70,6 +69,23 @@ public:
                 return false;
             typeIntoBox(box, text);
             return clickOk(w);
+        });
+    }
+    // Types `text` into a number dialog's box, notes in `waited` whether OK then waits and Enter leaves
+    // the dialog open, and cancels it (Escape) when it is still open.
+    DialogScript &typedAndCancelled(const QString &text)
+    {
+        return push([this, text](QWidget *w) {
+            QDoubleSpinBox *box = numberBox(w);
+            if (!box)
+                return false;
+            typeIntoBox(box, text);
+            const bool okOff = !okEnabled(w);
+            QTest::keyClick(box, Qt::Key_Return);
+            waited << (okOff && w->isVisible());
+            if (w->isVisible())
+                QTest::keyClick(w, Qt::Key_Escape);
+            return true;
         });
     }
     // Presses `key` once in a number dialog's box, as a user steps it, then accepts the dialog with OK.
@@ -132,6 +148,7 @@ public:
     bool finished() const { return m_answers.isEmpty(); }
     bool failed() const { return m_failed; }
     QList<Seen> seen;
+    QList<bool> waited; // by typedAndCancelled
 
 private:
     using Answer = std::function<bool(QWidget *)>;
@@ -164,22 +181,17 @@ private:
         }
     }
 
-    // The box of a number dialog: an input dialog in number mode or a price dialog.
+    // The box of a number dialog (askNumber's or askPrice's).
     static QDoubleSpinBox *numberBox(QWidget *window)
     {
-        if (PriceBox *box = priceDialogBox(window))
-            return box;
-        auto *dialog = qobject_cast<QInputDialog *>(window);
-        return dialog && dialog->inputMode() == QInputDialog::DoubleInput
-                   ? dialog->findChild<QDoubleSpinBox *>()
-                   : nullptr;
+        return qobject_cast<QDoubleSpinBox *>(numberDialogBox(window));
     }
 
     static Seen describe(QWidget *window)
     {
         Seen s;
         s.title = window->windowTitle();
-        if (PriceBox *box = priceDialogBox(window)) {
+        if (QDoubleSpinBox *box = numberBox(window)) {
             s.kind = QStringLiteral("number");
             s.label = priceDialogLabel(window);
             s.preset = QString::number(box->value(), 'f', box->decimals());
@@ -188,13 +200,7 @@ private:
             s.decimals = box->decimals();
         } else if (auto *dialog = qobject_cast<QInputDialog *>(window)) {
             s.label = dialog->labelText();
-            if (dialog->inputMode() == QInputDialog::DoubleInput) {
-                s.kind = QStringLiteral("number");
-                s.preset = QString::number(dialog->doubleValue(), 'f', dialog->doubleDecimals());
-                s.minimum = dialog->doubleMinimum();
-                s.maximum = dialog->doubleMaximum();
-                s.decimals = dialog->doubleDecimals();
-            } else if (!dialog->comboBoxItems().isEmpty()) {
+            if (!dialog->comboBoxItems().isEmpty()) {
                 s.kind = QStringLiteral("item");
                 s.items = dialog->comboBoxItems();
                 s.preset = dialog->textValue();

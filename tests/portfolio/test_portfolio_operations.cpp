@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 #include "tests/portfolio/dialog_script.h"
 #include "tests/portfolio/portfolio_readers.h"
+#include "tests/support/default_locale.h"
 #include "tests/support/loopback_services.h"
 #include "tests/support/quote_request_log.h"
 #include "tests/support/split_double_click.h"
@@ -305,6 +306,131 @@ private Q_SLOTS:
         Fixture::run(script, [&]() { f.window.addPortfolioPosition(); });
         QCOMPARE(script.seen.at(2).preset, preset);
         QCOMPARE(f.window.indexOfPosition("NVDA"), -1); // cancelled at the price: nothing stored
+    }
+
+    // Numbers typed key by key into the portfolio's dialogs: a comma is the decimal point, in either
+    // locale, and what is saved is what was written. "0,14523" was once saved as 14523.
+    void numbersTypedWithACommaAreSavedAsWritten_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<double>("savedQuantity");
+        QTest::addColumn<double>("savedPrice");
+        for (const char *locale : {"C", "pt_BR"}) {
+            const QString name = QString::fromLatin1(locale);
+            QTest::newRow(qPrintable(name + ", a coin to five decimals")) << name << "1000"
+                                                                          << "0,14523" << 1000.0 << 0.14523;
+            QTest::newRow(qPrintable(name + ", a part of a coin")) << name << "0,5"
+                                                                   << "104532,18" << 0.5 << 104532.18;
+            QTest::newRow(qPrintable(name + ", with points")) << name << "1.5"
+                                                              << "36.71" << 1.5 << 36.71;
+            QTest::newRow(qPrintable(name + ", a short position")) << name << "-2,25"
+                                                                   << "20,5" << -2.25 << 20.5;
+        }
+    }
+
+    void numbersTypedWithACommaAreSavedAsWritten()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(double, savedQuantity);
+        QFETCH(double, savedPrice);
+        DefaultLocale system(locale);
+        Fixture f;
+        DialogScript script;
+        script.text("DOGEUSDT").typed(quantity).typed(price);
+        Fixture::run(script, [&]() { f.window.portfolioAddPositionButton->click(); });
+        const QJsonObject saved = f.savedPortfolios()
+                                      .value("items")
+                                      .toArray()
+                                      .at(0)
+                                      .toObject()
+                                      .value("positions")
+                                      .toArray()
+                                      .last()
+                                      .toObject();
+        QCOMPARE(saved.value("symbol").toString(), QStringLiteral("DOGEUSDT"));
+        QCOMPARE(saved.value("quantity").toDouble(), savedQuantity);
+        QCOMPARE(saved.value("average_price").toDouble(), savedPrice);
+
+        // And edited the same way.
+        DialogScript edit;
+        edit.typed(QStringLiteral("3,75")).typed(QStringLiteral("0,1452"));
+        Fixture::run(edit, [&]() { f.window.editPositionRow(rowOf(f.window.positionsTable, "DOGEUSDT")); });
+        QCOMPARE(f.window.activePositions().last(), (PortfolioPosition{"DOGEUSDT", 3.75, 0.1452}));
+    }
+
+    void aCashFlowTypedWithACommaIsSavedAsWritten_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("amount");
+        for (const char *locale : {"C", "pt_BR"}) {
+            const QString name = QString::fromLatin1(locale);
+            QTest::newRow(qPrintable(name + ", cash flow")) << name << "cash"
+                                                            << "1000,50" << 1000.5;
+            QTest::newRow(qPrintable(name + ", withdrawal")) << name << "cash"
+                                                             << "-1000,5" << -1000.5;
+            QTest::newRow(qPrintable(name + ", with a point")) << name << "cash"
+                                                               << "1000.50" << 1000.5;
+            QTest::newRow(qPrintable(name + ", dividend")) << name << "dividend"
+                                                           << "12,34" << 12.34;
+        }
+    }
+
+    void aCashFlowTypedWithACommaIsSavedAsWritten()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, type);
+        QFETCH(QString, typed);
+        QFETCH(double, amount);
+        DefaultLocale system(locale);
+        Fixture f;
+        DialogScript script;
+        if (type == QLatin1String("dividend"))
+            script.text("VALE3");
+        script.typed(typed).text("BRL").text("");
+        Fixture::run(script, [&]() { f.window.addPortfolioCashFlow(type); });
+        const QJsonArray saved =
+            f.savedPortfolios().value("items").toArray().at(0).toObject().value("transactions").toArray();
+        QCOMPARE(saved.size(), 3);
+        QCOMPARE(saved.last().toObject().value("amount").toDouble(), amount);
+    }
+
+    // Two decimal points are no number: every dialog of the portfolio waits, and nothing is stored.
+    void twoPointsAreNoNumber_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        for (const char *locale : {"C", "pt_BR"}) {
+            const QString name = QString::fromLatin1(locale);
+            QTest::newRow(qPrintable(name + ", two commas")) << name << "1,2,3";
+            QTest::newRow(qPrintable(name + ", a point and a comma")) << name << "1.2,3";
+        }
+    }
+
+    void twoPointsAreNoNumber()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        DefaultLocale system(locale);
+        Fixture f;
+        const QList<PortfolioPosition> positions = f.window.activePositions();
+        DialogScript quantity;
+        quantity.text("DOGEUSDT").typedAndCancelled(typed);
+        Fixture::run(quantity, [&]() { f.window.addPortfolioPosition(); });
+        DialogScript price;
+        price.text("DOGEUSDT").typed("10").typedAndCancelled(typed);
+        Fixture::run(price, [&]() { f.window.addPortfolioPosition(); });
+        DialogScript amount;
+        amount.typedAndCancelled(typed);
+        Fixture::run(amount, [&]() { f.window.addPortfolioCashFlow("cash"); });
+        QCOMPARE(quantity.waited + price.waited + amount.waited, (QList<bool>{true, true, true}));
+        QCOMPARE(f.window.activePositions(), positions);
+        QCOMPARE(f.window.portfolioTransactions.value("Main").size(), 2);
     }
 
     void recordsACashFlow()

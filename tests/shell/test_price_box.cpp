@@ -1,4 +1,5 @@
 #include "shell/price_box.h"
+#include "tests/support/default_locale.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/price_typing.h"
 #include "tests/support/test_main.h"
@@ -255,29 +256,128 @@ private Q_SLOTS:
         QCOMPARE(f.box.value(), 0.5001);
     }
 
-    // What is typed stays as typed: no key rewrites the text while the user types.
+    // What is typed stays as typed: no key rewrites the text while the user types. A "," and a "." are
+    // both the decimal point, in either locale.
     void typedPricesStayAsTyped_data()
     {
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<double>("start");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("value");
-        QTest::newRow("below a cent over an equity") << 36.0 << "0.0000125" << 0.0000125;
-        QTest::newRow("below a cent over a coin") << 0.00001234 << "0.0000123" << 0.0000123;
-        QTest::newRow("equity over a coin") << 0.0000125 << "36.71" << 36.71;
-        QTest::newRow("above 1 with two decimals") << 0.5 << "1.25" << 1.25;
-        QTest::newRow("from a thousand up") << 1.0 << "104532.18" << 104532.18;
-        QTest::newRow("below 1") << 36.0 << "0.5" << 0.5;
+        for (const char *locale : {"C", "pt_BR"}) {
+            const auto row = [locale](const char *name) {
+                return &(QTest::newRow(qPrintable(
+                             QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(locale))))
+                         << QString::fromLatin1(locale));
+            };
+            *row("below a cent over an equity") << 36.0 << "0.0000125" << 0.0000125;
+            *row("below a cent over a coin") << 0.00001234 << "0.0000123" << 0.0000123;
+            *row("equity over a coin") << 0.0000125 << "36.71" << 36.71;
+            *row("above 1 with two decimals") << 0.5 << "1.25" << 1.25;
+            *row("from a thousand up") << 1.0 << "104532.18" << 104532.18;
+            *row("below 1") << 36.0 << "0.5" << 0.5;
+            *row("below 1 with a comma") << 1.0037 << "0,5" << 0.5;
+            *row("equity with a comma") << 30.1 << "36,71" << 36.71;
+            *row("a coin to five decimals with a comma") << 0.3 << "0,14523" << 0.14523;
+        }
     }
 
     void typedPricesStayAsTyped()
     {
+        QFETCH(QString, locale);
         QFETCH(double, start);
         QFETCH(QString, typed);
         QFETCH(double, value);
+        DefaultLocale system(locale);
         PriceBoxFixture f(start);
         typeIntoBox(&f.box, typed);
         QCOMPARE(f.box.value(), value);
-        QCOMPARE(f.box.text(), QString(typed).replace(QLatin1Char('.'), f.box.locale().decimalPoint()));
+        QCOMPARE(shownBoxText(&f.box), typed);
+    }
+
+    // A price box writes its price as the window writes a price, in either locale: the price rule's
+    // decimals, more only where the value carries more.
+    void writtenPrice_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("bitcoin") << 104532.18 << "104532.18";
+        QTest::newRow("a thousand up, whole") << 53478.0 << "53478.00";
+        QTest::newRow("a thousand up, finer") << 53478.2041 << "53478.2041";
+        QTest::newRow("a coin at 1.0037") << 1.0037 << "1.0037";
+        QTest::newRow("five") << 5.0 << "5.0000";
+        QTest::newRow("below a cent") << 0.00001234 << "0.00001234";
+        QTest::newRow("a coin to five decimals") << 0.14523 << "0.14523";
+        QTest::newRow("four digits below 1") << 0.5 << "0.5000";
+        QTest::newRow("past the box's decimals") << 0.123456789 << "0.12345679";
+        QTest::newRow("the top") << 1e9 << "1000000000.00";
+    }
+
+    void writtenPrice()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(::writtenPrice(value, 8), text);
+        DefaultLocale brazil(QStringLiteral("pt_BR"));
+        QCOMPARE(::writtenPrice(value, 8), text);
+    }
+
+    // What the box shows once a price is set or typed and taken, with a Brazilian system locale too.
+    void aBoxShowsItsPriceAsTheWindowDoes_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed"); // empty: the value is set, as a dialog opens
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        for (const char *locale : {"C", "pt_BR"}) {
+            const auto row = [locale](const char *name) {
+                return &(QTest::newRow(qPrintable(
+                             QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(locale))))
+                         << QString::fromLatin1(locale));
+            };
+            *row("opened on bitcoin") << "" << 104532.18 << "104532.18";
+            *row("opened on a coin at 1.0037") << "" << 1.0037 << "1.0037";
+            *row("typed 5") << "5" << 5.0 << "5.0000";
+            *row("typed with a comma") << "0,14523" << 0.14523 << "0.14523";
+            *row("typed below a cent") << "0.00001234" << 0.00001234 << "0.00001234";
+        }
+    }
+
+    void aBoxShowsItsPriceAsTheWindowDoes()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        DefaultLocale system(locale);
+        PriceBoxFixture f(typed.isEmpty() ? value : 36.71);
+        if (!typed.isEmpty()) {
+            typeIntoBox(&f.box, typed);
+            QTest::keyClick(&f.box, Qt::Key_Return); // taken, and written again
+        }
+        QCOMPARE(f.box.value(), value);
+        QCOMPARE(shownBoxText(&f.box), shown);
+    }
+
+    // After a step the text is selected, as Qt's boxes select it: the next digit typed replaces the
+    // price instead of going in after it.
+    void aDigitAfterAStepReplacesThePrice_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("up") << int(Qt::Key_Up);
+        QTest::newRow("down") << int(Qt::Key_Down);
+        QTest::newRow("page up") << int(Qt::Key_PageUp);
+    }
+
+    void aDigitAfterAStepReplacesThePrice()
+    {
+        QFETCH(int, key);
+        PriceBoxFixture f(2.5);
+        typeIntoBox(&f.box, QStringLiteral("36.71")); // the cursor after the last digit
+        QTest::keyClick(&f.box, Qt::Key(key));
+        QTest::keyClicks(&f.box, QStringLiteral("5"));
+        QCOMPARE(shownBoxText(&f.box), QStringLiteral("5"));
+        QCOMPARE(f.box.value(), 5.0);
     }
 
     void askPriceOpensLikeAnInputBox()
@@ -303,8 +403,7 @@ private Q_SLOTS:
         QVERIFY(answer.seen);
         QCOMPARE(opened.title, QStringLiteral("Price line"));
         QCOMPARE(opened.label, QStringLiteral("Price"));
-        const QString shown =
-            QStringLiteral("0.00001250").replace(QLatin1Char('.'), QLocale().decimalPoint());
+        const QString shown = QStringLiteral("0.00001250");
         QCOMPARE(opened.text, shown);
         QCOMPARE(opened.selected, shown); // the first key typed replaces it
         QVERIFY(opened.focused);

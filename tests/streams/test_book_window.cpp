@@ -1,5 +1,6 @@
 #include "tests/streams/column_checks.h"
 #include "tests/streams/stream_window_fixture.h"
+#include "tests/support/default_locale.h"
 #include "tests/support/fake_websocket_server.h"
 #include "tests/support/loopback_services.h"
 #include "tests/support/painted_texts.h"
@@ -382,10 +383,39 @@ private Q_SLOTS:
         QCOMPARE(checkedStates(restarted), (QList<bool>{false, false, false, false}));
     }
 
+    // A step typed key by key applies when editing ends; a comma is the decimal point in either locale,
+    // and the box writes the step with a point. Two points are no step: the book stays as it was.
+    void typedStepAppliesWhenEditingEnds_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("step");
+        QTest::addColumn<QString>("shown");
+        for (const char *locale : {"C", "pt_BR"}) {
+            const QString name = QString::fromLatin1(locale);
+            QTest::newRow(qPrintable(name + ", a comma")) << name << "0,0001" << 0.0001 << "0.00010000";
+            QTest::newRow(qPrintable(name + ", below a cent"))
+                << name << "0,00000003" << 0.00000003 << "0.00000003";
+            QTest::newRow(qPrintable(name + ", a point")) << name << "0.5" << 0.5 << "0.50000000";
+            QTest::newRow(qPrintable(name + ", two commas")) << name << "1,2,3" << 0.0 << "Raw";
+        }
+    }
+
     void typedStepAppliesWhenEditingEnds()
     {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(double, step);
+        QFETCH(QString, shown);
+        DefaultLocale system(locale);
         StreamWindow f;
-        QVERIFY(!f.window.bookStepSpin->keyboardTracking());
+        QDoubleSpinBox *box = f.window.bookStepSpin;
+        QVERIFY(!box->keyboardTracking());
+        typeIntoBox(box, typed);
+        QCOMPARE(f.window.bookStep(), 0.0); // not while typing
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(f.window.bookStep(), step);
+        QCOMPARE(shownBoxText(box), shown);
     }
 
     // An arrow press in the step box steps by one unit of the last digit the book symbol's price shows

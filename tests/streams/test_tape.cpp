@@ -1,6 +1,8 @@
 #include "tests/streams/right_pane.h"
 #include "tests/streams/stream_window_fixture.h"
 #include "tests/support/control_parts.h"
+#include "tests/support/default_locale.h"
+#include "tests/support/price_typing.h"
 #include "tests/support/recorded_replies.h"
 #include "tests/support/shown_window.h"
 #include "tests/support/test_main.h"
@@ -127,6 +129,39 @@ private Q_SLOTS:
         setMinimum(f.window, minimum);
         QCOMPARE(f.window.tapeSideFilter(), side);
         QCOMPARE(f.window.tapeRowPassesFilter(rowSide, size), passes);
+    }
+
+    // The least size typed key by key: a comma is the decimal point in either locale, and the tape keeps
+    // the trades from it up. The box follows the keys, so a text that ends as no number leaves the last
+    // number typed ("2,5" of "2,5,0"), never the digits run together.
+    void theLeastSizeIsTypedAsWritten_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("value");
+        for (const char *locale : {"C", "pt_BR"}) {
+            const QString name = QString::fromLatin1(locale);
+            QTest::newRow(qPrintable(name + ", a comma")) << name << "0,5" << 0.5;
+            QTest::newRow(qPrintable(name + ", a point")) << name << "0.5" << 0.5;
+            QTest::newRow(qPrintable(name + ", a comma is no thousands separator")) << name << "1,000" << 1.0;
+            QTest::newRow(qPrintable(name + ", two commas")) << name << "2,5,0" << 2.5;
+        }
+    }
+
+    void theLeastSizeIsTypedAsWritten()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        DefaultLocale system(locale);
+        StreamWindow f;
+        QDoubleSpinBox *box = f.window.tapeMinSizeSpin;
+        typeIntoBox(box, typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(box->value(), value);
+        QCOMPARE(shownBoxText(box), QStringLiteral("Min %1").arg(value, 0, 'f', 6));
+        QVERIFY(!f.window.tapeRowPassesFilter(QStringLiteral("BUY"), value * 0.99));
+        QVERIFY(f.window.tapeRowPassesFilter(QStringLiteral("BUY"), value));
     }
 
     void quoteRowsFollowTheSelectedEquity()

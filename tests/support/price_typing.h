@@ -6,18 +6,44 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QLocale>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
-// Replaces a number box's text as a user does: selects it all (Ctrl+A), then types `text` key by key.
-// The text is written with "." for the decimal point and typed with the box's own, so no test depends
-// on the machine's locale.
-inline void typeIntoBox(QAbstractSpinBox *box, QString text)
+// Replaces a number box's text as a user does: selects it all (Ctrl+A), then types `text` key by key,
+// each character the key a user presses for it: "0,5" types a comma, "0.5" a point, whatever the locale.
+// An empty text empties the box (Backspace).
+inline void typeIntoBox(QAbstractSpinBox *box, const QString &text)
 {
-    text.replace(QLatin1Char('.'), box->locale().decimalPoint());
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(box, Qt::Key_Backspace);
     QTest::keyClicks(box, text);
+}
+
+// The number box of a number dialog (askNumber, askWholeNumber, askPrice: a dialog holding one box), or
+// nullptr when `window` is no such dialog.
+inline QAbstractSpinBox *numberDialogBox(QWidget *window)
+{
+    if (!qobject_cast<QDialog *>(window))
+        return nullptr;
+    const QList<QAbstractSpinBox *> boxes = window->findChildren<QAbstractSpinBox *>();
+    return boxes.size() == 1 ? boxes.first() : nullptr;
+}
+
+// The text a box shows, as painted: its line edit's.
+inline QString shownBoxText(const QAbstractSpinBox *box)
+{
+    const QLineEdit *edit = box->findChild<QLineEdit *>();
+    return edit ? edit->displayText() : QString();
+}
+
+// Whether the OK button of a dialog is on; false when it has none.
+inline bool okEnabled(QWidget *dialog)
+{
+    auto *buttons = dialog->findChild<QDialogButtonBox *>();
+    QPushButton *ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+    return ok && ok->isEnabled();
 }
 
 // The price box of a price dialog (askPrice: a dialog holding one PriceBox), or nullptr when `window`
