@@ -126,18 +126,6 @@ struct LiveBook
     }
 };
 
-// The default locale of a test's scope, the one before restored when it ends.
-struct DefaultLocale
-{
-    QLocale before;
-    explicit DefaultLocale(bool brazilian)
-    {
-        if (brazilian)
-            QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    }
-    ~DefaultLocale() { QLocale::setDefault(before); }
-};
-
 // The texts a side table paints in one column, top row first (cells are painted row by row).
 QStringList paintedColumn(QTableWidget *table, int column)
 {
@@ -466,8 +454,7 @@ private Q_SLOTS:
         for (int key : keys)
             QTest::keyClick(box, Qt::Key(key));
         QCOMPARE(f.window.bookStep(), step);
-        QCOMPARE(box->text(),
-                 QString::number(step, 'f', 8).replace(QLatin1Char('.'), box->locale().decimalPoint()));
+        QCOMPARE(box->text(), QString::number(step, 'f', 8));
     }
 
     // A coin quoted to five decimals (DOGEUSDT at 0.14523 on a tick of 0.00001): the four significant
@@ -542,7 +529,7 @@ private Q_SLOTS:
         QFETCH(int, decimals);
         QFETCH(QString, typed);
         QFETCH(QString, stepText);
-        const DefaultLocale locale(brazilian);
+        const DefaultLocale locale(brazilian ? QStringLiteral("pt_BR") : QStringLiteral("C"));
         LiveBook live;
         QVERIFY(live.select(QStringLiteral("SHIBUSDT")));
         live.typeStep(typed);
@@ -615,7 +602,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QStringList, asks);
         QFETCH(QStringList, bids);
-        const DefaultLocale locale(brazilian);
+        const DefaultLocale locale(brazilian ? QStringLiteral("pt_BR") : QStringLiteral("C"));
         LiveBook live;
         QVERIFY(live.select(symbol));
         live.typeStep(typed);
