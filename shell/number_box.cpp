@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -220,6 +221,9 @@ void holdOkForNumbers(QDialogButtonBox *buttons, const QList<QAbstractSpinBox *>
     recheck();
 }
 
+namespace {
+// Gives `dialog` its title, the label, `box` (a child of `dialog`, already given its range and value) and
+// OK and Cancel, with OK held by holdOkForNumbers and the box focused with its text selected.
 void layOutNumberDialog(QDialog *dialog, const QString &title, const QString &label, QAbstractSpinBox *box)
 {
     dialog->setWindowTitle(title);
@@ -239,17 +243,38 @@ void layOutNumberDialog(QDialog *dialog, const QString &title, const QString &la
     box->selectAll();
 }
 
-double askNumber(QWidget *parent, const QString &title, const QString &label, double value, double minimum,
-                 double maximum, int decimals, bool *ok)
+// Runs a laid-out dialog and deletes it: the box's value when it was accepted, else `given`.
+template <typename Box, typename Value>
+Value runNumberDialog(QDialog *dialog, Box *box, Value given, bool *ok)
 {
-    auto *dialog = new QDialog(parent);
-    auto *box = new NumberBox(dialog);
+    // Watched: the parent can be destroyed while the dialog runs its own event loop, and takes the
+    // dialog and its box with it.
+    QPointer<QDialog> watched(dialog);
+    const bool accepted = dialog->exec() == QDialog::Accepted && watched;
+    if (ok)
+        *ok = accepted;
+    const Value chosen = accepted ? Value(box->value()) : given;
+    delete watched.data(); // nothing when it went with its parent
+    return chosen;
+}
+} // namespace
+
+double askNumberIn(QDialog *dialog, NumberBox *box, const QString &title, const QString &label, double value,
+                   double minimum, double maximum, int decimals, bool *ok)
+{
     // Decimals first: the range and the value are rounded to them.
     box->setDecimals(decimals);
     box->setRange(minimum, maximum);
     box->setValue(value);
     layOutNumberDialog(dialog, title, label, box);
     return runNumberDialog(dialog, box, value, ok);
+}
+
+double askNumber(QWidget *parent, const QString &title, const QString &label, double value, double minimum,
+                 double maximum, int decimals, bool *ok)
+{
+    auto *dialog = new QDialog(parent);
+    return askNumberIn(dialog, new NumberBox(dialog), title, label, value, minimum, maximum, decimals, ok);
 }
 
 int askWholeNumber(QWidget *parent, const QString &title, const QString &label, int value, int minimum,

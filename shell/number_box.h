@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QList>
-#include <QPointer>
 #include <QSpinBox>
 #include <QString>
 #include <QStringView>
 
 class QAbstractSpinBox;
+class QDialog;
 class QDialogButtonBox;
 class QWidget;
 
@@ -92,22 +91,7 @@ double askNumber(QWidget *parent, const QString &title, const QString &label, do
 int askWholeNumber(QWidget *parent, const QString &title, const QString &label, int value, int minimum,
                    int maximum, bool *ok);
 
-// The parts of those input boxes, for a box of another kind (askPrice). layOutNumberDialog gives
-// `dialog` its title, the label, `box` (a child of `dialog`, already given its decimals, range and value)
-// and OK and Cancel, with OK held by holdOkForNumbers and the box focused with its text selected.
-// runNumberDialog runs it and deletes it: the box's value when it was accepted, else `given`.
-void layOutNumberDialog(QDialog *dialog, const QString &title, const QString &label, QAbstractSpinBox *box);
-
-template <typename Box, typename Value>
-Value runNumberDialog(QDialog *dialog, Box *box, Value given, bool *ok)
-{
-    // Watched: the parent can be destroyed while the dialog runs its own event loop, and takes the
-    // dialog and its box with it.
-    QPointer<QDialog> watched(dialog);
-    const bool accepted = dialog->exec() == QDialog::Accepted && watched;
-    if (ok)
-        *ok = accepted;
-    const Value chosen = accepted ? Value(box->value()) : given;
-    delete watched.data(); // nothing when it went with its parent
-    return chosen;
-}
+// askNumber with `box` for its box: a number box of another kind (askPrice's PriceBox), a child of
+// `dialog`, which is laid out, run and deleted as askNumber's own.
+double askNumberIn(QDialog *dialog, NumberBox *box, const QString &title, const QString &label, double value,
+                   double minimum, double maximum, int decimals, bool *ok);

@@ -56,12 +56,10 @@ void PriceBox::stepBy(int steps)
 {
     // A step starts from what the box shows, which with keyboard tracking off may be a value typed and
     // not yet taken. A text that is no number is not stepped from, and stays as typed. The special
-    // value text is a number (the minimum).
+    // value text reads as the minimum.
     if (!hasAcceptableInput())
         return;
-    const QString shown = lineEdit()->displayText();
-    const double from =
-        !specialValueText().isEmpty() && shown == specialValueText() ? value() : valueFromText(shown);
+    const double from = valueFromText(lineEdit()->displayText());
     // The rule sees the price as the box shows it, rounded to its decimals: a value a hair under 1
     // reads as 1 and must step as 1, or that 1 would be followed by 1.0001 instead of 2.
     setValue(stepRule(QString::number(from, 'f', decimals()).toDouble(), steps));
@@ -74,11 +72,5 @@ double askPrice(QWidget *parent, const QString &title, const QString &label, dou
                 double maximum, int decimals, bool *ok)
 {
     auto *dialog = new QDialog(parent);
-    auto *box = new PriceBox(dialog);
-    // Decimals first: the range and the value are rounded to them.
-    box->setDecimals(decimals);
-    box->setRange(minimum, maximum);
-    box->setValue(value);
-    layOutNumberDialog(dialog, title, label, box);
-    return runNumberDialog(dialog, box, value, ok);
+    return askNumberIn(dialog, new PriceBox(dialog), title, label, value, minimum, maximum, decimals, ok);
 }

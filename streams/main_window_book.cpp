@@ -251,7 +251,7 @@ void MainWindow::showCryptoDepth(const QString &symbol, const QJsonObject &depth
     bookSentDecimals = sentDecimals;
     // A step finer than the frame's tick shows the levels as sent; the title still names it.
     const double step = gatheringStep(bookStep(), sentDecimals);
-    const int rowDecimals = step > 0.0 ? bookLevelDecimals(bids, asks, step) : sentDecimals;
+    const int rowDecimals = bookLevelDecimals(bids, asks, step);
     updateBookSummary(firstLevelPrice(bids), firstLevelPrice(asks), sumDepthQuantity(bids),
                       sumDepthQuantity(asks), sentDecimals);
     setupBookTables();

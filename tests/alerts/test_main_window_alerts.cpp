@@ -41,6 +41,20 @@ QJsonObject historyEntry(const QString &event, const QString &symbol, double tar
                        {"price", price},
                        {"status", status}};
 }
+// Opens the alert dialog on `symbol`, types `typed` key by key over its target and clicks OK, as a user
+// arms an alert; false when no dialog opened.
+bool armTypedTarget(AlertWindow &f, const QString &symbol, const QString &typed)
+{
+    NextWidget<QDialog> dialog([&](QDialog *d) {
+        auto *box = d->findChild<PriceBox *>("alertTargetSpin");
+        if (box)
+            typeIntoBox(box, typed);
+        if (!box || !clickOk(d))
+            d->reject();
+    });
+    f.window.showCreateAlertDialog(symbol);
+    return dialog.seen;
+}
 } // namespace
 
 class TestMainWindowAlerts : public QObject
@@ -889,15 +903,7 @@ private Q_SLOTS:
         AlertWindow f;
         f.addRow(symbol);
         f.quote(symbol, price);
-        NextWidget<QDialog> dialog([&](QDialog *d) {
-            auto *box = d->findChild<PriceBox *>("alertTargetSpin");
-            if (box)
-                typeIntoBox(box, typed);
-            if (!box || !clickOk(d))
-                d->reject();
-        });
-        f.window.showCreateAlertDialog(symbol);
-        QVERIFY(dialog.seen);
+        QVERIFY(armTypedTarget(f, symbol, typed));
         QCOMPARE(f.window.alerts.size(), 1);
         QCOMPARE(f.window.alerts[0].target, target);
         QVERIFY(f.window.alerts[0].above);
@@ -988,15 +994,7 @@ private Q_SLOTS:
         f.window.setLanguage(language);
         f.addRow(symbol);
         f.quote(symbol, price);
-        NextWidget<QDialog> dialog([&](QDialog *d) {
-            auto *box = d->findChild<PriceBox *>("alertTargetSpin");
-            if (box)
-                typeIntoBox(box, typed);
-            if (!box || !clickOk(d))
-                d->reject();
-        });
-        f.window.showCreateAlertDialog(symbol);
-        QVERIFY(dialog.seen);
+        QVERIFY(armTypedTarget(f, symbol, typed));
         QCOMPARE(f.window.alerts.size(), 1);
         QCOMPARE(f.window.alerts[0].target, target);
         QCOMPARE(f.savedSettings().value("alerts").toArray().at(0).toObject().value("target").toDouble(),
@@ -1006,13 +1004,7 @@ private Q_SLOTS:
     // Two decimal points are no target: OK waits, Enter does nothing, and nothing is armed.
     void aTargetWithTwoPointsArmsNothing_data()
     {
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<QString>("typed");
-        for (const char *locale : {"C", "pt_BR"}) {
-            const QString name = QString::fromLatin1(locale);
-            QTest::newRow(qPrintable(name + ", two commas")) << name << "1,2,3";
-            QTest::newRow(qPrintable(name + ", a point and a comma")) << name << "1.2,3";
-        }
+        addTwoPointRows();
     }
 
     void aTargetWithTwoPointsArmsNothing()

@@ -403,13 +403,7 @@ private Q_SLOTS:
     // Two decimal points are no number: every dialog of the portfolio waits, and nothing is stored.
     void twoPointsAreNoNumber_data()
     {
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<QString>("typed");
-        for (const char *locale : {"C", "pt_BR"}) {
-            const QString name = QString::fromLatin1(locale);
-            QTest::newRow(qPrintable(name + ", two commas")) << name << "1,2,3";
-            QTest::newRow(qPrintable(name + ", a point and a comma")) << name << "1.2,3";
-        }
+        addTwoPointRows();
     }
 
     void twoPointsAreNoNumber()
