@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -32,11 +33,40 @@ struct FilterBox
 // What a number dialog showed while it was answered.
 struct AnsweredDialog
 {
+    bool seen = false;
     QList<bool> okOn;  // OK's state after each text typed
     QString shown;     // the box's text when it opened
     bool open = false; // still open after Enter on the last text
     QString left;      // the box's text then
 };
+
+// Runs `ask`, which opens a number dialog, and answers the dialog as a user does: each of `typed` key by
+// key over the box's text, then `enter` (Return, or the keypad's Enter). The dialog is closed if it is
+// still open then.
+AnsweredDialog answerNumberDialog(const QStringList &typed, Qt::Key enter, const std::function<void()> &ask)
+{
+    AnsweredDialog answered;
+    NextWidget<QDialog> dialog([&](QDialog *open) {
+        QAbstractSpinBox *box = numberDialogBox(open);
+        if (!box) {
+            open->reject();
+            return;
+        }
+        answered.shown = shownBoxText(box);
+        for (const QString &text : typed) {
+            typeIntoBox(box, text);
+            answered.okOn << okEnabled(open);
+        }
+        QTest::keyClick(box, enter);
+        answered.open = open->isVisible();
+        answered.left = shownBoxText(box);
+        if (answered.open)
+            open->reject();
+    });
+    ask();
+    answered.seen = dialog.seen;
+    return answered;
+}
 } // namespace
 
 class TestNumberBox : public QObject
@@ -272,25 +302,13 @@ private Q_SLOTS:
         QFETCH(int, value);
         DefaultLocale system(locale);
         QWidget parent;
-        AnsweredDialog answered;
-        NextWidget<QDialog> dialog([&](QDialog *open) {
-            QAbstractSpinBox *box = numberDialogBox(open);
-            if (!box) {
-                open->reject();
-                return;
-            }
-            answered.shown = shownBoxText(box);
-            typeIntoBox(box, typed);
-            answered.okOn << okEnabled(open);
-            QTest::keyClick(box, Qt::Key_Return);
-            answered.open = open->isVisible();
-            if (answered.open)
-                open->reject();
-        });
         bool ok = false;
-        const int period =
-            askWholeNumber(&parent, QStringLiteral("SMA period"), QStringLiteral("Period"), 14, 1, 400, &ok);
-        QVERIFY(dialog.seen);
+        int period = 0;
+        const AnsweredDialog answered = answerNumberDialog({typed}, Qt::Key_Return, [&]() {
+            period = askWholeNumber(&parent, QStringLiteral("SMA period"), QStringLiteral("Period"), 14, 1,
+                                    400, &ok);
+        });
+        QVERIFY(answered.seen);
         QCOMPARE(answered.shown, QStringLiteral("14"));
         QCOMPARE(answered.okOn, QList<bool>{accepted});
         QCOMPARE(answered.open, !accepted);
@@ -338,28 +356,13 @@ private Q_SLOTS:
         QFETCH(double, value);
         DefaultLocale system(locale);
         QWidget parent;
-        AnsweredDialog answered;
-        NextWidget<QDialog> dialog([&](QDialog *open) {
-            QAbstractSpinBox *box = numberDialogBox(open);
-            if (!box) {
-                open->reject();
-                return;
-            }
-            answered.shown = shownBoxText(box);
-            for (const QString &text : typed) {
-                typeIntoBox(box, text);
-                answered.okOn << okEnabled(open);
-            }
-            QTest::keyClick(box, Qt::Key_Enter);
-            answered.open = open->isVisible();
-            answered.left = shownBoxText(box);
-            if (answered.open)
-                open->reject();
-        });
         bool ok = false;
-        const double amount = askNumber(&parent, QStringLiteral("Add cash flow"), QStringLiteral("Amount"),
-                                        7.0, -1e15, 1e15, 2, &ok);
-        QVERIFY(dialog.seen);
+        double amount = 0.0;
+        const AnsweredDialog answered = answerNumberDialog(typed, Qt::Key_Enter, [&]() {
+            amount = askNumber(&parent, QStringLiteral("Add cash flow"), QStringLiteral("Amount"), 7.0, -1e15,
+                               1e15, 2, &ok);
+        });
+        QVERIFY(answered.seen);
         QCOMPARE(answered.shown, QStringLiteral("7.00"));
         QCOMPARE(answered.okOn, okOn);
         QCOMPARE(answered.open, !accepted);
