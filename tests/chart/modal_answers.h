@@ -39,30 +39,11 @@ public:
     // Types a whole number into a number dialog's box as a user replaces it, and clicks OK.
     static Answer intValue(int value) { return typedNumber(QString::number(value)); }
     // Types `text` into a number dialog's box (a period's, say) as a user replaces it, and clicks OK.
-    static Answer typedNumber(const QString &text)
-    {
-        return [text](QWidget *widget) {
-            QAbstractSpinBox *box = numberDialogBox(widget);
-            if (!box) {
-                widget->close(); // a failed check must not leave the dialog open
-                QFAIL("no number dialog");
-            }
-            typeIntoBox(box, text);
-            QVERIFY(clickOk(widget));
-        };
-    }
+    static Answer typedNumber(const QString &text) { return typedInto(text, numberDialogBox); }
     // Types `text` into a price dialog's box as a user replaces the price, and clicks OK.
     static Answer typedPrice(const QString &text)
     {
-        return [text](QWidget *widget) {
-            PriceBox *box = priceDialogBox(widget);
-            if (!box) {
-                widget->close(); // a failed check must not leave the dialog open
-                QFAIL("no price dialog");
-            }
-            typeIntoBox(box, text);
-            QVERIFY(clickOk(widget));
-        };
+        return typedInto(text, [](QWidget *widget) -> QAbstractSpinBox * { return priceDialogBox(widget); });
     }
     static Answer textValue(const QString &value)
     {
@@ -120,6 +101,20 @@ public:
     }
 
 private:
+    // Types `text` into the box `find` finds in the dialog, and clicks OK; a dialog without one fails.
+    static Answer typedInto(const QString &text, QAbstractSpinBox *(*find)(QWidget *))
+    {
+        return [text, find](QWidget *widget) {
+            QAbstractSpinBox *box = find(widget);
+            if (!box) {
+                widget->close(); // a failed check must not leave the dialog open
+                QFAIL("no number dialog of that kind");
+            }
+            typeIntoBox(box, text);
+            QVERIFY(clickOk(widget));
+        };
+    }
+
     void poll()
     {
         QWidget *widget = QApplication::activePopupWidget();
