@@ -40,36 +40,40 @@ void addPosition(PortfolioTotals &totals, const PositionValuation &value, const 
     totals.market += market;
 }
 
-bool isDollarStableCoin(const QString &asset)
+// The quote assets a crypto pair may end in, each with the currency its price counts in: a dollar stable
+// coin counts as the dollar, a coin or a currency as itself. Built once: every quote revalues the
+// portfolio.
+const QList<QPair<QString, QString>> &cryptoQuoteAssets()
 {
-    static const QStringList coins = {QStringLiteral("USD"),  QStringLiteral("USDT"),  QStringLiteral("USDC"),
-                                      QStringLiteral("BUSD"), QStringLiteral("FDUSD"), QStringLiteral("TUSD"),
-                                      QStringLiteral("USDP"), QStringLiteral("DAI")};
-    return coins.contains(asset);
+    static const QList<QPair<QString, QString>> assets = [] {
+        QList<QPair<QString, QString>> list;
+        for (const char *coin : {"FDUSD", "USDT", "USDC", "BUSD", "TUSD", "USDP", "DAI"})
+            list.append({QString::fromLatin1(coin), QStringLiteral("USD")});
+        for (const char *coin : {"BTC", "ETH", "BNB"})
+            list.append({QString::fromLatin1(coin), QString::fromLatin1(coin)});
+        for (const QString &code : knownCurrencyCodes())
+            list.append({code, code});
+        return list;
+    }();
+    return assets;
 }
 
-// The quote asset of a symbol written as a crypto pair (base then quote, letters and digits only), or
+// The currency of a symbol written as a crypto pair (base then quote asset, letters and digits only), or
 // empty when the symbol reads as a US ticker. US tickers have at most five letters, so a longer symbol
 // that ends in a quote asset is a pair; a shorter one only when what precedes the asset is a known coin
 // ("OPBRL"), so that "OPEN" or "XBRL" stay tickers.
-QString cryptoQuoteAsset(const QString &symbol)
+QString cryptoPairCurrency(const QString &symbol)
 {
     for (const QChar c : symbol) {
         if (!(c >= QLatin1Char('A') && c <= QLatin1Char('Z')) && !c.isDigit())
             return QString();
     }
-    static const QStringList cryptoQuotes = {
-        QStringLiteral("FDUSD"), QStringLiteral("USDT"), QStringLiteral("USDC"), QStringLiteral("BUSD"),
-        QStringLiteral("TUSD"),  QStringLiteral("USDP"), QStringLiteral("DAI"),  QStringLiteral("BTC"),
-        QStringLiteral("ETH"),   QStringLiteral("BNB")};
-    QStringList quotes = cryptoQuotes;
-    quotes.append(knownCurrencyCodes());
-    for (const QString &quote : std::as_const(quotes)) {
+    for (const auto &[quote, currency] : cryptoQuoteAssets()) {
         if (symbol.size() <= quote.size() || !symbol.endsWith(quote))
             continue;
         const QString base = symbol.chopped(quote.size());
         if (base.size() >= 3 || defaultCryptoBases().contains(base))
-            return quote;
+            return currency;
     }
     return QString();
 }
@@ -130,10 +134,8 @@ QString tradingCurrency(const QString &symbol)
             return body.right(3);
         return QString();
     }
-    const QString quote = cryptoQuoteAsset(symbol);
-    if (quote.isEmpty())
-        return QStringLiteral("USD");
-    return isDollarStableCoin(quote) ? QStringLiteral("USD") : quote;
+    const QString currency = cryptoPairCurrency(symbol);
+    return currency.isEmpty() ? QStringLiteral("USD") : currency;
 }
 
 double convertCurrency(double amount, const QString &from, const QString &to, double usdBrlRate, bool *ok)
