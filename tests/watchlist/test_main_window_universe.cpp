@@ -54,11 +54,14 @@ bool consoleHas(const MainWindow &window, const QString &text)
     return window.eventConsole->toPlainText().contains(text);
 }
 
-int unfinishedReplies(MainWindow &window)
+// The window's replies to `path` still running. Only that path's: the first row's quote and chart,
+// asked for at construction, may still be running on a loaded machine.
+int unfinishedReplies(MainWindow &window, const QString &path)
 {
     const auto replies = window.networkManager.findChildren<QNetworkReply *>();
-    return int(std::count_if(replies.cbegin(), replies.cend(),
-                             [](const QNetworkReply *reply) { return !reply->isFinished(); }));
+    return int(std::count_if(replies.cbegin(), replies.cend(), [&path](const QNetworkReply *reply) {
+        return !reply->isFinished() && reply->url().path() == path;
+    }));
 }
 } // namespace
 
@@ -257,7 +260,7 @@ private Q_SLOTS:
         QTRY_COMPARE(services.server().openHeldConnections(), 1);
         window.requestSymbolSearch(QStringLiteral("second"));
         QTRY_COMPARE(services.server().requestsFor(kSearchPath).size(), 2);
-        QCOMPARE(unfinishedReplies(window), 1);
+        QCOMPARE(unfinishedReplies(window, kSearchPath), 1);
         QTRY_COMPARE(services.server().openHeldConnections(), 1);
         QVERIFY(
             services.server().requestsFor(kSearchPath).last().query.startsWith(QLatin1String("q=second")));
@@ -287,7 +290,7 @@ private Q_SLOTS:
         else
             window.requestCryptoUniverse();
         QTRY_COMPARE(services.server().requestsFor(path).size(), 1);
-        QTRY_COMPARE(unfinishedReplies(window), 0);
+        QTRY_COMPARE(unfinishedReplies(window, path), 0);
         QTRY_COMPARE(services.server().openHeldConnections(), 0);
         QCOMPARE(window.symbolUniverse, universe);
         QVERIFY(!consoleHas(window, QStringLiteral("Crypto universe loaded")));
