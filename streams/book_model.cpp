@@ -128,8 +128,13 @@ double roundToStep(double price, double step, bool isBid)
             if (!isBid && units % width != 0)
                 ++buckets;
             // A whole number of units divided by an exact power of ten: the double nearest the decimal,
-            // the one its text reads as.
-            return double(buckets * width) / scale;
+            // the one its text reads as, and so the price itself when the price is on the grid.
+            double bucket = double(buckets * width) / scale;
+            // A price written with more digits than a double holds (10666600000.000008 read as a whole
+            // number) can round to the next unit on the wrong side: its bucket is then the one before.
+            if (isBid ? bucket > price : bucket < price)
+                bucket = double((isBid ? buckets - 1 : buckets + 1) * width) / scale;
+            return bucket;
         }
     }
     // Beyond exact units: binary arithmetic. Where its rounding crosses the price (a step below the

@@ -219,6 +219,10 @@ private Q_SLOTS:
         QTest::newRow("a price below what 22 decimals reach") << 1e-25 << 0.00000001;
         QTest::newRow("a price past a double's whole numbers") << 97444444144444444.0 << 0.00000001;
         QTest::newRow("a price past a double's whole numbers, coarse step") << 97444444144444444.0 << 3.0;
+        // Read to a double's 15 digits these are whole numbers; their units at the step's decimals round
+        // across them, up for the bid and down for the ask.
+        QTest::newRow("more digits than a double holds, a bid's side") << 10666600000.000008 << 0.00001;
+        QTest::newRow("more digits than a double holds, an ask's side") << 10666600000.999992 << 0.00001;
     }
 
     void bucketBeyondExactUnits()
