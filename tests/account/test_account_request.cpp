@@ -230,7 +230,11 @@ private Q_SLOTS:
         FakeHttpServer elsewhere;
         QVERIFY(elsewhere.start());
         elsewhere.setDefaultReply(FakeReply::json(R"({"ok":true})"));
-        service.server().setHandler([&](const RecordedRequest &) {
+        // Only the sign-in moves: the window's own news request, sent to the same service once the data
+        // start runs, follows redirects as a feed reader should, and must not be counted here.
+        service.server().setHandler([&](const RecordedRequest &request) {
+            if (!request.path.endsWith(QLatin1String("/login.php")))
+                return FakeReply::text("not found", 404);
             FakeReply reply = FakeReply::text("moved", 302);
             reply.headers.append({"Location", (elsewhere.baseUrl() + "/steal").toUtf8()});
             return reply;

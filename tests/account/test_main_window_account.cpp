@@ -224,17 +224,24 @@ private Q_SLOTS:
         QString status;
         bool disabledDuringWait = false;
         NextWidget<QDialog> dialog([&](QDialog *d) {
-            QTimer::singleShot(300, d, [&, d]() {
+            // Cancelled once the wait is seen polling, however late a loaded machine runs the timer.
+            auto *watch = new QTimer(d);
+            QObject::connect(watch, &QTimer::timeout, d, [&, d, watch]() {
+                if (f.service.requestsTo("google_poll.php").isEmpty())
+                    return;
+                watch->stop();
                 disabledDuringWait = !buttonNamed(d, "Login")->isEnabled();
                 status = d->findChild<QLabel *>("loginStatusLabel")->text();
                 buttonNamed(d, "Cancel")->click();
             });
+            watch->start(5);
             buttonNamed(d, "Sign in with Google")->click();
         });
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(f.window.showLoginDialog(), 0);
-        QVERIFY(clock.elapsed() < 300 + 200 + 1000);
+        // A wait that the cancel did not end would run to its limit.
+        QVERIFY(clock.elapsed() < f.window.googleLoginLimitMs);
         QVERIFY(disabledDuringWait);
         QCOMPARE(status, QStringLiteral("Opening Google login in your browser..."));
         const int polls = f.service.requestsTo("google_poll.php").size();

@@ -55,6 +55,9 @@ private Q_SLOTS:
         services.server().setDefaultReply(FakeReply::json("{}", 404));
         MainWindow window;
         QTRY_VERIFY(window.marketDataStarted);
+        // The quote cascades walk their providers with the probes' own agent and the probes' own
+        // requests: on a loaded machine one still walking would be counted as a probe.
+        QTRY_VERIFY(window.quoteCascades.isEmpty());
         QTest::qWait(200);
         services.server().clearRequests();
         window.runApiHealthChecks(nullptr);
