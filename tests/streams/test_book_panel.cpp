@@ -310,10 +310,9 @@ private Q_SLOTS:
             if (index == 0) {
                 places = now;
                 height = title->height();
-                QVERIFY2(height >= 2 * metrics.lineSpacing(), qPrintable(QString::number(height)));
             }
-            QCOMPARE(title->height(), height);
             QCOMPARE(now, places);
+            QCOMPARE(title->height(), height);
 
             const QList<PaintedLine> lines = paintedLines(*title);
             QStringList painted;
@@ -341,6 +340,7 @@ private Q_SLOTS:
             QVERIFY2(text.simplified().startsWith(kept.trimmed()), qPrintable(shown));
             QCOMPARE(hoverTip(title), text);
         }
+        QVERIFY2(height >= 2 * metrics.lineSpacing(), qPrintable(QString::number(height)));
     }
 
     void bookPrice_data()
