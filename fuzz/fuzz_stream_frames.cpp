@@ -3,7 +3,10 @@
 // is never invented, sums and counts stay finite and in range, aggregation yields finite positive
 // levels in the side's order, the decimals a level price is shown with stay bounded and tell levels
 // sent in plain decimals apart, an aggregated book's prices lie on the step's grid and on their side of
-// the best prices at any step the step box can hold, an iTick side never holds more than five levels.
+// the best prices at any step the step box can hold, every row of a frame sent in plain decimals is a
+// price the venue could quote (on the grid of the decimals the frame carries) at any such step, the
+// step box's arrows land on the grid of the unit they move by, an iTick side never holds more than
+// five levels.
 #include "streams/book_model.h"
 #include "streams/stream_messages.h"
 
@@ -88,16 +91,28 @@ bool inExactUnits(double price, double step)
     return std::round(price * scale) + std::round(step * scale) < kExactUnits;
 }
 
-// As the window gathers a side at a step the box holds (8 decimals): a step finer than the frame's tick
-// gathers nothing; otherwise every bucket is no better than the side's best price, and, for prices a
-// double holds to the unit of the finer decimals, exactly a multiple of the step as its text reads.
+// Whether a value is a whole number of `unit`s of 10^-decimals, as the double its text reads.
+bool onGrid(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals).toDouble() == value;
+}
+
+// As the window gathers a side at a step the box holds (8 decimals): by the nearest whole number of
+// the frame's ticks, at least one, so every bucket is a price the venue could quote; no bucket is
+// better than the side's best price, and, for prices a double holds to the unit of the finer decimals,
+// each is exactly a multiple of the gathering step as its text reads.
 void checkBuckets(const QJsonArray &levels, bool isBid, double boxStep, int frameDecimals)
 {
     const double step = gatheringStep(boxStep, frameDecimals);
-    require(step == 0.0 || step == boxStep);
-    require(step > 0.0 || boxStep < std::pow(10.0, -frameDecimals));
+    const double tick = std::pow(10.0, -frameDecimals);
+    require(boxStep > 0.0 ? step > 0.0 : step == 0.0);
     if (step == 0.0)
         return;
+    require(onGrid(step, frameDecimals) && step >= tick * (1.0 - 1e-9));
+    // The nearest whole number of ticks, or the one tick a finer step gathers by.
+    // (Allowing for the binary spacing of steps up to the box's million.)
+    require(std::abs(step - boxStep) <= tick / 2.0 + 1e-9 * std::max(1.0, boxStep) ||
+            (boxStep < tick && std::abs(step - tick) <= tick * 1e-9));
     double best = 0.0;
     bool exact = true;
     const qsizetype count = std::min<qsizetype>(kAggregatedDepthEntries, levels.size());
@@ -112,6 +127,7 @@ void checkBuckets(const QJsonArray &levels, bool isBid, double boxStep, int fram
         best = best == 0.0 ? price : isBid ? std::max(best, price) : std::min(best, price);
         exact = exact && inExactUnits(price, step);
     }
+    const bool plain = sentInPlainDecimals(levels);
     const double stepUnits = std::round(step * 1e8);
     for (const AggregatedLevel &level : aggregateDepthArray(levels, isBid, step)) {
         require(isBid ? level.price <= best : level.price >= best);
@@ -120,7 +136,27 @@ void checkBuckets(const QJsonArray &levels, bool isBid, double boxStep, int fram
             continue;
         require(units / 1e8 == level.price);
         require(std::fmod(units, stepUnits) == 0.0);
+        // A price the venue could quote: on the grid of the decimals the frame's prices carry.
+        if (plain)
+            require(onGrid(level.price, frameDecimals));
     }
+}
+
+// One press of the step box's arrows either way from a step the box holds, at the unit a price and the
+// frame's decimals give: onto the unit's grid, the nearest point of it past the step, never below raw.
+void checkArrows(double boxStep, double price, int frameDecimals)
+{
+    const double unit = bookStepIncrement(price, frameDecimals);
+    const int unitDecimals = int(std::lround(-std::log10(unit)));
+    require(unitDecimals >= 2 && unitDecimals <= kBookStepDecimals && onGrid(unit, unitDecimals));
+    const double up = steppedBookStep(boxStep, 1, unit);
+    const double down = steppedBookStep(boxStep, -1, unit);
+    require(onGrid(up, unitDecimals) && onGrid(down, unitDecimals));
+    // Within a unit, allowing for the binary spacing of steps up to the box's million.
+    const double slack = 1e-9 * std::max(1.0, up);
+    require(up > boxStep && up - boxStep <= unit + slack);
+    require(down >= 0.0 && (down < boxStep || boxStep == 0.0) && boxStep - down <= unit + slack);
+    require(steppedBookStep(up, -1, unit) == (onGrid(boxStep, unitDecimals) ? boxStep : down));
 }
 } // namespace
 
@@ -159,10 +195,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const size_t drawn = qHash(text);
     const double fine = double(1 + drawn % 100000) / 1e8;
     const double coarse = double(1 + (drawn / 100000) % 100000000000000ULL) / 1e8;
-    for (double step :
-         {0.00000001, 0.00000003, 0.00001, 0.00003, 0.01, 0.03, 0.05, 5.0, 1000000.0, fine, coarse}) {
+    // The prices an arrow takes its unit from: the frame's own best, and those of the kinds of symbol.
+    const double prices[] = {firstDepthPrice(depth.bids), 0.0, 0.00001234, 0.14523, 0.99996, 1.0, 104532.18};
+    for (double step : {0.0, 0.00000001, 0.00000003, 0.00001, 0.000025, 0.00001003, 0.00003, 0.005, 0.01,
+                        0.03, 0.05, 5.0, 1000000.0, fine, coarse}) {
         checkBuckets(depth.bids, true, step, rawDecimals);
         checkBuckets(depth.asks, false, step, rawDecimals);
+        for (double price : prices) {
+            checkArrows(step, price, rawDecimals);
+            // Wherever the arrows take the step, the rows stay on prices the venue could quote.
+            const double arrowed = steppedBookStep(step, 1, bookStepIncrement(price, rawDecimals));
+            checkBuckets(depth.bids, true, arrowed, rawDecimals);
+            checkBuckets(depth.asks, false, arrowed, rawDecimals);
+        }
     }
     checkLevelsReadApart(depth.bids, true, rawDecimals);
     checkLevelsReadApart(depth.asks, false, rawDecimals);

@@ -462,7 +462,7 @@ public:
     static double sumDepthQuantity(const QJsonArray &levels);
     static double sumLevelSizes(const QList<BookLevel> &levels);
     static double firstLevelPrice(const QJsonArray &levels);
-    QString bookStepSuffix() const;
+    QString bookStepSuffix(double gathering) const; // for the step the book is gathered by
     void onBookPresetTriggered(const QString &presetKey);
     void applyBookPreset(const QString &presetKey);
     void updateBookPresetButtons();

@@ -145,11 +145,24 @@ double roundToStep(double price, double step, bool isBid)
 
 double gatheringStep(double step, int priceDecimals)
 {
-    if (!(step > 0.0) || priceDecimals < 0 || priceDecimals >= kExactPowers)
-        return step > 0.0 ? step : 0.0;
-    const double unit = 1.0 / kPowersOfTen[priceDecimals];
-    // The step box's 8 decimals hold the step exactly as typed: a relative 1e-9 is only binary noise.
-    return step < unit * (1.0 - kRelativeTolerance) ? 0.0 : step;
+    if (!(step > 0.0))
+        return 0.0;
+    if (priceDecimals < 0 || priceDecimals >= kExactPowers || !std::isfinite(step))
+        return step;
+    const double tickScale = kPowersOfTen[priceDecimals];
+    double ticks = std::round(step * tickScale);
+    // Counted in whole units of the finer of the step's decimals and the tick's, so that a half tick
+    // typed as such (0.000025 at 0.00001) is a half and goes up, whatever its binary tail.
+    const int stepDecimals = carriedDecimals(step);
+    const int decimals = std::max(priceDecimals, stepDecimals);
+    if (stepDecimals >= 0 && decimals < kExactPowers) {
+        const double stepUnits = std::round(step * kPowersOfTen[decimals]);
+        if (stepUnits < kExactUnits) {
+            const auto perTick = qint64(kPowersOfTen[decimals - priceDecimals]);
+            ticks = double((qint64(stepUnits) + perTick / 2) / perTick);
+        }
+    }
+    return std::max(1.0, ticks) / tickScale;
 }
 
 int carriedLevelDecimals(const QList<BookLevel> &bids, const QList<BookLevel> &asks)
@@ -334,4 +347,23 @@ double bookStepIncrement(double price, int levelDecimals)
         return 0.01;
     const int decimals = std::min(bookPriceDecimals(price, levelDecimals), kBookStepDecimals);
     return 1.0 / kPowersOfTen[decimals];
+}
+
+double steppedBookStep(double step, int steps, double unit)
+{
+    const double scale = kPowersOfTen[kBookStepDecimals];
+    const double stepUnits = std::isfinite(step) ? std::round(std::max(0.0, step) * scale) : 0.0;
+    const double unitUnits = std::isfinite(unit) ? std::round(unit * scale) : 0.0;
+    // Beyond what the box holds, or a unit finer than its last decimal: plain arithmetic, as nothing
+    // here is on the box's grid anyway.
+    if (steps == 0 || stepUnits >= kExactUnits || unitUnits < 1.0 || unitUnits >= kExactUnits)
+        return std::max(0.0, step + steps * unit);
+    const auto width = qint64(unitUnits);
+    const auto units = qint64(stepUnits);
+    // The multiple at or below the step; from off the grid, a press down first lands on it.
+    qint64 multiple = units / width;
+    if (steps < 0 && units % width != 0)
+        ++multiple;
+    const qint64 target = std::max<qint64>(0, multiple + steps);
+    return double(target * width) / scale;
 }

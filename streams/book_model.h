@@ -67,9 +67,12 @@ double roundToStep(double price, double step, bool isBid);
 // 22. -1 for a value that is not finite, not above 0, or too small to reach the 22nd decimal.
 int carriedDecimals(double value);
 
-// The step that gathers levels whose prices carry `priceDecimals`: the step itself, or 0 (raw) when it
-// is finer than one unit of the last of those decimals (0.00000003 on Bitcoin quoted to cents). Such a
-// step has nothing to gather: every level would keep a bucket of its own, priced at the step's tail.
+// The step that gathers levels whose prices carry `priceDecimals`: a whole number of units of the last
+// of those decimals (the venue's tick as the frame shows it), the nearest to the step and at least one.
+// A step off that grid would put buckets where the venue never quotes (0.00001003 on a coin quoted to
+// 0.00001); one finer than a unit gathers by the unit itself, which shows every level as sent. A half
+// unit goes up (0.000025 at 0.00001 gathers by 0.00003). Raw (0 or below) stays 0; a step whose
+// decimals are not known (-1) is taken as it is.
 double gatheringStep(double step, int priceDecimals);
 
 // The most decimals any price of a list of levels carries (carriedDecimals), at most
@@ -123,10 +126,17 @@ QString bookStepSuffixText(double step, const QString &word);
 // Whether a step is the one a preset gives, allowing for the step box's 8 decimals.
 bool stepMatchesPreset(double step, double presetStep);
 
-// One press of the step box's arrows for a symbol priced at `price`, whose book shows its levels as
-// sent with `levelDecimals` (the decimals the frame's prices carry; 0 when no frame has come): below 1
-// one unit of the last decimal the book shows for those levels (bookPriceDecimals), so a coin below a
-// cent is gathered at its own tick (0.00000001 at 0.00001234) instead of at 0.01, hundreds of times its
-// price, and a coin quoted to five decimals (0.14523) at its 0.00001; from 1 up, and without a price (0,
-// negative or not finite), 0.01.
+// The unit one press of the step box's arrows moves by, for a symbol priced at `price` whose book shows
+// its levels as sent with `levelDecimals` (the decimals the frame's prices carry; 0 when no frame has
+// come): below 1 one unit of the last decimal the book shows for those levels (bookPriceDecimals), so a
+// coin below a cent is gathered at its own tick (0.00000001 at 0.00001234) instead of at 0.01, hundreds
+// of times its price, and a coin quoted to five decimals (0.14523) at its 0.00001; from 1 up, and
+// without a price (0, negative or not finite), 0.01.
 double bookStepIncrement(double price, int levelDecimals = 0);
+
+// The step `steps` presses of the arrows (negative: down) move `step` to, by `unit`: whole multiples of
+// the unit only, so the arrows never leave the grid the book's prices lie on. From a step off that grid
+// (a finer one typed, or one carried from another symbol) the first press up goes to the next multiple
+// above and the first press down to the next below; nothing goes below 0 (raw). Worked out in the step
+// box's units of 0.00000001, so the result is the double its text reads.
+double steppedBookStep(double step, int steps, double unit);

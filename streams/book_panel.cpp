@@ -3,6 +3,7 @@
 #include "shell/layout_fence.h"
 #include "shell/main_window.h"
 #include "shell/price_box.h"
+#include "shell/two_line_label.h"
 #include "streams/book_model.h"
 #include "streams/column_fit.h"
 
@@ -95,7 +96,9 @@ private:
 
 QWidget *MainWindow::buildBookPanel(QWidget *root)
 {
-    bookTitleLabel = new QLabel(orderBookTitle(QString(), QString()), root);
+    // Two lines high whatever its text: a title that wrapped onto a second line pushed the step box and
+    // the preset buttons down under the pointer, so that a second click landed on another control.
+    bookTitleLabel = new TwoLineLabel(orderBookTitle(QString(), QString()), root);
     bookTitleLabel->setObjectName(QStringLiteral("panelTitle"));
     bookTitleLabel->setWordWrap(true);
     askTable = createBookSideTable(root);
@@ -124,10 +127,11 @@ QWidget *MainWindow::buildBookPanel(QWidget *root)
     presetGrid->addWidget(bookStepLabel, 0, 0);
     auto *stepBox = new PriceBox(presetRow);
     // An arrow press takes the book symbol's price at the moment of the press, and the decimals of the
-    // levels the book shows for it: a coin below 1 steps by its own tick, everything else by 0.01.
+    // levels the book shows for it: a coin below 1 steps by its own tick, everything else by 0.01, and
+    // always onto that unit's grid, where the venue's prices lie.
     stepBox->setStepRule([this](double step, int steps) {
-        return step +
-               steps * bookStepIncrement(lastPriceForSymbol(bookSymbol), bookLive ? bookSentDecimals : 0);
+        return steppedBookStep(
+            step, steps, bookStepIncrement(lastPriceForSymbol(bookSymbol), bookLive ? bookSentDecimals : 0));
     });
     bookStepSpin = stepBox;
     // As fine as the finest preset step: a coin priced below a cent gets steps of a few 0.00000001.

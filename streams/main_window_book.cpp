@@ -88,9 +88,9 @@ double MainWindow::firstLevelPrice(const QJsonArray &levels)
     return firstDepthPrice(levels);
 }
 
-QString MainWindow::bookStepSuffix() const
+QString MainWindow::bookStepSuffix(double gathering) const
 {
-    return bookStepSuffixText(bookStep(), localizedText(QStringLiteral("Step"), QStringLiteral("Degrau")));
+    return bookStepSuffixText(gathering, localizedText(QStringLiteral("Step"), QStringLiteral("Degrau")));
 }
 
 void MainWindow::applyBookPreset(const QString &presetKey)
@@ -209,22 +209,23 @@ void MainWindow::updateBookMetrics(const BookSnapshot &snapshot, const QString &
     const double bidVolume = sumLevelSizes(snapshot.bids);
     const double askVolume = sumLevelSizes(snapshot.asks);
     updateBookSummary(snapshot.bestBid, snapshot.bestAsk, bidVolume, askVolume);
+    // The Level 2 feed sends its prices as numbers: the decimals they carry are read from the values.
+    bookSentDecimals = carriedLevelDecimals(snapshot.bids, snapshot.asks);
+    const double step = gatheringStep(bookStep(), bookSentDecimals);
     if (bookTitleLabel) {
         const double mid = snapshot.bestBid > 0.0 && snapshot.bestAsk > 0.0
                                ? (snapshot.bestBid + snapshot.bestAsk) / 2.0
                                : 0.0;
         const double volume = bidVolume + askVolume;
         const double imbalance = volume > 0.0 ? (bidVolume - askVolume) / volume * 100.0 : 0.0;
-        // Put together piece by piece: a label or value holding "%1" must stay as it is.
+        // Put together piece by piece: a label or value holding "%1" must stay as it is. The step named
+        // is the one the rows are gathered by, which a step off the feed's tick is not.
         bookTitleLabel->setText(label + QStringLiteral("  Spread ") + formatPriceFixed(snapshot.spread, 4) +
                                 QStringLiteral("  Mid ") + formatPriceFixed(mid, 4) + QStringLiteral("  ") +
                                 localizedText(QStringLiteral("Imb"), QStringLiteral("Desb")) +
                                 QLatin1Char(' ') + QString::number(imbalance, 'f', 1) + QLatin1Char('%') +
-                                bookStepSuffix());
+                                bookStepSuffix(step));
     }
-    // The Level 2 feed sends its prices as numbers: the decimals they carry are read from the values.
-    bookSentDecimals = carriedLevelDecimals(snapshot.bids, snapshot.asks);
-    const double step = gatheringStep(bookStep(), bookSentDecimals);
     const int rowDecimals = step > 0.0 ? bookLevelDecimals({}, {}, step) : bookSentDecimals;
     fillBookSideLevels(askTable, snapshot.asks, false, rowDecimals, step);
     fillBookSideLevels(bidTable, snapshot.bids, true, rowDecimals, step);
@@ -249,7 +250,8 @@ void MainWindow::showCryptoDepth(const QString &symbol, const QJsonObject &depth
     // The cards show the best levels as sent, whatever the step: they take the frame's own decimals.
     const int sentDecimals = bookLevelDecimals(bids, asks, 0.0);
     bookSentDecimals = sentDecimals;
-    // A step finer than the frame's tick shows the levels as sent; the title still names it.
+    // The step typed stays in the box, so that it carries to the next symbol; the rows, and the title,
+    // take the nearest whole number of this frame's ticks.
     const double step = gatheringStep(bookStep(), sentDecimals);
     const int rowDecimals = bookLevelDecimals(bids, asks, step);
     updateBookSummary(firstLevelPrice(bids), firstLevelPrice(asks), sumDepthQuantity(bids),
@@ -258,7 +260,8 @@ void MainWindow::showCryptoDepth(const QString &symbol, const QJsonObject &depth
     fillBookSide(askTable, asks, false, rowDecimals, step);
     fillBookSide(bidTable, bids, true, rowDecimals, step);
     if (bookTitleLabel)
-        bookTitleLabel->setText(orderBookTitle(symbol, status) + (withStep ? bookStepSuffix() : QString()));
+        bookTitleLabel->setText(orderBookTitle(symbol, status) +
+                                (withStep ? bookStepSuffix(step) : QString()));
 }
 
 void MainWindow::retranslateStreamPanels()

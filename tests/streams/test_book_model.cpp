@@ -266,24 +266,35 @@ private Q_SLOTS:
         QCOMPARE(carriedDecimals(value), decimals);
     }
 
-    // A step finer than one unit of the last decimal the frame's prices carry gathers nothing.
+    // A step gathers by the nearest whole number of units of the last decimal the frame's prices carry,
+    // at least one, so no bucket lies off the venue's grid.
     void gathering_data()
     {
         QTest::addColumn<double>("step");
         QTest::addColumn<int>("priceDecimals");
         QTest::addColumn<double>("gathering");
-        QTest::newRow("BTC to cents at 0.00000003") << 0.00000003 << 2 << 0.0;
-        QTest::newRow("BTC to cents at 0.005") << 0.005 << 2 << 0.0;
+        QTest::newRow("BTC to cents at 0.00000003") << 0.00000003 << 2 << 0.01;
+        QTest::newRow("BTC to cents at 0.005, a half") << 0.005 << 2 << 0.01;
+        QTest::newRow("BTC to cents at 0.004") << 0.004 << 2 << 0.01;
         QTest::newRow("BTC to cents at its cent") << 0.01 << 2 << 0.01;
         QTest::newRow("BTC to cents at 0.03") << 0.03 << 2 << 0.03;
-        QTest::newRow("DOGE to five at 0.00000003") << 0.00000003 << 5 << 0.0;
+        QTest::newRow("BTC to cents at 0.034") << 0.034 << 2 << 0.03;
+        QTest::newRow("BTC to cents at 0.035, a half") << 0.035 << 2 << 0.04;
+        QTest::newRow("BTC to cents at 10.005") << 10.005 << 2 << 10.01;
+        QTest::newRow("DOGE to five at 0.00000003") << 0.00000003 << 5 << 0.00001;
+        QTest::newRow("DOGE to five at 0.00001003") << 0.00001003 << 5 << 0.00001;
         QTest::newRow("DOGE to five at its tick") << 0.00001 << 5 << 0.00001;
+        QTest::newRow("DOGE to five at 0.000025, a half") << 0.000025 << 5 << 0.00003;
+        QTest::newRow("DOGE to five at 0.00002499") << 0.00002499 << 5 << 0.00002;
         QTest::newRow("DOGE to five at 0.0001") << 0.0001 << 5 << 0.0001;
-        QTest::newRow("whole prices at 0.5") << 0.5 << 0 << 0.0;
+        QTest::newRow("whole prices at 0.5") << 0.5 << 0 << 1.0;
         QTest::newRow("whole prices at 5") << 5.0 << 0 << 5.0;
+        QTest::newRow("whole prices at 7.4") << 7.4 << 0 << 7.0;
         QTest::newRow("SHIB to eight at its tick") << 0.00000001 << 8 << 0.00000001;
-        QTest::newRow("a tick with a binary tail") << 0.1 * 0.1 << 2 << 0.1 * 0.1;
+        QTest::newRow("SHIB to eight at the box's largest") << 1000000.0 << 8 << 1000000.0;
+        QTest::newRow("a tick with a binary tail") << 0.1 * 0.1 << 2 << 0.01;
         QTest::newRow("raw stays raw") << 0.0 << 2 << 0.0;
+        QTest::newRow("a negative step is raw") << -0.01 << 2 << 0.0;
         QTest::newRow("decimals unknown") << 0.00000003 << -1 << 0.00000003;
     }
 
@@ -333,6 +344,45 @@ private Q_SLOTS:
         QFETCH(int, levelDecimals);
         QFETCH(double, increment);
         QCOMPARE(bookStepIncrement(price, levelDecimals), increment);
+    }
+
+    // The arrows move a step by whole units only: from a step off the unit's grid the first press up
+    // goes to the next multiple above, down to the next below, never under raw.
+    void steppedStep_data()
+    {
+        QTest::addColumn<double>("step");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<double>("unit");
+        QTest::addColumn<double>("stepped");
+        QTest::newRow("DOGE up from 0.00000003") << 0.00000003 << 1 << 0.00001 << 0.00001;
+        QTest::newRow("DOGE up twice from 0.00000003") << 0.00000003 << 2 << 0.00001 << 0.00002;
+        QTest::newRow("DOGE page up from 0.00000003") << 0.00000003 << 10 << 0.00001 << 0.0001;
+        QTest::newRow("DOGE down from 0.00000003 is raw") << 0.00000003 << -1 << 0.00001 << 0.0;
+        QTest::newRow("DOGE down from 0.00002003") << 0.00002003 << -1 << 0.00001 << 0.00002;
+        QTest::newRow("DOGE up from 0.00002003") << 0.00002003 << 1 << 0.00001 << 0.00003;
+        QTest::newRow("DOGE up on the grid") << 0.00002 << 1 << 0.00001 << 0.00003;
+        QTest::newRow("DOGE down on the grid") << 0.00002 << -1 << 0.00001 << 0.00001;
+        QTest::newRow("DOGE down from one unit is raw") << 0.00001 << -1 << 0.00001 << 0.0;
+        QTest::newRow("DOGE down twice from one unit stays raw") << 0.00001 << -2 << 0.00001 << 0.0;
+        QTest::newRow("AAPL up from 0.00000003") << 0.00000003 << 1 << 0.01 << 0.01;
+        QTest::newRow("AAPL up from 0.00001003") << 0.00001003 << 1 << 0.01 << 0.01;
+        QTest::newRow("AAPL down from 0.015") << 0.015 << -1 << 0.01 << 0.01;
+        QTest::newRow("AAPL page down from 0.155") << 0.155 << -10 << 0.01 << 0.06;
+        QTest::newRow("AAPL up from raw") << 0.0 << 1 << 0.01 << 0.01;
+        QTest::newRow("BTC up from 0.07, no binary tail") << 0.07 << 1 << 0.01 << 0.08;
+        QTest::newRow("SHIB up from 0.00000005") << 0.00000005 << 1 << 0.00000001 << 0.00000006;
+        QTest::newRow("the box's largest") << 1000000.0 << 1 << 0.01 << 1000000.01;
+        QTest::newRow("no press") << 0.00000003 << 0 << 0.00001 << 0.00000003;
+        QTest::newRow("a negative step counts as raw") << -0.5 << 1 << 0.01 << 0.01;
+    }
+
+    void steppedStep()
+    {
+        QFETCH(double, step);
+        QFETCH(int, steps);
+        QFETCH(double, unit);
+        QFETCH(double, stepped);
+        QCOMPARE(steppedBookStep(step, steps, unit), stepped);
     }
 
     void aggregation_data()

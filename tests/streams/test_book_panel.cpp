@@ -1,19 +1,23 @@
 #include "shell/main_window.h"
 #include "tests/streams/right_pane.h"
+#include "tests/support/painted_texts.h"
 #include "tests/support/shown_window.h"
 #include "tests/support/test_main.h"
 
+#include <QDoubleSpinBox>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolTip>
 
 #include <cstdlib>
 #include <limits>
@@ -140,6 +144,58 @@ int wholeRows(const QTableWidget *table)
     }
     return count;
 }
+// The lines a label paints, top first: the text items painted on one line joined in their order
+// (a glyph from a fallback font, an ellipsis say, comes as an item of its own). Each with the box it
+// was painted in, and whether the painter's clip cut it.
+struct PaintedLine
+{
+    QString text;
+    QRectF rect;
+    bool cut = false;
+};
+QList<PaintedLine> paintedLines(QWidget &label)
+{
+    QList<PaintedLine> lines;
+    for (const PaintedTexts::Item &item : PaintedTexts::itemsOf(label)) {
+        if (!lines.isEmpty() && std::abs(lines.last().rect.center().y() - item.rect.center().y()) < 1.0) {
+            lines.last().text += item.text;
+            lines.last().rect |= item.rect;
+            lines.last().cut = lines.last().cut || item.cut;
+        } else {
+            lines << PaintedLine{item.text, item.rect, item.cut};
+        }
+    }
+    return lines;
+}
+
+// Only the layouts a change asked for: the window's own start (its streams and first quotes) may not
+// write another title meanwhile.
+void layOutOnly(QWidget &window)
+{
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (QLayout *layout = window.layout())
+            layout->activate();
+    }
+}
+
+// Waits out a tip shown before: a tip hides a moment after it is told to.
+bool noTipShows()
+{
+    QToolTip::hideText();
+    return QTest::qWaitFor([]() { return !QToolTip::isVisible(); });
+}
+
+// The tooltip a hover over the widget's middle shows at once; empty when none shows.
+QString hoverTip(QWidget *widget)
+{
+    const QPoint middle = widget->rect().center();
+    QHelpEvent help(QEvent::ToolTip, middle, widget->mapToGlobal(middle));
+    QCoreApplication::sendEvent(widget, &help);
+    const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return tip;
+}
 } // namespace
 
 class TestBookPanel : public QObject
@@ -193,6 +249,98 @@ private Q_SLOTS:
         window.settings.language = language;
         QCOMPARE(window.orderBookTitle(symbol, status), book);
         QCOMPARE(window.timeAndSalesTitle(symbol, status), tape);
+    }
+
+    // The book's title is two lines high whatever its text: one line, two, or more, cut at the end of
+    // the second with an ellipsis and whole in its tooltip. Nothing laid out below it moves. The texts
+    // are made to the title's own font and width: a phrase of the title repeated to one line, just past
+    // one, and past two.
+    void theTitleKeepsTwoLinesAndMovesNothing_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("language");
+        for (const char *theme : {"coffee_dark", "mvx_light"}) {
+            for (const char *language : {"en", "pt_BR"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(theme, language))) << theme << language;
+        }
+    }
+
+    void theTitleKeepsTwoLinesAndMovesNothing()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, language);
+        ShownWindow shown(theme, language);
+        MainWindow &window = shown.window;
+        window.rightTabs->setCurrentIndex(0);
+        shown.settle();
+        QLabel *title = window.bookTitleLabel;
+        const QFontMetrics metrics(title->font());
+        const int room = title->contentsRect().width() - 2 * title->margin();
+        const QString phrase = window.orderBookTitle(QString(), QString());
+        const auto copies = [&phrase](int count) {
+            QStringList out;
+            for (int copy = 0; copy < count; ++copy)
+                out << phrase;
+            return out.join(QStringLiteral("  "));
+        };
+        int perLine = 0;
+        while (metrics.horizontalAdvance(copies(perLine + 1)) <= room)
+            ++perLine;
+        QVERIFY2(perLine >= 1, qPrintable(QStringLiteral("%1 px for \"%2\"").arg(room).arg(phrase)));
+        // A line holds fewer than perLine + 1 copies from wherever it starts, so two lines fewer than
+        // 2 perLine + 2.
+        const QStringList texts = {phrase, copies(perLine + 1), copies(2 * perLine + 2), phrase};
+        const QList<int> lineCounts = {1, 2, 2, 1};
+
+        QList<const QWidget *> below;
+        below << window.bookStepSpin << window.bookPresetButtons.at(0) << window.bookPresetButtons.at(3)
+              << window.bookMetricCards.at(0) << window.askCaptionLabel;
+        QList<QRect> places;
+        int height = 0;
+        for (qsizetype index = 0; index < texts.size(); ++index) {
+            const QString &text = texts.at(index);
+            // Waited out before the title is set: the window's own start may write another meanwhile.
+            QVERIFY(noTipShows());
+            window.resetBookPanel(text);
+            layOutOnly(window);
+            QCOMPARE(title->text(), text);
+            QList<QRect> now;
+            for (const QWidget *widget : below)
+                now << ShownWindow::rectIn(widget, &window);
+            if (index == 0) {
+                places = now;
+                height = title->height();
+            }
+            QCOMPARE(now, places);
+            QCOMPARE(title->height(), height);
+
+            const QList<PaintedLine> lines = paintedLines(*title);
+            QStringList painted;
+            for (const PaintedLine &line : lines) {
+                painted << line.text;
+                QVERIFY2(!line.cut, qPrintable(line.text));
+                QVERIFY2(line.rect.left() >= -0.5 && line.rect.right() <= title->width() + 0.5 &&
+                             line.rect.top() >= -0.5 && line.rect.bottom() <= title->height() + 0.5,
+                         qPrintable(line.text));
+            }
+            QCOMPARE(painted.size(), lineCounts.at(index));
+            const QString shown = painted.join(QLatin1Char(' ')).simplified();
+            const bool longer = index == 2;
+            if (!longer) {
+                QCOMPARE(shown, text.simplified());
+                QCOMPARE(hoverTip(title), QString());
+                continue;
+            }
+            // Cut at the end of the second line, where the ellipsis shows; the whole text in the tooltip.
+            const QString ellipsis = QString(QChar(0x2026));
+            QVERIFY2(shown.endsWith(ellipsis) || shown.endsWith(QStringLiteral("...")), qPrintable(shown));
+            QString kept = shown;
+            kept.chop(shown.endsWith(ellipsis) ? 1 : 3);
+            QVERIFY2(kept.size() > phrase.size(), qPrintable(shown));
+            QVERIFY2(text.simplified().startsWith(kept.trimmed()), qPrintable(shown));
+            QCOMPARE(hoverTip(title), text);
+        }
+        QVERIFY2(height >= 2 * metrics.lineSpacing(), qPrintable(QString::number(height)));
     }
 
     void bookPrice_data()

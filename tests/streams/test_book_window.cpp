@@ -1,5 +1,6 @@
 #include "tests/streams/column_checks.h"
 #include "tests/streams/stream_window_fixture.h"
+#include "tests/support/control_parts.h"
 #include "tests/support/default_locale.h"
 #include "tests/support/fake_websocket_server.h"
 #include "tests/support/loopback_services.h"
@@ -432,6 +433,18 @@ private Q_SLOTS:
         QTest::newRow("bitcoin, up twice and down")
             << "BTCUSDT" << 104532.18 << "" << QList<int>{up, up, down} << 0.01;
         QTest::newRow("no price yet") << "ETHUSDT" << 0.0 << "" << QList<int>{up} << 0.01;
+        // From a step off the grid of the unit the arrows move by, a press lands on that grid.
+        QTest::newRow("AAPL up from a step finer than its cent")
+            << "AAPL" << 187.24 << "0.00000003" << QList<int>{up} << 0.01;
+        QTest::newRow("AAPL up from 0.00001003")
+            << "AAPL" << 187.24 << "0.00001003" << QList<int>{up} << 0.01;
+        // Taken first: down from Raw, as the box last took it, is no step at all.
+        QTest::newRow("AAPL down from 0.015")
+            << "AAPL" << 187.24 << "0.015" << QList<int>{Qt::Key_Return, down} << 0.01;
+        QTest::newRow("AAPL down from a step finer than its cent is raw")
+            << "AAPL" << 187.24 << "0.00000003" << QList<int>{Qt::Key_Return, down} << 0.0;
+        QTest::newRow("below 1, up from a finer step")
+            << "DOGEUSDT" << 0.1234 << "0.00000003" << QList<int>{up} << 0.0001;
     }
 
     void theStepBoxStepsByTheSymbolsTick()
@@ -454,7 +467,7 @@ private Q_SLOTS:
         for (int key : keys)
             QTest::keyClick(box, Qt::Key(key));
         QCOMPARE(f.window.bookStep(), step);
-        QCOMPARE(box->text(), QString::number(step, 'f', 8));
+        QCOMPARE(box->text(), step > 0.0 ? QString::number(step, 'f', 8) : QStringLiteral("Raw"));
     }
 
     // A coin quoted to five decimals (DOGEUSDT at 0.14523 on a tick of 0.00001): the four significant
@@ -490,8 +503,8 @@ private Q_SLOTS:
     }
 
     // A step typed on a coin below a cent stays when another pair is selected; finer than one unit of
-    // the last decimal that pair's frame carries, it has nothing to gather: the rows read the levels as
-    // sent, the best ask row is the ASK card's, and the title still names the step.
+    // the last decimal that pair's frame carries, it gathers by that one unit: the rows read the levels
+    // as sent, the best ask row is the ASK card's, and the title names the unit the book is gathered by.
     void aStepTheVenueCannotQuoteShowsTheLevelsAsSent_data()
     {
         QTest::addColumn<bool>("brazilian");
@@ -504,19 +517,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stepText");
         QTest::newRow("BTC at 0.00000003")
             << false << "BTCUSDT" << 102840.99 << 102841.0 << 0.01 << 2 << "0.00000003"
-            << "0.00000003";
+            << "0.010000";
         QTest::newRow("BTC at 0.00000003, Brazilian locale")
             << true << "BTCUSDT" << 102840.99 << 102841.0 << 0.01 << 2 << "0.00000003"
-            << "0.00000003";
+            << "0.010000";
         QTest::newRow("BTC at 0.005, finer than its cents")
             << false << "BTCUSDT" << 102840.99 << 102841.0 << 0.01 << 2 << "0.005"
-            << "0.005000";
+            << "0.010000";
         QTest::newRow("DOGE at 0.00000003")
             << false << "DOGEUSDT" << 0.14806 << 0.14807 << 0.00001 << 5 << "0.00000003"
-            << "0.00000003";
+            << "0.000010";
         QTest::newRow("DOGE at 0.000005, Brazilian locale")
             << true << "DOGEUSDT" << 0.14806 << 0.14807 << 0.00001 << 5 << "0.000005"
-            << "0.000005";
+            << "0.000010";
     }
 
     void aStepTheVenueCannotQuoteShowsTheLevelsAsSent()
@@ -558,8 +571,10 @@ private Q_SLOTS:
                  qPrintable(live.window.bookTitleLabel->text()));
     }
 
-    // A step the venue can quote gathers the levels into buckets that are whole multiples of it: an ask
-    // bucket never below the best ask, a bid bucket never above the best bid.
+    // A step gathers the levels into buckets that are whole multiples of the nearest whole number of the
+    // venue's ticks (the step itself when it is one): an ask bucket never below the best ask, a bid
+    // bucket never above the best bid. The box keeps the step as typed; the title names the one the
+    // book is gathered by.
     void bucketsLieOnTheStepsGridOnTheirSide_data()
     {
         QTest::addColumn<bool>("brazilian");
@@ -569,25 +584,39 @@ private Q_SLOTS:
         QTest::addColumn<double>("tick");
         QTest::addColumn<int>("decimals"); // that the frame's prices carry
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("gathered"); // as the title names it
         QTest::addColumn<QStringList>("asks");
         QTest::addColumn<QStringList>("bids");
+        const QStringList dogeAsks = {"0.14808", "0.14811", "0.14814", "0.14817"};
+        const QStringList dogeBids = {"0.14805", "0.14802", "0.14799", "0.14796"};
+        const QStringList btcAsks = {"102841.02", "102841.05", "102841.08", "102841.11"};
+        const QStringList btcBids = {"102840.99", "102840.96", "102840.93", "102840.90"};
         QTest::newRow("DOGE at three ticks")
             << false << "DOGEUSDT" << 0.14806 << 0.14807 << 0.00001 << 5 << "0.00003"
-            << QStringList{"0.14808", "0.14811", "0.14814", "0.14817"}
-            << QStringList{"0.14805", "0.14802", "0.14799", "0.14796"};
+            << "0.000030" << dogeAsks << dogeBids;
         QTest::newRow("DOGE at three ticks, Brazilian locale")
             << true << "DOGEUSDT" << 0.14806 << 0.14807 << 0.00001 << 5 << "0.00003"
-            << QStringList{"0.14808", "0.14811", "0.14814", "0.14817"}
-            << QStringList{"0.14805", "0.14802", "0.14799", "0.14796"};
+            << "0.000030" << dogeAsks << dogeBids;
+        QTest::newRow("DOGE at two and a half ticks gathers by three")
+            << false << "DOGEUSDT" << 0.14806 << 0.14807 << 0.00001 << 5 << "0.000025"
+            << "0.000030" << dogeAsks << dogeBids;
+        QTest::newRow("DOGE at 0.00003003, Brazilian locale, gathers by three ticks")
+            << true << "DOGEUSDT" << 0.14806 << 0.14807 << 0.00001 << 5 << "0.00003003"
+            << "0.000030" << dogeAsks << dogeBids;
+        QTest::newRow("DOGE at 0.00001003 gathers by one tick")
+            << false << "DOGEUSDT" << 0.14806 << 0.14807 << 0.00001 << 5 << "0.00001003"
+            << "0.000010" << ladder(0.14807, 0.00001, 10, 5) << ladder(0.14806, -0.00001, 10, 5);
         QTest::newRow("BTC at three cents")
             << false << "BTCUSDT" << 102840.99 << 102841.0 << 0.01 << 2 << "0.03"
-            << QStringList{"102841.02", "102841.05", "102841.08", "102841.11"}
-            << QStringList{"102840.99", "102840.96", "102840.93", "102840.90"};
+            << "0.030000" << btcAsks << btcBids;
+        QTest::newRow("BTC at 0.025 gathers by three cents")
+            << false << "BTCUSDT" << 102840.99 << 102841.0 << 0.01 << 2 << "0.025"
+            << "0.030000" << btcAsks << btcBids;
         // So many buckets below the price that a bucket read within a relative 1e-9 of the grid would
         // take the nearest, below the best ask.
         QTest::newRow("eight decimals at about 100, three ticks")
             << false << "ETHUSDT" << 100.00000005 << 100.00000006 << 0.00000001 << 8 << "0.00000003"
-            << QStringList{"100.00000008", "100.00000011", "100.00000014", "100.00000017"}
+            << "0.00000003" << QStringList{"100.00000008", "100.00000011", "100.00000014", "100.00000017"}
             << QStringList{"100.00000005", "100.00000002", "99.99999999", "99.99999996"};
     }
 
@@ -600,6 +629,7 @@ private Q_SLOTS:
         QFETCH(double, tick);
         QFETCH(int, decimals);
         QFETCH(QString, typed);
+        QFETCH(QString, gathered);
         QFETCH(QStringList, asks);
         QFETCH(QStringList, bids);
         const DefaultLocale locale(brazilian ? QStringLiteral("pt_BR") : QStringLiteral("C"));
@@ -610,7 +640,12 @@ private Q_SLOTS:
         live.sendDepth(symbol, bestBid, bestAsk, tick, {1.0}, 1.0);
         QTRY_COMPARE(StreamWindow::column(live.window.askTable, 0), asks);
         QCOMPARE(StreamWindow::column(live.window.bidTable, 0), bids);
-        const double step = typed.toDouble();
+        // The box keeps what was typed, so it carries to the next symbol as typed.
+        QCOMPARE(live.window.bookStep(), typed.toDouble());
+        QCOMPARE(shownBoxText(live.window.bookStepSpin), QString::number(typed.toDouble(), 'f', 8));
+        QVERIFY2(live.window.bookTitleLabel->text().endsWith(QStringLiteral("  Step ") + gathered),
+                 qPrintable(live.window.bookTitleLabel->text()));
+        const double step = gathered.toDouble();
         for (const auto &[table, isBid] : {std::pair<QTableWidget *, bool>{live.window.askTable, false},
                                            std::pair<QTableWidget *, bool>{live.window.bidTable, true}}) {
             for (const QString &text : StreamWindow::column(table, 0)) {
@@ -661,6 +696,126 @@ private Q_SLOTS:
         for (int key : keys)
             QTest::keyClick(live.window.bookStepSpin, Qt::Key(key));
         QCOMPARE(live.window.bookStep(), step);
+    }
+
+    // The step box's arrows, clicked, move a step that is off the venue's grid (typed finer than the
+    // tick, here or on another pair) onto the grid of the unit they step by, and the book's rows stay
+    // on prices the venue quotes.
+    void theStepBoxArrowsLandOnTheVenuesGrid_data()
+    {
+        QTest::addColumn<QString>("typedOn");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<double>("bestBid");
+        QTest::addColumn<double>("tick");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QList<int>>("clicks"); // 1 up, -1 down
+        QTest::addColumn<double>("step");
+        QTest::newRow("DOGE up from 0.00000003")
+            << "DOGEUSDT"
+            << "0.00000003"
+            << "DOGEUSDT" << 0.14818 << 0.00001 << 5 << QList<int>{1} << 0.00001;
+        QTest::newRow("DOGE up from 0.00000003 carried from BTC")
+            << "BTCUSDT"
+            << "0.00000003"
+            << "DOGEUSDT" << 0.14818 << 0.00001 << 5 << QList<int>{1} << 0.00001;
+        QTest::newRow("DOGE up twice from 0.00000003")
+            << "DOGEUSDT"
+            << "0.00000003"
+            << "DOGEUSDT" << 0.14818 << 0.00001 << 5 << QList<int>{1, 1} << 0.00002;
+        QTest::newRow("DOGE down from 0.00003003")
+            << "DOGEUSDT"
+            << "0.00003003"
+            << "DOGEUSDT" << 0.14818 << 0.00001 << 5 << QList<int>{-1} << 0.00003;
+        QTest::newRow("BTC up from 0.005") << "BTCUSDT"
+                                           << "0.005"
+                                           << "BTCUSDT" << 102840.99 << 0.01 << 2 << QList<int>{1} << 0.01;
+    }
+
+    void theStepBoxArrowsLandOnTheVenuesGrid()
+    {
+        QFETCH(QString, typedOn);
+        QFETCH(QString, typed);
+        QFETCH(QString, symbol);
+        QFETCH(double, bestBid);
+        QFETCH(double, tick);
+        QFETCH(int, decimals);
+        QFETCH(QList<int>, clicks);
+        QFETCH(double, step);
+        LiveBook live;
+        QVERIFY(live.select(typedOn));
+        live.typeStep(typed);
+        QVERIFY(live.select(symbol));
+        live.quote(symbol, bestBid);
+        live.sendDepth(symbol, bestBid, bestBid + tick, tick, {1.0}, 1.0);
+        QTRY_VERIFY(live.window.bookLive);
+        QCOMPARE(live.window.bookStep(), typed.toDouble());
+
+        QDoubleSpinBox *box = live.window.bookStepSpin;
+        for (int click : clicks) {
+            const QStyle::SubControl arrow = click > 0 ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown;
+            QTest::mouseClick(box, Qt::LeftButton, {}, spinBoxPart(box, arrow).center());
+        }
+        QCOMPARE(box->value(), step);
+        live.sendDepth(symbol, bestBid, bestBid + tick, tick, {1.0}, 1.0);
+        const QString named = QStringLiteral("  Step ") + QString::number(step, 'f', 6);
+        QTRY_VERIFY2(live.window.bookTitleLabel->text().endsWith(named),
+                     qPrintable(live.window.bookTitleLabel->text()));
+        // Every row a price the venue quotes: a whole number of its ticks, on its side of the best.
+        const double scale = std::pow(10.0, decimals);
+        for (const auto &[table, isBid] : {std::pair<QTableWidget *, bool>{live.window.askTable, false},
+                                           std::pair<QTableWidget *, bool>{live.window.bidTable, true}}) {
+            QVERIFY(table->rowCount() > 0);
+            for (const QString &text : StreamWindow::column(table, 0)) {
+                const double price = text.toDouble();
+                QVERIFY2(std::abs(price * scale - std::round(price * scale)) < 1e-6, qPrintable(text));
+                QVERIFY2(isBid ? price <= bestBid + tick / 2 : price >= bestBid + tick / 2, qPrintable(text));
+            }
+        }
+    }
+
+    // A click on a step box arrow changes the title (the step joins it, or a fallback's status does);
+    // a second click at the same place lands on the same arrow, in either language.
+    void aSecondClickOnAnArrowLandsOnTheSameArrow_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("symbol");
+        for (const char *language : {"en", "pt_BR"}) {
+            for (const char *symbol : {"AAPL", "BTCUSDT"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(symbol, language)))
+                    << language << symbol;
+        }
+    }
+
+    void aSecondClickOnAnArrowLandsOnTheSameArrow()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, symbol);
+        LiveBook live;
+        live.window.setLanguage(language);
+        if (symbol == QLatin1String("AAPL")) {
+            live.window.addWatchlistRow(symbol, QStringLiteral("US Equity"), QStringLiteral("Yahoo"),
+                                        QStringLiteral("pending"), false);
+            live.window.rightTabs->setCurrentIndex(0);
+            live.window.quoteTable->setCurrentCell(live.window.findSymbolRow(symbol), 0);
+            live.window.updateQuoteRow(symbol, 187.24, 0.5, QStringLiteral("Yahoo"), QStringLiteral("120 ms"),
+                                       QStringLiteral("delayed"));
+            QTRY_COMPARE(live.window.bookSymbol, symbol);
+        } else {
+            QVERIFY(live.select(symbol));
+            live.sendDepth(symbol, 102840.99, 102841.0, 0.01, {1.0}, 1.0);
+            QTRY_VERIFY(live.window.bookLive);
+        }
+        QDoubleSpinBox *box = live.window.bookStepSpin;
+        const QPoint where = box->mapTo(&live.window, spinBoxPart(box, QStyle::SC_SpinBoxUp).center());
+        for (double step : {0.01, 0.02}) {
+            // The click goes where the arrow was at first, on whatever the window holds there now.
+            QWidget *under = live.window.childAt(where);
+            QVERIFY(under);
+            QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&live.window, where));
+            QCOMPARE(box->value(), step);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
     }
 
     // DOGEUSDT's Size column, widened by the sums at Wide, gives its room back about a second after a
@@ -837,12 +992,12 @@ private Q_SLOTS:
             << QStringList{"1500.001", "1500.000", "1499.999", "1499.998", "1499.997"}
             << QStringList{"1500.003", "1500.004", "1500.005", "1500.006", "1500.007"}
             << "L2  Spread 0.002000  Mid 1500.0020  Imb 0.0%";
-        // Finer than the levels' cents, a step gathers nothing: the levels as sent, the step named.
+        // Finer than the levels' cents, a step gathers by one cent: the levels as sent, the cent named.
         QTest::newRow("a step finer than the levels' cents")
             << 0.005 << 104532.17 << 104532.19 << 0.01
             << QStringList{"104532.17", "104532.16", "104532.15", "104532.14", "104532.13"}
             << QStringList{"104532.19", "104532.20", "104532.21", "104532.22", "104532.23"}
-            << "L2  Spread 0.02000  Mid 104532.1800  Imb 0.0%  Step 0.005000";
+            << "L2  Spread 0.02000  Mid 104532.1800  Imb 0.0%  Step 0.010000";
     }
 
     void levelTwoPricesAtEveryScale()
