@@ -301,6 +301,52 @@ private Q_SLOTS:
         }
     }
 
+    // The icons the window draws in code (the key fields' eye, the Google sign-in mark) come at the
+    // density they are asked for, keep their logical size, and hold detail a 1x pixmap scaled up lacks.
+    void codeDrawnIconsFollowTheDensity_data()
+    {
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("shownAt");
+        QTest::addColumn<qreal>("ratio");
+        for (const qreal ratio : {1.0, 1.5, 2.0, 3.0}) {
+            QTest::addRow("eye shown, %gx", ratio) << "eye shown" << 18 << 18 << ratio;
+            QTest::addRow("eye hidden, %gx", ratio) << "eye hidden" << 18 << 18 << ratio;
+            // The sign-in button shows its 24 px mark at 18 px.
+            QTest::addRow("google, %gx", ratio) << "google" << 24 << 18 << ratio;
+        }
+    }
+
+    void codeDrawnIconsFollowTheDensity()
+    {
+        QFETCH(QString, icon);
+        QFETCH(int, side);
+        QFETCH(int, shownAt);
+        QFETCH(qreal, ratio);
+        TempHome home;
+        MainWindow window;
+        const QIcon drawn = icon == QLatin1String("google")
+                                ? window.googleSignInIcon()
+                                : window.makeEyeIcon(icon == QLatin1String("eye shown"));
+        QCOMPARE(drawn.actualSize(QSize(64, 64)), QSize(side, side));
+        QCOMPARE(drawn.actualSize(QSize(shownAt, shownAt)), QSize(shownAt, shownAt));
+
+        const QPixmap dense = drawn.pixmap(QSize(shownAt, shownAt), ratio);
+        const int device = qRound(shownAt * ratio);
+        QCOMPARE(dense.size(), QSize(device, device));
+        QCOMPARE(dense.devicePixelRatio(), ratio);
+        QCOMPARE(dense.deviceIndependentSize().toSize(), QSize(shownAt, shownAt));
+        if (ratio == 1.0)
+            return;
+        const QImage sharp = dense.toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage soft = drawn.pixmap(QSize(shownAt, shownAt), 1.0)
+                                .toImage()
+                                .scaled(device, device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_ARGB32);
+        const double sharper = edgeEnergy(sharp, sharp.rect()) / edgeEnergy(soft, soft.rect());
+        QVERIFY2(sharper >= 1.1, qPrintable(QString::number(sharper)));
+    }
+
     void logoPixmaps_data()
     {
         QTest::addColumn<qreal>("ratio");
