@@ -1,5 +1,7 @@
 #include "shell/brand_logo.h"
 
+#include "app/app_identity.h"
+
 #include <QEvent>
 #include <QtGlobal>
 
@@ -7,7 +9,7 @@ QPixmap brandLogoPixmap(qreal devicePixelRatio)
 {
     const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
     const int side = qRound(kBrandLogoSide * ratio);
-    QPixmap logo = QPixmap(QStringLiteral(":/icons/icons/murvex_terminal.png"))
+    QPixmap logo = QPixmap(QString::fromLatin1(kWindowIconResource))
                        .scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     logo.setDevicePixelRatio(ratio);
     return logo;

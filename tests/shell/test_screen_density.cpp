@@ -1,3 +1,4 @@
+#include "app/app_identity.h"
 #include "shell/brand_logo.h"
 #include "shell/main_window.h"
 #include "tests/support/configured_screens.h"
@@ -272,7 +273,7 @@ private Q_SLOTS:
         const int side = qRound(kBrandLogoSide * ratio);
         QCOMPARE(logo->pixmap().size(), QSize(side, side));
         QCOMPARE(logo->sizeHint(), QSize(kBrandLogoSide, kBrandLogoSide));
-        const QSize source = QImageReader(QStringLiteral(":/icons/icons/murvex_terminal.png")).size();
+        const QSize source = QImageReader(QString::fromLatin1(kWindowIconResource)).size();
         QVERIFY2(source.width() >= side && source.height() >= side,
                  qPrintable(QStringLiteral("%1 x %2").arg(source.width()).arg(source.height())));
         // What the window shows is that pixmap, at the screen's density.
