@@ -3,6 +3,7 @@
 #include "app/endpoints.h"
 #include "app/startup_log.h"
 #include "shell/main_window.h"
+#include "shell/painted_icon.h"
 #include "shell/widget_kit.h"
 
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrlQuery>
@@ -239,27 +239,24 @@ void MainWindow::onCreateAccountClicked()
 
 QIcon MainWindow::googleSignInIcon() const
 {
-    QPixmap pixmap(24, 24);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawEllipse(QRect(1, 1, 22, 22));
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(16);
-    painter.setFont(font);
-    const QRect text(0, 1, 24, 22);
-    const int left = Qt::AlignLeft | Qt::AlignVCenter;
-    painter.setPen(QColor(QStringLiteral("#4285F4")));
-    painter.drawText(text.adjusted(7, 0, 0, 0), left, QStringLiteral("G"));
-    painter.setPen(QColor(QStringLiteral("#EA4335")));
-    painter.drawText(text.adjusted(7, -1, 0, 0), left, QStringLiteral("G"));
-    painter.setPen(QColor(QStringLiteral("#34A853")));
-    painter.drawText(text.adjusted(7, 1, 0, 0), left, QStringLiteral("G"));
-    painter.setPen(QColor(QStringLiteral("#4285F4")));
-    painter.drawText(text, Qt::AlignCenter, QStringLiteral("G"));
-    painter.end();
-    return QIcon(pixmap);
+    return paintedIcon(QSize(24, 24), [](QPainter &painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRect(1, 1, 22, 22));
+        QFont font = painter.font();
+        font.setBold(true);
+        font.setPixelSize(16);
+        painter.setFont(font);
+        const QRect text(0, 1, 24, 22);
+        const int left = Qt::AlignLeft | Qt::AlignVCenter;
+        painter.setPen(QColor(QStringLiteral("#4285F4")));
+        painter.drawText(text.adjusted(7, 0, 0, 0), left, QStringLiteral("G"));
+        painter.setPen(QColor(QStringLiteral("#EA4335")));
+        painter.drawText(text.adjusted(7, -1, 0, 0), left, QStringLiteral("G"));
+        painter.setPen(QColor(QStringLiteral("#34A853")));
+        painter.drawText(text.adjusted(7, 1, 0, 0), left, QStringLiteral("G"));
+        painter.setPen(QColor(QStringLiteral("#4285F4")));
+        painter.drawText(text, Qt::AlignCenter, QStringLiteral("G"));
+    });
 }

@@ -23,10 +23,11 @@ mvx_install_packages() {
 }
 
 # qt6-translations-l10n gives Qt's own texts (dialog buttons, the key editor's prompt) in Portuguese;
-# without it they stay English.
+# without it they stay English. libqt6svg6 holds the plugins that draw the themes' SVG marks and arrows
+# at the screen's density; without it they are not drawn at all.
 MVX_BUILD_PACKAGES=(build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev libgl-dev
-  qt6-qpa-plugins libqt6network6 libqt6websockets6 fonts-dejavu-core
+  qt6-qpa-plugins libqt6network6 libqt6websockets6 libqt6svg6 fonts-dejavu-core
   qt6-translations-l10n)
 MVX_TEST_PACKAGES=(qt6-httpserver-dev libbenchmark-dev)
 MVX_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)

@@ -3,6 +3,7 @@
 #include "settings/atomic_file.h"
 #include "settings/config_paths.h"
 #include "shell/main_window.h"
+#include "shell/painted_icon.h"
 
 #include <QAction>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 #include <QProcessEnvironment>
 
 namespace {
@@ -112,21 +112,18 @@ void MainWindow::onApiKeyVisibilityToggled(QLineEdit *edit, bool shown)
 
 QIcon MainWindow::makeEyeIcon(bool shown) const
 {
-    QPixmap pixmap(18, 18);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    const QColor color(shown ? QStringLiteral("#20c878") : QStringLiteral("#8fb8ad"));
-    painter.setPen(QPen(color, 1.7, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    painter.setBrush(Qt::NoBrush);
+    return paintedIcon(QSize(18, 18), [shown](QPainter &painter) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        const QColor color(shown ? QStringLiteral("#20c878") : QStringLiteral("#8fb8ad"));
+        painter.setPen(QPen(color, 1.7, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.setBrush(Qt::NoBrush);
 
-    QPainterPath outline(QPointF(2.5, 9.0));
-    outline.cubicTo(QPointF(5.0, 4.8), QPointF(13.0, 4.8), QPointF(15.5, 9.0));
-    outline.cubicTo(QPointF(13.0, 13.2), QPointF(5.0, 13.2), QPointF(2.5, 9.0));
-    painter.drawPath(outline);
+        QPainterPath outline(QPointF(2.5, 9.0));
+        outline.cubicTo(QPointF(5.0, 4.8), QPointF(13.0, 4.8), QPointF(15.5, 9.0));
+        outline.cubicTo(QPointF(13.0, 13.2), QPointF(5.0, 13.2), QPointF(2.5, 9.0));
+        painter.drawPath(outline);
 
-    painter.setBrush(shown ? color : QColor(Qt::black));
-    painter.drawEllipse(QPointF(9.0, 9.0), 2.3, 2.3);
-    painter.end();
-    return QIcon(pixmap);
+        painter.setBrush(shown ? color : QColor(Qt::black));
+        painter.drawEllipse(QPointF(9.0, 9.0), 2.3, 2.3);
+    });
 }

@@ -1,4 +1,5 @@
 #include "app/startup_log.h"
+#include "shell/brand_logo.h"
 #include "shell/content_columns.h"
 #include "shell/main_window.h"
 #include "watchlist/quote_columns.h"
@@ -8,7 +9,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -26,11 +26,9 @@ QWidget *MainWindow::buildTopBar(QWidget *root)
     auto *brandLayout = new QVBoxLayout(brand);
     brandLayout->setContentsMargins(0, 0, 10, 0);
     brandLayout->setSpacing(2);
-    auto *logo = new QLabel(brand);
+    auto *logo = new BrandLogo(brand);
     logo->setObjectName(QStringLiteral("brandLogo"));
     logo->setAlignment(Qt::AlignCenter);
-    logo->setPixmap(QPixmap(QStringLiteral(":/icons/icons/murvex_terminal.png"))
-                        .scaled(34, 34, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     auto *title = new QLabel(QStringLiteral("Murvex"), brand);
     title->setObjectName(QStringLiteral("terminalTitle"));
     title->setAlignment(Qt::AlignCenter);
