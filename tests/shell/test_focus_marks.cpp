@@ -140,7 +140,7 @@ struct Looks
 {
     QImage plain;
     QImage hovered;
-    QImage pressed; // buttons only
+    QImage pressed; // buttons only, under the pointer
     QImage disabled;
     QImage focused;
     QImage leftBehind; // after the focus moved on
@@ -159,12 +159,13 @@ Looks looksOf(QWidget *control)
     looks.plain = control->grab().toImage();
     hover(control, true);
     looks.hovered = control->grab().toImage();
-    hover(control, false);
+    // A click presses a button under the pointer.
     if (auto *button = qobject_cast<QPushButton *>(control)) {
         button->setDown(true);
         looks.pressed = control->grab().toImage();
         button->setDown(false);
     }
+    hover(control, false);
     control->setEnabled(false);
     looks.disabled = control->grab().toImage();
     control->setEnabled(true);
