@@ -3,6 +3,7 @@
 #include "chart/candle_store.h"
 #include "shell/formats.h"
 #include "shell/number_box.h"
+#include "shell/themes.h"
 
 #include <QApplication>
 #include <QJsonValue>
@@ -349,6 +350,11 @@ QColor PriceChart::crosshairTextColor() const
 QColor PriceChart::zoomBandOutlineColor() const
 {
     return lightTheme ? QColor(0x00, 0x6c, 0xb4) : QColor(0x20, 0xc8, 0x78);
+}
+
+QColor PriceChart::focusFrameColor() const
+{
+    return themeAccentColour(lightTheme);
 }
 
 // ---- indicators ----------------------------------------------------------------------------------

@@ -106,6 +106,8 @@ public:
     QColor crosshairColor() const;
     QColor crosshairTextColor() const;
     QColor zoomBandOutlineColor() const;
+    // The theme's accent, in which the chart marks that keys go to it.
+    QColor focusFrameColor() const;
 
     // ---- drawings --------------------------------------------------------------------------------
     void addDrawingAt(const QPointF &point);
@@ -172,6 +174,7 @@ public:
     void drawCrosshair(QPainter &painter, const QRectF &plot, const QRectF &volume, double low, double high,
                        qint64 first, qint64 last);
     void drawZoomSelection(QPainter &painter, const QRectF &area);
+    void drawFocusFrame(QPainter &painter);
 
 protected:
     bool event(QEvent *event) override;
@@ -185,6 +188,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void paintChart(QPainter &painter);
     void emitStatus(const QString &text);
     void emitChanged();
     // Ends a drag, a pan and a trend preview: the drawings they worked on are no longer shown.

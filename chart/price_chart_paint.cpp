@@ -106,6 +106,26 @@ void PriceChart::paintEvent(QPaintEvent *)
     ++paints;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
+    paintChart(painter);
+    if (hasFocus())
+        drawFocusFrame(painter);
+}
+
+// The chart has no frame of the style's to mark the focus on, so it draws the line the sheet gives every
+// focused control round its own edge.
+void PriceChart::drawFocusFrame(QPainter &painter)
+{
+    const int width = 2;
+    const QRect edge = rect();
+    const QColor accent = focusFrameColor();
+    painter.fillRect(QRect(edge.left(), edge.top(), edge.width(), width), accent);
+    painter.fillRect(QRect(edge.left(), edge.bottom() - width + 1, edge.width(), width), accent);
+    painter.fillRect(QRect(edge.left(), edge.top(), width, edge.height()), accent);
+    painter.fillRect(QRect(edge.right() - width + 1, edge.top(), width, edge.height()), accent);
+}
+
+void PriceChart::paintChart(QPainter &painter)
+{
     painter.fillRect(rect(), backgroundColor());
     const QRectF plot = plotRect();
     painter.setPen(frameColor());

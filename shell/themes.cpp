@@ -38,6 +38,11 @@ QString themeStyleSheet(bool light)
     return light ? lightSheet : dark;
 }
 
+QColor themeAccentColour(bool light)
+{
+    return light ? QColor(0x00, 0x6c, 0xb4) : QColor(0xff, 0x99, 0x00);
+}
+
 // Choosing the current theme again still applies and saves it: the menu is also how a user repairs a
 // window whose look went wrong.
 void MainWindow::setTheme(const QString &themeKey)
