@@ -230,6 +230,7 @@ void MainWindow::showApiHealthDialog()
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     letTabLeaveViews(&dialog);
+    letTabReachEveryButton(&dialog);
     dialog.exec();
 }
 

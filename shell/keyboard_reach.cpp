@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTabBar>
@@ -16,6 +17,17 @@ void letTabLeaveViews(QWidget *root)
     const QList<QAbstractItemView *> views = root->findChildren<QAbstractItemView *>();
     for (QAbstractItemView *view : views)
         view->setTabKeyNavigation(false);
+}
+
+void letTabReachEveryButton(QWidget *root)
+{
+    if (!root)
+        return;
+    const QList<QDialogButtonBox *> boxes = root->findChildren<QDialogButtonBox *>();
+    for (QDialogButtonBox *box : boxes) {
+        if (box->focusProxy() && box->isAncestorOf(box->focusProxy()))
+            box->setFocusProxy(nullptr);
+    }
 }
 
 bool isRowMenuKey(QKeyCombination key)

@@ -15,6 +15,12 @@ class QWidget;
 // `root`, and to `root` itself when it is one; arrows, Page Up and Down, Home and End still move inside.
 void letTabLeaveViews(QWidget *root);
 
+// Qt 6.4 makes a button box hand its focus to its first button. A box given buttons after it was made
+// sits in the focus chain after some of them, and Tab from there went back to the first button: a loop
+// of two buttons the others (Close among them) were never reached from. The boxes below `root` keep
+// their buttons in the chain and no longer stand in it themselves.
+void letTabReachEveryButton(QWidget *root);
+
 // The keys that open a row menu from the keyboard: the Menu key, and Shift+F10 for keyboards without
 // one. Shift+F10 reaches a widget as a plain key on most desktops; nothing turns it into a menu request.
 bool isRowMenuKey(QKeyCombination key);
