@@ -5,6 +5,8 @@
 #include "tests/support/test_main.h"
 
 #include "shell/main_window.h"
+#include "shell/number_box.h"
+#include "shell/price_box.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -98,6 +100,8 @@ private Q_SLOTS:
         QTest::newRow("data sources") << QStringLiteral("sources");
         QTest::newRow("create alert") << QStringLiteral("alert");
         QTest::newRow("sign-in") << QStringLiteral("login");
+        QTest::newRow("number") << QStringLiteral("number");
+        QTest::newRow("price") << QStringLiteral("price");
     }
     void everyControlIsReachedInLayoutOrder()
     {
@@ -107,6 +111,7 @@ private Q_SLOTS:
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        bool ok = false;
         const DialogWalk walk = walkNextDialog([&]() {
             if (dialog == QLatin1String("keys"))
                 window.showApiKeysDialog();
@@ -116,8 +121,13 @@ private Q_SLOTS:
                 window.showApiHealthDialog();
             else if (dialog == QLatin1String("alert"))
                 window.showCreateAlertDialog(QStringLiteral("AAPL"));
-            else
+            else if (dialog == QLatin1String("login"))
                 window.showLoginDialog();
+            else if (dialog == QLatin1String("number"))
+                askNumber(&window, QStringLiteral("Amount"), QStringLiteral("Amount"), 1.0, -10.0, 10.0, 2,
+                          &ok);
+            else
+                askPrice(&window, QStringLiteral("Price"), QStringLiteral("Price"), 1.0, 0.0, 10.0, 4, &ok);
         });
         QVERIFY(walk.shown);
         QVERIFY2(walk.problems.isEmpty(), qPrintable(walk.problems.join(QStringLiteral("; ")) +

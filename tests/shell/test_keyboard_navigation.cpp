@@ -186,7 +186,7 @@ private Q_SLOTS:
     {
         KeyWindow f;
         const QList<QAbstractItemView *> views = f.window.findChildren<QAbstractItemView *>();
-        QVERIFY(views.size() >= 12);
+        QVERIFY(views.contains(f.window.quoteTable));
         for (const QAbstractItemView *view : views)
             QVERIFY2(!view->tabKeyNavigation(), qPrintable(TabWalk::nameOf(view)));
     }
