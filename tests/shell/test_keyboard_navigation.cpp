@@ -12,6 +12,7 @@
 #include "watchlist/quote_columns.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -72,6 +73,7 @@ struct KeyWindow
     {
         table->setCurrentCell(row, 0);
         const QRect under = table->visualItemRect(table->item(pointerRow, 0));
+        pointer = table->viewport()->mapTo(table, under.center());
         QTest::mouseMove(table->viewport(), under.center());
         table->setFocus(Qt::TabFocusReason);
     }
@@ -80,6 +82,21 @@ struct KeyWindow
     {
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);
     }
+
+    // A row menu asked for with `key`, or, for no key, as X11 delivers the Menu key: a keyboard menu
+    // request to the focus widget, here carrying the pointer's place.
+    void askForMenu(int key, int modifiers)
+    {
+        if (key != 0) {
+            pressOnFocus(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            return;
+        }
+        QWidget *focus = QApplication::focusWidget();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, pointer, focus->mapToGlobal(pointer));
+        QApplication::sendEvent(focus, &request);
+    }
+
+    QPoint pointer; // where the pointer rests, in the focused table's coordinates
 };
 
 QStringList entriesOf(const QMenu *menu)
@@ -242,6 +259,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("modifiers");
         QTest::newRow("Menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
         QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+        QTest::newRow("keyboard menu request") << 0 << 0;
     }
     // The menu opens at the current row and "Create alert" is for its symbol, wherever the pointer is.
     void watchlistMenuFromKeyboard()
@@ -266,7 +284,7 @@ private Q_SLOTS:
             menuAt = open->geometry();
             chooseEntry(QStringLiteral("Create alert"))(open);
         });
-        f.pressOnFocus(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        f.askForMenu(key, modifiers);
         QTRY_VERIFY(menu.seen);
         QCOMPARE(entries.first(), QStringLiteral("Create alert"));
         QTRY_VERIFY(dialog.seen);
@@ -303,7 +321,7 @@ private Q_SLOTS:
             open->reject();
         });
         NextWidget<QMenu> menu(chooseEntry(QStringLiteral("Create alert")));
-        f.pressOnFocus(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        f.askForMenu(key, modifiers);
         QTRY_VERIFY(menu.seen);
         QTRY_VERIFY(dialog.seen);
         QCOMPARE(dialogTitle, QStringLiteral("Create alert - ADAUSDT"));
@@ -332,7 +350,7 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), w.alertHistoryTable);
 
         NextWidget<QMenu> menu(chooseEntry(QStringLiteral("Remove alert")));
-        f.pressOnFocus(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        f.askForMenu(key, modifiers);
         QTRY_VERIFY(menu.seen);
         QTRY_COMPARE(w.alerts.size(), 1);
         QCOMPARE(w.alerts.first().target, 100.0);
@@ -360,7 +378,7 @@ private Q_SLOTS:
 
         ModalScript answers({QMessageBox::Yes});
         NextWidget<QMenu> menu(chooseEntry(QStringLiteral("Delete transaction")));
-        f.pressOnFocus(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        f.askForMenu(key, modifiers);
         QTRY_VERIFY(menu.seen);
         QTRY_COMPARE(w.portfolioTransactions.value(w.activePortfolio).size(), 1);
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("Delete Cash flow transaction of 100.00?")});
