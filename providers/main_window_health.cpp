@@ -2,6 +2,7 @@
 #include "providers/reply_check.h"
 #include "providers/reply_deadline.h"
 #include "shell/content_columns.h"
+#include "shell/keyboard_reach.h"
 #include "shell/main_window.h"
 #include "shell/themes.h"
 
@@ -228,6 +229,8 @@ void MainWindow::showApiHealthDialog()
     connect(log, &QPushButton::clicked, this, [this]() { onLogCascadeClicked(); });
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
+    letTabLeaveViews(&dialog);
+    letTabReachEveryButton(&dialog);
     dialog.exec();
 }
 

@@ -5,6 +5,7 @@
 #include "shell/main_window.h"
 #include "shell/painted_icon.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QFile>
 #include <QIcon>
@@ -96,6 +97,13 @@ void MainWindow::addApiKeyVisibilityToggle(QLineEdit *edit)
     action->setObjectName(QLatin1String(kVisibilityActionName));
     action->setCheckable(true);
     action->setToolTip(QStringLiteral("Show key"));
+    // The line edit draws the action as a button that takes no focus, which leaves the key hidden to
+    // anyone without a mouse. Tab reaches it after its field and Space toggles it; a click still leaves
+    // the focus in the field.
+    for (QObject *shown : action->associatedObjects()) {
+        if (auto *button = qobject_cast<QAbstractButton *>(shown))
+            button->setFocusPolicy(Qt::TabFocus);
+    }
     connect(action, &QAction::toggled, this,
             [this, edit](bool shown) { onApiKeyVisibilityToggled(edit, shown); });
 }

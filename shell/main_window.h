@@ -134,6 +134,9 @@ public:
     void buildRightTabs(QWidget *root, QWidget *bookPanel, QWidget *tapePage);
     void buildCentralArea(QWidget *root, QWidget *topBar, QWidget *chartPanel, QWidget *moversPage,
                           QWidget *screenerPage, QWidget *newsPage, QWidget *portfolioPage);
+    // Once every panel is in place: Tab follows the screen and leaves every table, and the row menus
+    // open from the keyboard.
+    void setupKeyboardNavigation();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     // ---- settings/: configuration directory, key file, settings file, workspace, columns ---------

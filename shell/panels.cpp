@@ -27,6 +27,7 @@ void MainWindow::buildPanels()
     QWidget *tapePage = buildTapePage(root);
     buildRightTabs(root, bookPanel, tapePage);
     buildCentralArea(root, topBar, chartPanel, moversPage, screenerPage, newsPage, portfolioPage);
+    setupKeyboardNavigation();
 }
 
 QWidget *MainWindow::buildRootWidget()

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QKeyCombination>
+#include <QList>
+#include <QPoint>
+
+#include <optional>
+
+class QAbstractItemView;
+class QWidget;
+
+// Tab and Shift+Tab leave a table for the next or the previous control, as they leave every other
+// control. A view's own Tab walks its cells and never lets go, and each new row it walks onto selects
+// another record (in the watchlist, another symbol with its streams). Applied to every item view below
+// `root`, and to `root` itself when it is one; arrows, Page Up and Down, Home and End still move inside.
+void letTabLeaveViews(QWidget *root);
+
+// Qt 6.4 makes a button box hand its focus to its first button. A box given buttons after it was made
+// sits in the focus chain after some of them, and Tab from there went back to the first button: a loop
+// of two buttons the others (Close among them) were never reached from. The boxes below `root` keep
+// their buttons in the chain and no longer stand in it themselves.
+void letTabReachEveryButton(QWidget *root);
+
+// The keys that open a row menu from the keyboard: the Menu key, and Shift+F10 for keyboards without
+// one. Shift+F10 reaches a widget as a plain key on most desktops; nothing turns it into a menu request.
+bool isRowMenuKey(QKeyCombination key);
+
+// Where a keyboard-opened row menu belongs, in the view's viewport coordinates: inside the visible part
+// of the current row, brought into view first. The menus read their row from this point, so the menu
+// acts on the current row wherever the pointer is. An empty view has no row and gets the viewport's
+// corner; a view with rows but no current one gets no menu, as any point would name a row the user did
+// not choose.
+std::optional<QPoint> rowMenuPoint(QAbstractItemView *view);
+
+// Lets the keyboard open a view's row menu (its customContextMenuRequested) at the current row: the
+// Menu key, Shift+F10, and the keyboard menu request some platforms send for the Menu key.
+void openRowMenuFromKeyboard(QAbstractItemView *view);
+
+// Chains the focus order of `order` as given (null entries and widgets that take no focus skipped). A
+// tab widget in the list stands for its tab bar, which then takes the focus in its place.
+void chainTabOrder(const QList<QWidget *> &order);

@@ -1,0 +1,419 @@
+#include "tests/alerts/alert_window_fixture.h"
+#include "tests/support/fake_websocket_server.h"
+#include "tests/support/loopback_services.h"
+#include "tests/support/modal_script.h"
+#include "tests/support/tab_walk.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/test_main.h"
+
+#include "movers/mover_entry.h"
+#include "shell/keyboard_reach.h"
+#include "shell/main_window.h"
+#include "watchlist/quote_columns.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+
+namespace {
+
+// The real window, shown and active, with every outside service and stream on the loopback.
+struct KeyWindow
+{
+    LoopbackServices services;
+    FakeWebSocketServer streams; // after the REST services: the stream variables point here
+    TempHome home;
+    MainWindow window;
+
+    KeyWindow()
+    {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qWarning("the window was never exposed");
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            qWarning("the window never became active");
+        // The data start opens the ticker on its own schedule; let it pass first.
+        if (!QTest::qWaitFor([this]() { return window.marketDataStarted; }))
+            qWarning("the data start did not run");
+    }
+
+    // The watchlist holds only these rows, in this order, none selected.
+    void ownRows(const QStringList &symbols)
+    {
+        window.quoteTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        window.quoteTable->setRowCount(0);
+        for (const QString &symbol : symbols)
+            window.addWatchlistRow(symbol, window.classifySymbol(symbol), QStringLiteral("Yahoo"),
+                                   QStringLiteral("pending"), false);
+    }
+
+    // The depth streams asked for since `from`, by symbol, in order.
+    QStringList depthStreamsSince(int from) const
+    {
+        QStringList out;
+        const auto &handshakes = streams.handshakes();
+        for (int i = from; i < handshakes.size(); ++i) {
+            const QString named = handshakes.at(i).streams;
+            if (named.endsWith(QLatin1String("@depth20@100ms")))
+                out << named.section(QLatin1Char('@'), 0, 0);
+        }
+        return out;
+    }
+
+    // Focuses `table` with the keyboard's reason at `row`, the pointer resting on `pointerRow`.
+    void focusRow(QTableWidget *table, int row, int pointerRow)
+    {
+        table->setCurrentCell(row, 0);
+        const QRect under = table->visualItemRect(table->item(pointerRow, 0));
+        pointer = table->viewport()->mapTo(table, under.center());
+        QTest::mouseMove(table->viewport(), under.center());
+        table->setFocus(Qt::TabFocusReason);
+    }
+
+    void pressOnFocus(Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+
+    // A row menu asked for with `key`, or, for no key, as X11 delivers the Menu key: a keyboard menu
+    // request to the focus widget, here carrying the pointer's place.
+    void askForMenu(int key, int modifiers)
+    {
+        if (key != 0) {
+            pressOnFocus(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            return;
+        }
+        QWidget *focus = QApplication::focusWidget();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, pointer, focus->mapToGlobal(pointer));
+        QApplication::sendEvent(focus, &request);
+    }
+
+    QPoint pointer; // where the pointer rests, in the focused table's coordinates
+};
+
+QStringList entriesOf(const QMenu *menu)
+{
+    QStringList out;
+    for (const QAction *action : menu->actions()) {
+        if (!action->isSeparator())
+            out << action->text();
+    }
+    return out;
+}
+
+QList<QWidget *> reversedTail(const QList<QWidget *> &chain)
+{
+    QList<QWidget *> out;
+    if (chain.isEmpty())
+        return out;
+    out << chain.first();
+    for (qsizetype i = chain.size() - 1; i > 0; --i)
+        out << chain.at(i);
+    return out;
+}
+
+} // namespace
+
+class TestKeyboardNavigation : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rowMenuKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("Menu") << int(Qt::Key_Menu) << int(Qt::NoModifier) << true;
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true;
+        QTest::newRow("keypad Shift+F10")
+            << int(Qt::Key_F10) << int(Qt::ShiftModifier | Qt::KeypadModifier) << true;
+        QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier) << false;
+        QTest::newRow("Ctrl+Shift+F10")
+            << int(Qt::Key_F10) << int(Qt::ShiftModifier | Qt::ControlModifier) << false;
+        QTest::newRow("Ctrl+Menu") << int(Qt::Key_Menu) << int(Qt::ControlModifier) << false;
+        QTest::newRow("Shift+F9") << int(Qt::Key_F9) << int(Qt::ShiftModifier) << false;
+    }
+    void rowMenuKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, opens);
+        QCOMPARE(isRowMenuKey(QKeyCombination(Qt::KeyboardModifiers(modifiers), Qt::Key(key))), opens);
+    }
+
+    // Tab from the search box walks the window as it reads, once round, and Shift+Tab walks it back.
+    void tabFollowsTheScreen_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("bottomTab");
+        QTest::addColumn<int>("rightTab");
+        QTest::newRow("terminal, console and book") << 0 << 0 << 0;
+        QTest::newRow("terminal, history and tape") << 0 << 1 << 1;
+        QTest::newRow("movers") << 1 << 0 << 0;
+        QTest::newRow("screener") << 2 << 0 << 0;
+        QTest::newRow("news") << 3 << 0 << 0;
+        QTest::newRow("portfolio") << 4 << 0 << 0;
+    }
+    void tabFollowsTheScreen()
+    {
+        QFETCH(int, page);
+        QFETCH(int, bottomTab);
+        QFETCH(int, rightTab);
+        KeyWindow f;
+        MainWindow &w = f.window;
+        w.mainTabs->setCurrentIndex(page);
+        w.bottomTabs->setCurrentIndex(bottomTab);
+        w.rightTabs->setCurrentIndex(rightTab);
+        QCoreApplication::processEvents();
+
+        const QList<QWidget *> chain = TabWalk::walk(w.symbolInput, true);
+        const QStringList missed = TabWalk::missedOrRepeated(chain, TabWalk::reachableControls(&w));
+        QVERIFY2(missed.isEmpty(),
+                 qPrintable(missed.join(QStringLiteral("; ")) + QStringLiteral("\nchain: ") +
+                            TabWalk::names(chain).join(QStringLiteral(", "))));
+        const QList<QWidget *> topBar = {w.symbolInput, w.addSymbolButton, w.refreshQuotesButton,
+                                         w.mainTabs->tabBar()};
+        QCOMPARE(TabWalk::names(chain.mid(0, topBar.size())), TabWalk::names(topBar));
+
+        // The page under the main tabs, then the right pane where the page has one.
+        qsizetype right = 0;
+        while (right < chain.size() && !w.rightTabs->isAncestorOf(chain.at(right)))
+            ++right;
+        for (qsizetype i = right; i < chain.size(); ++i)
+            QVERIFY2(w.rightTabs->isAncestorOf(chain.at(i)), qPrintable(TabWalk::nameOf(chain.at(i))));
+        QCOMPARE(right == chain.size(), page != 0);
+        QCOMPARE(TabWalk::outOfReadingOrder(chain.mid(0, 3)), QStringList());
+        QCOMPARE(TabWalk::outOfReadingOrder(chain.mid(topBar.size(), right - topBar.size())), QStringList());
+        QCOMPARE(TabWalk::outOfReadingOrder(chain.mid(right)), QStringList());
+
+        const QList<QWidget *> back = TabWalk::walk(w.symbolInput, false);
+        QCOMPARE(TabWalk::names(back), TabWalk::names(reversedTail(chain)));
+    }
+
+    void everyViewLetsTabLeave()
+    {
+        KeyWindow f;
+        const QList<QAbstractItemView *> views = f.window.findChildren<QAbstractItemView *>();
+        QVERIFY(views.contains(f.window.quoteTable));
+        for (const QAbstractItemView *view : views)
+            QVERIFY2(!view->tabKeyNavigation(), qPrintable(TabWalk::nameOf(view)));
+    }
+
+    // Tab and Shift+Tab leave the watchlist from a cell where the table's own walk would have moved to
+    // another row: the row, its symbol and its streams stay.
+    void tabLeavesTheWatchlistKeepingItsRow_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("Tab at the row's last cell") << 0 << int(QuoteColumnCount - 1) << true;
+        QTest::newRow("Shift+Tab at the row's first cell") << 1 << 0 << false;
+    }
+    void tabLeavesTheWatchlistKeepingItsRow()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(bool, forward);
+        KeyWindow f;
+        MainWindow &w = f.window;
+        f.ownRows({QStringLiteral("ADAUSDT"), QStringLiteral("XRPUSDT"), QStringLiteral("DOTUSDT")});
+        const QString symbol = w.quoteTable->item(row, QuoteColumnSymbol)->text();
+        w.quoteTable->setCurrentCell(row, column);
+        QTRY_COMPARE(f.depthStreamsSince(0).value(f.depthStreamsSince(0).size() - 1), symbol.toLower());
+        const int mark = int(f.streams.handshakes().size());
+
+        w.quoteTable->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), w.quoteTable);
+        f.pressOnFocus(forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QWidget *next = TabWalk::controlOf(QApplication::focusWidget());
+        QCOMPARE(TabWalk::nameOf(next),
+                 TabWalk::nameOf(forward ? static_cast<QWidget *>(w.chartModeCombo) : w.mainTabs->tabBar()));
+        QCOMPARE(w.quoteTable->currentRow(), row);
+        QCOMPARE(w.quoteTable->currentColumn(), column);
+        QCOMPARE(w.selectedSymbol(), symbol);
+
+        // Back into the table the other way: still the same cell.
+        f.pressOnFocus(forward ? Qt::Key_Backtab : Qt::Key_Tab, forward ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(QApplication::focusWidget(), w.quoteTable);
+        QCOMPARE(w.quoteTable->currentRow(), row);
+        QCOMPARE(w.quoteTable->currentColumn(), column);
+
+        // A row the user does choose opens its streams; none other was asked for on the way.
+        w.quoteTable->setCurrentCell(2, 0);
+        QTRY_VERIFY(f.depthStreamsSince(mark).contains(QStringLiteral("dotusdt")));
+        QCOMPARE(f.depthStreamsSince(mark), QStringList{QStringLiteral("dotusdt")});
+    }
+
+    void watchlistMenuFromKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+        QTest::newRow("keyboard menu request") << 0 << 0;
+    }
+    // The menu opens at the current row and "Create alert" is for its symbol, wherever the pointer is.
+    void watchlistMenuFromKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        KeyWindow f;
+        MainWindow &w = f.window;
+        f.ownRows({QStringLiteral("AAPL"), QStringLiteral("MSFT"), QStringLiteral("NVDA")});
+        f.focusRow(w.quoteTable, 2, 0);
+        QTRY_COMPARE(QApplication::focusWidget(), w.quoteTable);
+
+        QStringList entries;
+        QRect menuAt;
+        QString dialogTitle;
+        NextWidget<QDialog> dialog([&](QDialog *open) {
+            dialogTitle = open->windowTitle();
+            open->reject();
+        });
+        NextWidget<QMenu> menu([&](QMenu *open) {
+            entries = entriesOf(open);
+            menuAt = open->geometry();
+            chooseEntry(QStringLiteral("Create alert"))(open);
+        });
+        f.askForMenu(key, modifiers);
+        QTRY_VERIFY(menu.seen);
+        QCOMPARE(entries.first(), QStringLiteral("Create alert"));
+        QTRY_VERIFY(dialog.seen);
+        QCOMPARE(dialogTitle, QStringLiteral("Create alert - NVDA"));
+        QCOMPARE(w.selectedSymbol(), QStringLiteral("NVDA"));
+        // Opened at the row, not at the pointer: the current row's line holds the menu's corner.
+        const QRect rowRect = w.quoteTable->visualItemRect(w.quoteTable->item(2, 0));
+        const QPoint rowTop = w.quoteTable->viewport()->mapToGlobal(rowRect.topLeft());
+        QVERIFY2(menuAt.top() >= rowTop.y() && menuAt.top() <= rowTop.y() + rowRect.height(),
+                 qPrintable(QStringLiteral("menu at %1, row at %2").arg(menuAt.top()).arg(rowTop.y())));
+    }
+
+    void moversMenuFromKeyboard_data() { watchlistMenuFromKeyboard_data(); }
+    void moversMenuFromKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        KeyWindow f;
+        MainWindow &w = f.window;
+        f.ownRows({QStringLiteral("AAPL")});
+        w.mainTabs->setCurrentIndex(1);
+        w.moversTimer.stop();
+        w.fillMoversTable(w.gainersTable,
+                          {{QStringLiteral("SOLUSDT"), 150.0, 9.0, 1e6, 1e8},
+                           {QStringLiteral("ADAUSDT"), 0.5, 7.0, 1e6, 5e5},
+                           {QStringLiteral("DOTUSDT"), 6.0, 5.0, 1e6, 6e6}},
+                          true);
+        f.focusRow(w.gainersTable, 1, 2);
+        QTRY_COMPARE(QApplication::focusWidget(), w.gainersTable);
+
+        QString dialogTitle;
+        NextWidget<QDialog> dialog([&](QDialog *open) {
+            dialogTitle = open->windowTitle();
+            open->reject();
+        });
+        NextWidget<QMenu> menu(chooseEntry(QStringLiteral("Create alert")));
+        f.askForMenu(key, modifiers);
+        QTRY_VERIFY(menu.seen);
+        QTRY_VERIFY(dialog.seen);
+        QCOMPARE(dialogTitle, QStringLiteral("Create alert - ADAUSDT"));
+        QCOMPARE(w.selectedSymbol(), QStringLiteral("ADAUSDT"));
+    }
+
+    void alertHistoryMenuFromKeyboard_data() { watchlistMenuFromKeyboard_data(); }
+    void alertHistoryMenuFromKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        KeyWindow f;
+        MainWindow &w = f.window;
+        w.alertHistoryTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        w.bottomTabs->setCurrentIndex(1);
+        for (const double target : {100.0, 200.0}) {
+            PriceAlert alert;
+            alert.symbol = QStringLiteral("AAPL");
+            alert.target = target;
+            alert.above = true;
+            w.alerts.append(alert);
+            w.appendAlertHistory(alert, QStringLiteral("Armed"), 0.0, QStringLiteral("Active"));
+        }
+        QCOMPARE(w.alertHistoryTable->rowCount(), 2);
+        f.focusRow(w.alertHistoryTable, 1, 0);
+        QTRY_COMPARE(QApplication::focusWidget(), w.alertHistoryTable);
+
+        NextWidget<QMenu> menu(chooseEntry(QStringLiteral("Remove alert")));
+        f.askForMenu(key, modifiers);
+        QTRY_VERIFY(menu.seen);
+        QTRY_COMPARE(w.alerts.size(), 1);
+        QCOMPARE(w.alerts.first().target, 100.0);
+    }
+
+    void transactionsMenuFromKeyboard_data() { watchlistMenuFromKeyboard_data(); }
+    void transactionsMenuFromKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        KeyWindow f;
+        MainWindow &w = f.window;
+        w.transactionsTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        w.portfolioTransactions[w.activePortfolio] = {
+            {QStringLiteral("2026-01-02T10:00:00"), QStringLiteral("cash"), QString(), 100.0,
+             QStringLiteral("BRL"), QString()},
+            {QStringLiteral("2026-01-03T10:00:00"), QStringLiteral("cash"), QString(), 250.0,
+             QStringLiteral("BRL"), QString()}};
+        w.refreshPortfolioTransactions();
+        w.mainTabs->setCurrentIndex(4);
+        w.portfolioTabs->setCurrentIndex(1);
+        QCOMPARE(w.transactionsTable->rowCount(), 2);
+        f.focusRow(w.transactionsTable, 0, 1);
+        QTRY_COMPARE(QApplication::focusWidget(), w.transactionsTable);
+
+        ModalScript answers({QMessageBox::Yes});
+        NextWidget<QMenu> menu(chooseEntry(QStringLiteral("Delete transaction")));
+        f.askForMenu(key, modifiers);
+        QTRY_VERIFY(menu.seen);
+        QTRY_COMPARE(w.portfolioTransactions.value(w.activePortfolio).size(), 1);
+        QCOMPARE(answers.texts(), QStringList{QStringLiteral("Delete Cash flow transaction of 100.00?")});
+        QCOMPARE(w.portfolioTransactions.value(w.activePortfolio).first().amount, 250.0);
+    }
+
+    // A keyboard request for a menu in a table that has rows but no current row opens nothing: any
+    // row it acted on would be one the user did not choose. An empty table still gets its menu.
+    void keyboardMenuNeedsACurrentRow()
+    {
+        KeyWindow f;
+        MainWindow &w = f.window;
+        w.bottomTabs->setCurrentIndex(1);
+        w.alertHistory.clear();
+        w.refreshAlertHistoryTable();
+        w.alertHistoryTable->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), w.alertHistoryTable);
+        {
+            QStringList entries;
+            NextWidget<QMenu> menu([&](QMenu *open) {
+                entries = entriesOf(open);
+                open->close();
+            });
+            f.pressOnFocus(Qt::Key_F10, Qt::ShiftModifier);
+            QTRY_VERIFY(menu.seen);
+            QVERIFY(entries.contains(QStringLiteral("Clear history")));
+        }
+        PriceAlert alert;
+        alert.symbol = QStringLiteral("AAPL");
+        alert.target = 10.0;
+        w.appendAlertHistory(alert, QStringLiteral("Armed"), 0.0, QStringLiteral("Active"));
+        w.alertHistoryTable->setCurrentIndex(QModelIndex());
+        QVERIFY(!rowMenuPoint(w.alertHistoryTable).has_value());
+    }
+};
+
+MVX_TEST_MAIN(TestKeyboardNavigation)
+#include "test_keyboard_navigation.moc"
