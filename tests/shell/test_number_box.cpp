@@ -99,6 +99,7 @@ private Q_SLOTS:
         QTest::newRow("a point alone") << "," << partial << 0.0 << 0;
         QTest::newRow("two commas") << "1,2,3" << partial << 0.0 << 0;
         QTest::newRow("a point and a comma") << "1.2,3" << partial << 0.0 << 0;
+        QTest::newRow("a second point at the end") << "1,2," << partial << 0.0 << 0;
         QTest::newRow("thousands and decimals") << "1,000.50" << partial << 0.0 << 0;
         QTest::newRow("digits past a double") << QString(400, QLatin1Char('9')) << partial << 0.0 << 0;
         QTest::newRow("letter") << "1a" << foreign << 0.0 << 0;
