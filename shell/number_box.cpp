@@ -136,12 +136,6 @@ bool keepsTypedText(const QAbstractSpinBox *box, bool held)
 {
     return held && !box->hasAcceptableInput();
 }
-
-// The window going inactive ends the edit too, before the focus leaves.
-bool deactivates(const QWidget *box, const QEvent *event)
-{
-    return event->type() == QEvent::ActivationChange && !box->isActiveWindow();
-}
 } // namespace
 
 // Without OK a box takes a value only when editing ends: what it holds while a number is typed would be
@@ -167,15 +161,6 @@ void NumberBox::focusOutEvent(QFocusEvent *event)
     lineEdit()->event(event);
     QWidget::focusOutEvent(event);
     Q_EMIT editingFinished();
-}
-
-void NumberBox::changeEvent(QEvent *event)
-{
-    if (deactivates(this, event) && keepsTypedText(this, held)) {
-        QWidget::changeEvent(event);
-        return;
-    }
-    QDoubleSpinBox::changeEvent(event);
 }
 
 QValidator::State NumberBox::validate(QString &input, int &) const
@@ -230,15 +215,6 @@ void WholeNumberBox::focusOutEvent(QFocusEvent *event)
     lineEdit()->event(event);
     QWidget::focusOutEvent(event);
     Q_EMIT editingFinished();
-}
-
-void WholeNumberBox::changeEvent(QEvent *event)
-{
-    if (deactivates(this, event) && keepsTypedText(this, held)) {
-        QWidget::changeEvent(event);
-        return;
-    }
-    QSpinBox::changeEvent(event);
 }
 
 QValidator::State WholeNumberBox::validate(QString &input, int &) const

@@ -71,7 +71,6 @@ public:
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     bool held = false;
@@ -97,7 +96,6 @@ public:
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     bool held = false;

@@ -466,12 +466,13 @@ private Q_SLOTS:
         QCOMPARE(f.window.activePositions().at(1), before);
         DialogScript script;
         if (price)
-            script.number(10).typedAndLeft(typed, way);
-        else if (number)
-            script.typedAndLeft(typed, way).number(150);
-        else
-            script.typedAndLeft(typed, way);
-        Fixture::run(script, [&]() { f.window.editPositionRow(rowOf(f.window.positionsTable, "AAPL")); });
+            script.number(10);
+        script.typedAndLeft(typed, way);
+        if (!price)
+            script.number(150); // the average price's dialog, which opens only once a quantity is taken
+        f.window.editPositionRow(rowOf(f.window.positionsTable, "AAPL"));
+        QVERIFY(!script.failed());
+        QCOMPARE(script.seen.size(), price || number ? 2 : 1);
         QCOMPARE(script.left.size(), 1);
         const DialogScript::Left &left = script.left.first();
         const bool byEnter = way == Leaving::Return || way == Leaving::Enter;
