@@ -59,7 +59,6 @@ public:
     // what is typed (keyboard tracking on), so that OK takes what is shown even clicked where a button
     // takes no focus, and ends no edit on a text that is no number.
     void setHeldByOk(bool held);
-    bool heldByOk() const { return held; }
 
     QValidator::State validate(QString &input, int &pos) const override;
     double valueFromText(const QString &text) const override;
@@ -86,7 +85,6 @@ public:
     explicit WholeNumberBox(QWidget *parent = nullptr);
 
     void setHeldByOk(bool held);
-    bool heldByOk() const { return held; }
 
     QValidator::State validate(QString &input, int &pos) const override;
     int valueFromText(const QString &text) const override;
