@@ -127,9 +127,41 @@ public:
 private:
     QAbstractSpinBox *box;
 };
+
+// Qt ends an edit on a text it cannot take by putting the box's value back and writing it over the
+// text. A box a dialog's OK waits for has followed the typed text (keyboard tracking on), so that value
+// is the last number on the way to what is typed ("1.234" of "1.234,56"): the text would read as a
+// number the user never meant, and OK would take it. Such a box keeps its text instead.
+bool keepsTypedText(const QAbstractSpinBox *box, bool held)
+{
+    return held && !box->hasAcceptableInput();
+}
 } // namespace
 
-NumberBox::NumberBox(QWidget *parent) : QDoubleSpinBox(parent) {}
+// Without OK a box takes a value only when editing ends: what it holds while a number is typed would be
+// each number on the way to it, and a text that is no number would leave the last of them behind.
+NumberBox::NumberBox(QWidget *parent) : QDoubleSpinBox(parent)
+{
+    setKeyboardTracking(false);
+}
+
+void NumberBox::setHeldByOk(bool isHeld)
+{
+    held = isHeld;
+    setKeyboardTracking(held);
+}
+
+void NumberBox::focusOutEvent(QFocusEvent *event)
+{
+    if (!keepsTypedText(this, held)) {
+        QDoubleSpinBox::focusOutEvent(event);
+        return;
+    }
+    // Qt's own leaving, less the value written over the text.
+    lineEdit()->event(event);
+    QWidget::focusOutEvent(event);
+    Q_EMIT editingFinished();
+}
 
 QValidator::State NumberBox::validate(QString &input, int &) const
 {
@@ -163,7 +195,27 @@ void NumberBox::stepBy(int steps)
     QDoubleSpinBox::stepBy(steps);
 }
 
-WholeNumberBox::WholeNumberBox(QWidget *parent) : QSpinBox(parent) {}
+WholeNumberBox::WholeNumberBox(QWidget *parent) : QSpinBox(parent)
+{
+    setKeyboardTracking(false);
+}
+
+void WholeNumberBox::setHeldByOk(bool isHeld)
+{
+    held = isHeld;
+    setKeyboardTracking(held);
+}
+
+void WholeNumberBox::focusOutEvent(QFocusEvent *event)
+{
+    if (!keepsTypedText(this, held)) {
+        QSpinBox::focusOutEvent(event);
+        return;
+    }
+    lineEdit()->event(event);
+    QWidget::focusOutEvent(event);
+    Q_EMIT editingFinished();
+}
 
 QValidator::State WholeNumberBox::validate(QString &input, int &) const
 {
@@ -208,6 +260,10 @@ void holdOkForNumbers(QDialogButtonBox *buttons, const QList<QAbstractSpinBox *>
         accept->setEnabled(all);
     };
     for (QAbstractSpinBox *box : boxes) {
+        if (auto *number = qobject_cast<NumberBox *>(box))
+            number->setHeldByOk(true);
+        else if (auto *whole = qobject_cast<WholeNumberBox *>(box))
+            whole->setHeldByOk(true);
         // Typing changes the text; a step or a value set in code, and the last value put back when
         // editing ends, change it with the text's own signals blocked.
         QObject::connect(box->findChild<QLineEdit *>(), &QLineEdit::textChanged, accept, recheck);

@@ -42,14 +42,23 @@ QString writtenNumber(double value, int fewest, int most);
 // A box for a number that reads what is typed as readNumberText does and writes as writtenNumber
 // does, with all its decimals, whatever the locale. A digit past the box's decimals is refused, as Qt's
 // boxes refuse it. A text that is no number, out of range, or with a point in a box without decimals
-// (where "1,000" is no thousand, and no one either) is shown as typed but not taken: a dialog's OK waits
-// (holdOkForNumbers) and a box without one goes back to its last value when editing ends.
+// (where "1,000" is no thousand, and no one either) is shown as typed but never taken, however editing
+// ends (Enter, Tab, a click elsewhere, the window losing focus):
+// - a box a dialog's OK waits for (holdOkForNumbers) keeps the text as typed, and OK goes on waiting;
+// - any other box goes back to its last value and its text, and no one listening sees a change. Such a
+//   box takes a value only when editing ends on a number (keyboard tracking off): while "1.234,56" is
+//   typed, "1.234" is on the way and no number the user meant.
 class NumberBox : public QDoubleSpinBox
 {
     Q_OBJECT
 
 public:
     explicit NumberBox(QWidget *parent = nullptr);
+
+    // Marks the box as one a dialog's OK waits for; holdOkForNumbers marks its boxes. Such a box follows
+    // what is typed (keyboard tracking on), so that OK takes what is shown even clicked where a button
+    // takes no focus, and ends no edit on a text that is no number.
+    void setHeldByOk(bool held);
 
     QValidator::State validate(QString &input, int &pos) const override;
     double valueFromText(const QString &text) const override;
@@ -58,6 +67,12 @@ public:
     void fixup(QString &input) const override;
     // A text that is no number is not stepped from, and stays as typed.
     void stepBy(int steps) override;
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    bool held = false;
 };
 
 // The same for a whole number (the chart's indicator periods): "20" is 20; "20,5", "2,0" and "20," are
@@ -69,17 +84,26 @@ class WholeNumberBox : public QSpinBox
 public:
     explicit WholeNumberBox(QWidget *parent = nullptr);
 
+    void setHeldByOk(bool held);
+
     QValidator::State validate(QString &input, int &pos) const override;
     int valueFromText(const QString &text) const override;
     QString textFromValue(int value) const override;
     void fixup(QString &input) const override;
     void stepBy(int steps) override;
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    bool held = false;
 };
 
 // As in QInputDialog, the OK button of `buttons` waits while any of `boxes` holds a text that is no
 // number in range: a click on it then would take the value shown before instead of what is typed.
 // Enter in a box that holds no number does nothing either, where Qt's box would put its last value
-// back and let the dialog take it in the same key press.
+// back and let the dialog take it in the same key press. The boxes are marked held (setHeldByOk), so
+// that leaving one keeps what is typed in it.
 void holdOkForNumbers(QDialogButtonBox *buttons, const QList<QAbstractSpinBox *> &boxes);
 
 // Modal input boxes for one number, laid out as QInputDialog lays out its own (the label, the box, OK

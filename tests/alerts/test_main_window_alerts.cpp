@@ -15,6 +15,9 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
+#include <cmath>
+#include <limits>
+#include <memory>
 #include <tuple>
 
 namespace {
@@ -1002,10 +1005,7 @@ private Q_SLOTS:
     }
 
     // Two decimal points are no target: OK waits, Enter does nothing, and nothing is armed.
-    void aTargetWithTwoPointsArmsNothing_data()
-    {
-        addTwoPointRows();
-    }
+    void aTargetWithTwoPointsArmsNothing_data() { addTwoPointRows(); }
 
     void aTargetWithTwoPointsArmsNothing()
     {
@@ -1036,6 +1036,65 @@ private Q_SLOTS:
         QVERIFY(stillOpen);
         QCOMPARE(left, typed);
         QVERIFY(f.window.alerts.isEmpty());
+    }
+
+    // However the target's edit ends (the click lands on "Repeat after trigger"), a text that is no number
+    // stays as typed, OK waits and nothing is armed; a number is armed as typed, with OK or with Enter.
+    void leavingTheTarget_data()
+    {
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        addLeavingRows({{"1.234,56", none}, {"1,2,3", none}, {"", none}, {"0,5", 0.5}, {",5", 0.5}});
+    }
+
+    void leavingTheTarget()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(int, leaving);
+        QFETCH(double, value);
+        const Leaving way = Leaving(leaving);
+        const bool number = !std::isnan(value);
+        DefaultLocale system(locale);
+        AlertWindow f;
+        f.addRow("USDCUSDT");
+        f.quote("USDCUSDT", 1.0037);
+        bool focused = false, open = false, okOn = false, focusLeft = false;
+        QString left;
+        NextWidget<QDialog> dialog([&](QDialog *d) {
+            auto *box = d->findChild<PriceBox *>("alertTargetSpin");
+            auto *repeat = d->findChild<QCheckBox *>("alertRepeatCheck");
+            focused = box && repeat && clickIntoBox(box);
+            if (focused) {
+                typeIntoBox(box, typed);
+                const std::unique_ptr<QWidget> other = leaveBox(box, way, repeat);
+                open = d->isVisible();
+                okOn = okEnabled(d);
+                focusLeft = !box->hasFocus();
+                left = shownBoxText(box);
+            }
+            if (d->isVisible())
+                clickOk(d);
+            if (d->isVisible())
+                d->reject();
+        });
+        f.window.showCreateAlertDialog("USDCUSDT");
+        QVERIFY(dialog.seen);
+        QVERIFY(focused);
+        const bool byEnter = way == Leaving::Return || way == Leaving::Enter;
+        if (!byEnter)
+            QVERIFY(focusLeft);
+        if (number) {
+            QCOMPARE(open, !byEnter);
+            QCOMPARE(f.window.alerts.size(), 1);
+            QCOMPARE(f.window.alerts[0].target, value);
+            QVERIFY(f.console().contains(QStringLiteral("Alert armed: USDCUSDT >= 0.5000")));
+            return;
+        }
+        QVERIFY(open);
+        QVERIFY(!okOn);
+        QCOMPARE(left, typed);
+        QVERIFY(f.window.alerts.isEmpty());
+        QVERIFY(f.savedSettings().value("alerts").toArray().isEmpty());
     }
 
     // After a step the target is selected: the digit typed next replaces it, and OK arms that.

@@ -11,6 +11,10 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 
+#include <cmath>
+#include <limits>
+#include <memory>
+
 namespace {
 QJsonObject json(const char *text)
 {
@@ -775,6 +779,118 @@ private Q_SLOTS:
         QCOMPARE(f.chart.drawingList().size(), 1);
         const Drawing &trend = f.chart.drawingList().first();
         QCOMPARE(box == 0 ? trend.price1 : trend.price2, 101.25);
+    }
+
+    // However the start price's edit ends (the click lands on the end price), a text that is no number
+    // stays as typed, OK waits and nothing is drawn; a number is the start price drawn.
+    void leavingATrendPrice_data()
+    {
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        addLeavingRows({{"1.234,56", none}, {"1,2,3", none}, {"101,25", 101.25}, {",5", 0.5}});
+    }
+
+    void leavingATrendPrice()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(int, leaving);
+        QFETCH(double, value);
+        const Leaving way = Leaving(leaving);
+        const bool byEnter = way == Leaving::Return || way == Leaving::Enter;
+        DefaultLocale system(locale);
+        SeriesFixture f;
+        bool focused = false, open = false, okOn = false, focusLeft = false;
+        QString left;
+        ModalAnswers answers;
+        answers.then([&](QWidget *widget) {
+            const QList<PriceBox *> boxes = widget->findChildren<PriceBox *>();
+            focused = boxes.size() == 2 && clickIntoBox(boxes.at(0));
+            if (focused) {
+                typeIntoBox(boxes.at(0), typed);
+                const std::unique_ptr<QWidget> other = leaveBox(boxes.at(0), way, boxes.at(1));
+                open = widget->isVisible();
+                okOn = okEnabled(widget);
+                focusLeft = !boxes.at(0)->hasFocus();
+                left = shownBoxText(boxes.at(0));
+            }
+            if (widget->isVisible())
+                clickOk(widget);
+            if (widget->isVisible())
+                widget->close();
+        });
+        f.chart.setChartTool(PriceChart::TrendLine);
+        f.chart.setTrendPreview(QPointF(100, 60));
+        f.chart.addTrendDrawing(QPointF(300, 150));
+        QVERIFY(answers.allUsed());
+        QVERIFY(focused);
+        if (!byEnter)
+            QVERIFY(focusLeft);
+        if (!std::isnan(value)) {
+            QCOMPARE(open, !byEnter);
+            QCOMPARE(f.chart.drawingList().size(), 1);
+            QCOMPARE(f.chart.drawingList().first().price1, value);
+            return;
+        }
+        QVERIFY(open);
+        QVERIFY(!okOn);
+        QCOMPARE(left, typed);
+        QVERIFY(f.chart.drawingList().isEmpty());
+    }
+
+    // However a period's edit ends, a text that is no whole number stays as typed and OK waits: the
+    // period stays. A whole number is the period.
+    void leavingAPeriod_data()
+    {
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        addLeavingRows(
+            {{"2,5", none}, {"1.234,56", none}, {"55", 55}},
+            {Leaving::Tab, Leaving::Backtab, Leaving::OtherWindow, Leaving::Return, Leaving::Enter});
+    }
+
+    void leavingAPeriod()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(int, leaving);
+        QFETCH(double, value);
+        const Leaving way = Leaving(leaving);
+        const bool byEnter = way == Leaving::Return || way == Leaving::Enter;
+        DefaultLocale system(locale);
+        SeriesFixture f;
+        bool focused = false, open = false, okOn = false, focusLeft = false;
+        QString left;
+        ModalAnswers answers;
+        answers.then([&](QWidget *widget) {
+            QAbstractSpinBox *box = numberDialogBox(widget);
+            focused = box && clickIntoBox(box);
+            if (focused) {
+                typeIntoBox(box, typed);
+                const std::unique_ptr<QWidget> other = leaveBox(box, way);
+                open = widget->isVisible();
+                okOn = okEnabled(widget);
+                focusLeft = !box->hasFocus();
+                left = shownBoxText(box);
+            }
+            if (widget->isVisible())
+                clickOk(widget);
+            if (widget->isVisible())
+                widget->close();
+        });
+        int sma = 20;
+        f.chart.askIndicatorPeriod(QStringLiteral("SMA period"), sma);
+        QVERIFY(answers.allUsed());
+        QVERIFY(focused);
+        if (!byEnter)
+            QVERIFY(focusLeft);
+        if (!std::isnan(value)) {
+            QCOMPARE(open, !byEnter);
+            QCOMPARE(sma, int(value));
+            return;
+        }
+        QVERIFY(open);
+        QVERIFY(!okOn);
+        QCOMPARE(left, typed);
+        QCOMPARE(sma, 20);
     }
 
     // An indicator's period typed key by key: a comma or a point makes no period, in either locale.

@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 Q_DECLARE_METATYPE(PortfolioTransaction)
@@ -401,10 +403,7 @@ private Q_SLOTS:
     }
 
     // Two decimal points are no number: every dialog of the portfolio waits, and nothing is stored.
-    void twoPointsAreNoNumber_data()
-    {
-        addTwoPointRows();
-    }
+    void twoPointsAreNoNumber_data() { addTwoPointRows(); }
 
     void twoPointsAreNoNumber()
     {
@@ -425,6 +424,80 @@ private Q_SLOTS:
         QCOMPARE(quantity.waited + price.waited + amount.waited, (QList<bool>{true, true, true}));
         QCOMPARE(f.window.activePositions(), positions);
         QCOMPARE(f.window.portfolioTransactions.value("Main").size(), 2);
+    }
+
+    // However the edit of a position's quantity or average price ends, a text that is no number stays as
+    // typed and OK waits: the position stays as it was. A number is stored and saved.
+    void leavingAnEditedPosition_data()
+    {
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        const QList<Leaving> ways{Leaving::Tab, Leaving::Backtab, Leaving::OtherWindow, Leaving::Return,
+                                  Leaving::Enter};
+        QTest::addColumn<bool>("price"); // the average price's dialog, else the quantity's
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("leaving");
+        QTest::addColumn<double>("value");
+        for (bool price : {false, true}) {
+            for (const char *locale : {"C", "pt_BR"}) {
+                for (const auto &[typed, value] :
+                     QList<QPair<QString, double>>{{"1.234,56", none}, {"1,2,3", none}, {"0,5", 0.5}}) {
+                    for (Leaving way : ways)
+                        QTest::addRow("%s, %s, %s, %s", price ? "average price" : "quantity", locale,
+                                      qPrintable(typed), leavingName(way))
+                            << price << QString::fromLatin1(locale) << typed << int(way) << value;
+                }
+            }
+        }
+    }
+
+    void leavingAnEditedPosition()
+    {
+        QFETCH(bool, price);
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(int, leaving);
+        QFETCH(double, value);
+        const Leaving way = Leaving(leaving);
+        const bool number = !std::isnan(value);
+        DefaultLocale system(locale);
+        Fixture f;
+        const PortfolioPosition before{"AAPL", 10, 150};
+        QCOMPARE(f.window.activePositions().at(1), before);
+        DialogScript script;
+        if (price)
+            script.number(10);
+        script.typedAndLeft(typed, way);
+        if (!price)
+            script.number(150); // the average price's dialog, which opens only once a quantity is taken
+        f.window.editPositionRow(rowOf(f.window.positionsTable, "AAPL"));
+        QVERIFY(!script.failed());
+        QCOMPARE(script.seen.size(), price || number ? 2 : 1);
+        QCOMPARE(script.left.size(), 1);
+        const DialogScript::Left &left = script.left.first();
+        const bool byEnter = way == Leaving::Return || way == Leaving::Enter;
+        if (!byEnter)
+            QVERIFY(left.focusLeft);
+        if (number) {
+            QCOMPARE(left.open, !byEnter);
+            const PortfolioPosition after{"AAPL", price ? 10 : value, price ? value : 150};
+            QCOMPARE(f.window.activePositions().at(1), after);
+            const QJsonObject saved = f.savedPortfolios()
+                                          .value("items")
+                                          .toArray()
+                                          .at(0)
+                                          .toObject()
+                                          .value("positions")
+                                          .toArray()
+                                          .at(1)
+                                          .toObject();
+            QCOMPARE(saved.value(price ? "average_price" : "quantity").toDouble(), value);
+            return;
+        }
+        QVERIFY(left.open);
+        QVERIFY(!left.okOn);
+        QCOMPARE(left.shown, typed);
+        QCOMPARE(f.window.activePositions().at(1), before);
     }
 
     void recordsACashFlow()

@@ -139,6 +139,12 @@ private Q_SLOTS:
                                        << "USD";
         QTest::newRow("coin in TUSD") << "BTCTUSD"
                                       << "USD";
+        QTest::newRow("coin in BUSD") << "BTCBUSD"
+                                      << "USD";
+        QTest::newRow("coin in USDP") << "BTCUSDP"
+                                      << "USD";
+        QTest::newRow("coin in DAI") << "BTCDAI"
+                                     << "USD";
         QTest::newRow("coin in dollars") << "BTCUSD"
                                          << "USD";
         QTest::newRow("coin in reais") << "BTCBRL"

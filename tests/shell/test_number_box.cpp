@@ -13,7 +13,7 @@
 #include <limits>
 
 namespace {
-// A filter box as the panels build it: no OK, the value taken when editing ends.
+// A filter box as the panels build it: no OK, so the value is taken when editing ends.
 struct FilterBox
 {
     NumberBox box;
@@ -26,7 +26,6 @@ struct FilterBox
         box.setValue(value);
         box.setPrefix(prefix);
         box.setSuffix(suffix);
-        box.setKeyboardTracking(false);
     }
 };
 
@@ -99,6 +98,7 @@ private Q_SLOTS:
         QTest::newRow("a point alone") << "," << partial << 0.0 << 0;
         QTest::newRow("two commas") << "1,2,3" << partial << 0.0 << 0;
         QTest::newRow("a point and a comma") << "1.2,3" << partial << 0.0 << 0;
+        QTest::newRow("a second point at the end") << "1,2," << partial << 0.0 << 0;
         QTest::newRow("thousands and decimals") << "1,000.50" << partial << 0.0 << 0;
         QTest::newRow("digits past a double") << QString(400, QLatin1Char('9')) << partial << 0.0 << 0;
         QTest::newRow("letter") << "1a" << foreign << 0.0 << 0;
@@ -177,6 +177,7 @@ private Q_SLOTS:
             // The box starts at 2 and holds 0 .. 1e9; its prefix is "Min ".
             *row("comma") << 6 << "0,5" << 0.5 << "Min 0.500000";
             *row("point") << 6 << "0.5" << 0.5 << "Min 0.500000";
+            *row("a point typed first") << 6 << ",5" << 0.5 << "Min 0.500000";
             *row("comma, six decimals") << 6 << "0,000001" << 0.000001 << "Min 0.000001";
             *row("a comma is no thousands separator") << 6 << "1,000" << 1.0 << "Min 1.000000";
             *row("two commas") << 6 << "1,2,3" << 2.0 << "Min 2.000000";
@@ -247,7 +248,6 @@ private Q_SLOTS:
         auto *box = new NumberBox(&window);
         box->setRange(0.0, 1000.0);
         box->setValue(3.0);
-        box->setKeyboardTracking(false);
         auto *other = new QLineEdit(&window);
         other->move(0, 40);
         window.show();
@@ -331,6 +331,8 @@ private Q_SLOTS:
                 << name << QStringList{"1000,50"} << QList<bool>{true} << true << 1000.5;
             QTest::newRow(qPrintable(name + ", with a point"))
                 << name << QStringList{"1000.5"} << QList<bool>{true} << true << 1000.5;
+            QTest::newRow(qPrintable(name + ", a comma typed first"))
+                << name << QStringList{",5"} << QList<bool>{true} << true << 0.5;
             QTest::newRow(qPrintable(name + ", withdrawal"))
                 << name << QStringList{"-250,75"} << QList<bool>{true} << true << -250.75;
             QTest::newRow(qPrintable(name + ", two commas"))

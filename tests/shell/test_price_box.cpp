@@ -15,16 +15,19 @@
 #include <limits>
 
 namespace {
-// A box as the price dialogs build it: eight decimals, the least positive tick up to 1e9.
+// A box as the price dialogs build it: eight decimals, the least positive tick up to 1e9, and an OK
+// that waits for it.
 struct PriceBoxFixture
 {
     PriceBox box;
+    QDialogButtonBox buttons{QDialogButtonBox::Ok | QDialogButtonBox::Cancel};
 
     explicit PriceBoxFixture(double value)
     {
         box.setDecimals(8);
         box.setRange(0.00000001, 1e9);
         box.setValue(value);
+        holdOkForNumbers(&buttons, {&box});
     }
 };
 

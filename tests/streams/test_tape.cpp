@@ -12,11 +12,14 @@
 #include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabWidget>
 
+#include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -132,8 +135,7 @@ private Q_SLOTS:
     }
 
     // The least size typed key by key: a comma is the decimal point in either locale, and the tape keeps
-    // the trades from it up. The box follows the keys, so a text that ends as no number leaves the last
-    // number typed ("2,5" of "2,5,0"), never the digits run together.
+    // the trades from it up.
     void theLeastSizeIsTypedAsWritten_data()
     {
         QTest::addColumn<QString>("locale");
@@ -144,7 +146,6 @@ private Q_SLOTS:
             QTest::newRow(qPrintable(name + ", a comma")) << name << "0,5" << 0.5;
             QTest::newRow(qPrintable(name + ", a point")) << name << "0.5" << 0.5;
             QTest::newRow(qPrintable(name + ", a comma is no thousands separator")) << name << "1,000" << 1.0;
-            QTest::newRow(qPrintable(name + ", two commas")) << name << "2,5,0" << 2.5;
         }
     }
 
@@ -162,6 +163,45 @@ private Q_SLOTS:
         QCOMPARE(shownBoxText(box), QStringLiteral("Min %1").arg(value, 0, 'f', 6));
         QVERIFY(!f.window.tapeRowPassesFilter(QStringLiteral("BUY"), value * 0.99));
         QVERIFY(f.window.tapeRowPassesFilter(QStringLiteral("BUY"), value));
+    }
+
+    // However its edit ends, a least size that is no number gives nothing: the last size comes back with
+    // its text, the tape is not rebuilt and keeps the same trades. A number is the least size from then.
+    void leavingTheLeastSize_data()
+    {
+        addLeavingRows({{"1.234,56", kNaN}, {"1,2,3", kNaN}, {"", kNaN}, {"0,5", 0.5}, {",5", 0.5}});
+    }
+
+    void leavingTheLeastSize()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(int, leaving);
+        QFETCH(double, value);
+        DefaultLocale system(locale);
+        ShownWindow shown(QStringLiteral("coffee_dark"), QStringLiteral("en"));
+        MainWindow &window = shown.window;
+        QVERIFY(RightPane::fillTapeWithTrades(shown));
+        const QStringList sizes = StreamWindow::column(window.tapeTable, 2);
+        QDoubleSpinBox *box = window.tapeMinSizeSpin;
+        QSignalSpy changes(box, &QDoubleSpinBox::valueChanged);
+        QVERIFY(clickIntoBox(box));
+        typeIntoBox(box, typed);
+        QCOMPARE(shownBoxText(box), QStringLiteral("Min ") + typed);
+        const std::unique_ptr<QWidget> other = leaveBox(box, Leaving(leaving), window.tapeTable->viewport());
+        if (Leaving(leaving) != Leaving::Return && Leaving(leaving) != Leaving::Enter)
+            QVERIFY(!box->hasFocus());
+        const bool number = !std::isnan(value);
+        QCOMPARE(box->value(), number ? value : 0.0);
+        QCOMPARE(shownBoxText(box), QStringLiteral("Min %1").arg(number ? value : 0.0, 0, 'f', 6));
+        QCOMPARE(changes.size(), number ? 1 : 0);
+        if (number) {
+            QVERIFY(!window.tapeRowPassesFilter(QStringLiteral("Buy"), value * 0.99));
+            QVERIFY(window.tapeRowPassesFilter(QStringLiteral("Buy"), value));
+        } else {
+            QCOMPARE(StreamWindow::column(window.tapeTable, 2), sizes);
+            QVERIFY(window.tapeRowPassesFilter(QStringLiteral("Buy"), 0.00012));
+        }
     }
 
     void quoteRowsFollowTheSelectedEquity()

@@ -3,12 +3,15 @@
 #include "shell/price_box.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <memory>
 
 // Replaces a number box's text as a user does: selects it all (Ctrl+A), then types `text` key by key,
 // each character the key a user presses for it: "0,5" types a comma, "0.5" a point, whatever the locale.
@@ -72,4 +75,111 @@ inline bool clickOk(QWidget *dialog)
         return false;
     QTest::mouseClick(ok, Qt::LeftButton);
     return true;
+}
+
+// The ways a user ends an edit in a box: Tab or Shift+Tab out of it, a click on another control of its
+// window, another window taking the focus (the box's window losing it), Return or the keypad's Enter.
+enum class Leaving
+{
+    Tab,
+    Backtab,
+    Click,
+    OtherWindow,
+    Return,
+    Enter
+};
+
+inline const char *leavingName(Leaving way)
+{
+    switch (way) {
+    case Leaving::Tab:
+        return "Tab";
+    case Leaving::Backtab:
+        return "Shift+Tab";
+    case Leaving::Click:
+        return "a click elsewhere";
+    case Leaving::OtherWindow:
+        return "another window";
+    case Leaving::Return:
+        return "Return";
+    case Leaving::Enter:
+        return "Enter";
+    }
+    return "";
+}
+
+inline const QList<Leaving> &everyLeaving()
+{
+    static const QList<Leaving> ways{Leaving::Tab,         Leaving::Backtab, Leaving::Click,
+                                     Leaving::OtherWindow, Leaving::Return,  Leaving::Enter};
+    return ways;
+}
+
+// The rows of a table of (locale, typed, leaving, value): each text typed, with the number it is (NaN:
+// none), left each of `ways`, in the C and the Brazilian locale.
+inline void addLeavingRows(const QList<QPair<QString, double>> &texts,
+                           const QList<Leaving> &ways = everyLeaving())
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("leaving");
+    QTest::addColumn<double>("value");
+    for (const char *locale : {"C", "pt_BR"}) {
+        for (const auto &[typed, value] : texts) {
+            for (Leaving way : ways)
+                QTest::addRow("%s, %s, %s", locale, qPrintable(typed), leavingName(way))
+                    << QString::fromLatin1(locale) << typed << int(way) << value;
+        }
+    }
+}
+
+// Gives `box` the focus as a user does, with a click in it, its window active first; false when it
+// never takes it.
+inline bool clickIntoBox(QAbstractSpinBox *box)
+{
+    box->window()->activateWindow();
+    if (!QTest::qWaitForWindowActive(box->window()))
+        return false;
+    QLineEdit *edit = box->findChild<QLineEdit *>();
+    QTest::mouseClick(edit ? static_cast<QWidget *>(edit) : box, Qt::LeftButton);
+    return QTest::qWaitFor([box]() { return box->hasFocus(); });
+}
+
+// Ends the edit in `box`, which has the focus, the way `way` says; `elsewhere` is the control a click
+// lands on. Another window is one of the box's window's own, so that a modal dialog does not block it:
+// it is returned, active, for the caller to close once it has looked. Nothing is returned otherwise.
+inline std::unique_ptr<QWidget> leaveBox(QAbstractSpinBox *box, Leaving way, QWidget *elsewhere = nullptr)
+{
+    switch (way) {
+    case Leaving::Tab:
+        QTest::keyClick(box, Qt::Key_Tab);
+        break;
+    case Leaving::Backtab:
+        QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier);
+        break;
+    case Leaving::Click:
+        if (elsewhere)
+            QTest::mouseClick(elsewhere, Qt::LeftButton, {}, QPoint(4, elsewhere->height() / 2));
+        break;
+    case Leaving::OtherWindow: {
+        auto other = std::make_unique<QWidget>(box->window(), Qt::Window);
+        other->resize(120, 80);
+        // Something in it to take the focus, as a window a user turns to has.
+        (new QLineEdit(other.get()))->setFocus();
+        other->show();
+        other->activateWindow();
+        // Not qWaitForWindowActive: a window counts as active there while the one it belongs to is.
+        QWidget *const turnedTo = other.get();
+        if (!QTest::qWaitFor([turnedTo]() { return QApplication::activeWindow() == turnedTo; }))
+            qWarning("the other window never became active");
+        return other;
+    }
+    case Leaving::Return:
+        QTest::keyClick(box, Qt::Key_Return);
+        break;
+    case Leaving::Enter:
+        QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
+        break;
+    }
+    return nullptr;
 }
