@@ -51,6 +51,10 @@ MainWindow::MainWindow()
     writeStartupLog(QStringLiteral("MainWindow ctor: before refreshAlertHistoryTable"));
     refreshAlertHistoryTable();
     writeStartupLog(QStringLiteral("MainWindow ctor: after refreshAlertHistoryTable"));
+    // After the stored geometry and the theme: the least size is known only in the final look.
+    arrangeForWindowSize();
+    keepWindowOnScreen();
+    arrangeForWindowSize();
 
     appendEventLog(
         localizedText(QStringLiteral("Terminal initialized"), QStringLiteral("Terminal inicializado")));
