@@ -141,7 +141,9 @@ void placeInGrid(QGridLayout *grid, const QList<GridCell> &cells, int stretchCol
         grid->removeWidget(cell.widget);
     for (const GridCell &cell : cells)
         grid->addWidget(cell.widget, cell.row, cell.column, cell.rowSpan, cell.columnSpan);
-    for (int column = 0; column < grid->columnCount(); ++column)
+    // The stretch column may be an empty one past the widgets, which pushes them to the left.
+    const int columns = qMax(grid->columnCount(), stretchColumn + 1);
+    for (int column = 0; column < columns; ++column)
         grid->setColumnStretch(column, column == stretchColumn ? 1 : 0);
 }
 } // namespace
