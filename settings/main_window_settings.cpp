@@ -108,8 +108,10 @@ void MainWindow::applyWorkspaceSnapshot(const QJsonObject &snapshot)
         settings.language = acceptedLanguage(snapshot.value(QStringLiteral("language")), settings.language);
         settings.theme = acceptedTheme(snapshot.value(QStringLiteral("theme")), settings.theme);
         const QByteArray geometry = geometryFromText(snapshot.value(QStringLiteral("window_geometry")));
-        if (!geometry.isEmpty())
+        if (!geometry.isEmpty()) {
             restoreGeometry(geometry);
+            keepWindowOnScreen();
+        }
         settings.chartMode =
             acceptedChartMode(snapshot.value(QStringLiteral("chart_mode")), settings.chartMode);
         if (chartTimeframeCombo)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -38,3 +39,32 @@ struct MonitorPlacement
     QRect geometry;
 };
 MonitorPlacement nextMonitorPlacement(const MonitorList &list, const QSize &windowSize);
+
+// Where a window goes so that it lies whole on a monitor's available area. `geometry` is the window's
+// inner geometry, `frame` what its title bar and borders add around it, `least` its least inner size.
+// A window that fits stays as it is. A larger one shrinks to the area, never below its least size; one
+// that reaches past an edge moves back onto the area. A window that cannot fit even at its least size
+// keeps its top-left corner on the area, so its title bar stays in reach.
+QRect windowGeometryWithinArea(const QRect &geometry, const QMargins &frame, const QRect &available,
+                               const QSize &least);
+
+// How the panels sit on a window too short for their full arrangement, as on a laptop screen under its
+// title bar and task bar. Each saving is taken only where the window has the width it needs, so the
+// compact arrangement never makes the window wider than the user made it.
+struct ShortWindowArrangement
+{
+    bool topBarInOneRow = false;     // brand, symbol box, ticker and buttons side by side
+    bool chartToolsInOneRow = false; // the chart's title, combos and tools side by side
+    bool tightSpacing = false;       // the window's margins and the order book's rows closer together
+    bool operator==(const ShortWindowArrangement &other) const
+    {
+        return topBarInOneRow == other.topBarInOneRow && chartToolsInOneRow == other.chartToolsInOneRow &&
+               tightSpacing == other.tightSpacing;
+    }
+    bool operator!=(const ShortWindowArrangement &other) const { return !(*this == other); }
+};
+// Windows this high or higher keep the full arrangement.
+constexpr int kFullArrangementHeight = 720;
+// The least window width at which the chart's tools fit in one row beside the order book.
+constexpr int kChartToolsOneRowWidth = 1100;
+ShortWindowArrangement shortWindowArrangement(const QSize &windowSize);

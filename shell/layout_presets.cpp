@@ -1,10 +1,18 @@
 #include "shell/layout_geometry.h"
 #include "shell/main_window.h"
 
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTableWidget>
 
 LayoutPresetSizes layoutPresetSizes(const QString &presetKey)
 {
@@ -33,6 +41,39 @@ MonitorPlacement nextMonitorPlacement(const MonitorList &list, const QSize &wind
         area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
     placement.geometry = QRect(topLeft, size);
     return placement;
+}
+
+namespace {
+// One axis of windowGeometryWithinArea: the outer start that keeps [start, start + length) inside
+// [areaStart, areaStart + areaLength), the start edge winning when the window is the longer.
+int startWithinArea(int start, int length, int areaStart, int areaLength)
+{
+    start = qMin(start, areaStart + areaLength - length);
+    return qMax(start, areaStart);
+}
+} // namespace
+
+QRect windowGeometryWithinArea(const QRect &geometry, const QMargins &frame, const QRect &available,
+                               const QSize &least)
+{
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize inner = geometry.size().boundedTo(available.size() - frameSize).expandedTo(least);
+    const QSize outer = inner + frameSize;
+    const QPoint outerTopLeft = geometry.topLeft() - QPoint(frame.left(), frame.top());
+    const int x = startWithinArea(outerTopLeft.x(), outer.width(), available.left(), available.width());
+    const int y = startWithinArea(outerTopLeft.y(), outer.height(), available.top(), available.height());
+    return QRect(QPoint(x + frame.left(), y + frame.top()), inner);
+}
+
+ShortWindowArrangement shortWindowArrangement(const QSize &windowSize)
+{
+    ShortWindowArrangement arrangement;
+    if (windowSize.height() >= kFullArrangementHeight)
+        return arrangement;
+    arrangement.topBarInOneRow = true;
+    arrangement.tightSpacing = true;
+    arrangement.chartToolsInOneRow = windowSize.width() >= kChartToolsOneRowWidth;
+    return arrangement;
 }
 
 MonitorList MainWindow::currentMonitors() const
@@ -81,4 +122,131 @@ void MainWindow::moveToNextMonitor()
         localizedText(QStringLiteral("Moved to monitor: %1"), QStringLiteral("Movido para o monitor: %1"))
             .arg(list.monitors.at(placement.target).name),
         3000);
+}
+
+namespace {
+struct GridCell
+{
+    QWidget *widget;
+    int row;
+    int column;
+    int rowSpan;
+    int columnSpan;
+};
+
+// Moves the widgets of a grid to new cells; `stretchColumn` alone takes the spare width.
+void placeInGrid(QGridLayout *grid, const QList<GridCell> &cells, int stretchColumn)
+{
+    for (const GridCell &cell : cells)
+        grid->removeWidget(cell.widget);
+    for (const GridCell &cell : cells)
+        grid->addWidget(cell.widget, cell.row, cell.column, cell.rowSpan, cell.columnSpan);
+    // The stretch column may be an empty one past the widgets, which pushes them to the left.
+    const int columns = qMax(grid->columnCount(), stretchColumn + 1);
+    for (int column = 0; column < columns; ++column)
+        grid->setColumnStretch(column, column == stretchColumn ? 1 : 0);
+}
+} // namespace
+
+void MainWindow::arrangeForWindowSize()
+{
+    const ShortWindowArrangement wanted = shortWindowArrangement(size());
+    if (arrangementApplied && wanted == shortArrangement)
+        return;
+    arrangementApplied = true;
+    shortArrangement = wanted;
+
+    if (symbolInput) {
+        QWidget *topBar = symbolInput->parentWidget();
+        auto *grid = qobject_cast<QGridLayout *>(topBar->layout());
+        auto *brand = topBar->findChild<QWidget *>(QStringLiteral("terminalBrand"));
+        if (grid && brand) {
+            if (auto *brandLayout = qobject_cast<QBoxLayout *>(brand->layout()))
+                brandLayout->setDirection(wanted.topBarInOneRow ? QBoxLayout::LeftToRight
+                                                                : QBoxLayout::TopToBottom);
+            if (wanted.topBarInOneRow)
+                placeInGrid(grid,
+                            {{brand, 0, 0, 1, 1},
+                             {symbolInput, 0, 1, 1, 1},
+                             {fxTickerLabel, 0, 2, 1, 1},
+                             {addSymbolButton, 0, 3, 1, 1},
+                             {refreshQuotesButton, 0, 4, 1, 1}},
+                            1);
+            else
+                placeInGrid(grid,
+                            {{brand, 0, 0, 2, 1},
+                             {symbolInput, 0, 1, 1, 3},
+                             {fxTickerLabel, 1, 1, 1, 1},
+                             {addSymbolButton, 1, 2, 1, 1},
+                             {refreshQuotesButton, 1, 3, 1, 1}},
+                            1);
+        }
+    }
+
+    if (chartTitleLabel) {
+        if (auto *grid = qobject_cast<QGridLayout *>(chartTitleLabel->parentWidget()->layout())) {
+            if (wanted.chartToolsInOneRow)
+                placeInGrid(grid,
+                            {{chartTitleLabel, 0, 0, 1, 1},
+                             {chartModeCombo, 0, 1, 1, 1},
+                             {chartTimeframeCombo, 0, 2, 1, 1},
+                             {chartSelectButton, 0, 3, 1, 1},
+                             {chartResetButton, 0, 4, 1, 1},
+                             {chartHLineButton, 0, 5, 1, 1},
+                             {chartVLineButton, 0, 6, 1, 1},
+                             {chartTrendButton, 0, 7, 1, 1}},
+                            8);
+            else
+                placeInGrid(grid,
+                            {{chartTitleLabel, 0, 0, 1, 1},
+                             {chartModeCombo, 0, 1, 1, 1},
+                             {chartTimeframeCombo, 0, 2, 1, 1},
+                             {chartSelectButton, 1, 0, 1, 2},
+                             {chartResetButton, 1, 2, 1, 2},
+                             {chartHLineButton, 1, 4, 1, 1},
+                             {chartVLineButton, 1, 5, 1, 1},
+                             {chartTrendButton, 1, 6, 1, 2}},
+                            3);
+        }
+    }
+
+    if (askTable && askTable->parentWidget()) {
+        if (auto *bookLayout = qobject_cast<QBoxLayout *>(askTable->parentWidget()->layout()))
+            bookLayout->setSpacing(wanted.tightSpacing ? 3 : 6);
+    }
+    if (QWidget *root = centralWidget()) {
+        if (QLayout *rootLayout = root->layout()) {
+            const int vertical = wanted.tightSpacing ? 6 : 10;
+            rootLayout->setContentsMargins(12, vertical, 12, vertical);
+            rootLayout->setSpacing(vertical);
+        }
+    }
+}
+
+void MainWindow::keepWindowOnScreen()
+{
+    // A maximised or full-screen window is fitted by the platform; its normal geometry was checked by
+    // the toolkit when it was restored.
+    if (isMaximized() || isFullScreen())
+        return;
+    QScreen *target = QGuiApplication::screenAt(geometry().center());
+    if (!target)
+        target = screen();
+    if (!target)
+        return;
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                   outer.bottom() - inner.bottom());
+    // Before the first show the platform has told nothing of the title bar and borders: reserve what
+    // the style would draw for them, or the window's edges would open under the task bar.
+    if (!testAttribute(Qt::WA_WState_Created) && frame.isNull()) {
+        const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+        const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+        frame = QMargins(border, titleBar + border, border, border);
+    }
+    const QSize least = minimumSizeHint().expandedTo(minimumSize());
+    const QRect fitted = windowGeometryWithinArea(inner, frame, target->availableGeometry(), least);
+    if (fitted != inner)
+        setGeometry(fitted);
 }

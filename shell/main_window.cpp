@@ -51,6 +51,11 @@ MainWindow::MainWindow()
     writeStartupLog(QStringLiteral("MainWindow ctor: before refreshAlertHistoryTable"));
     refreshAlertHistoryTable();
     writeStartupLog(QStringLiteral("MainWindow ctor: after refreshAlertHistoryTable"));
+    // After the stored geometry and the theme, whose padding sets the least size: the arrangement for
+    // the size as built, the window fitted to its screen, then the arrangement for the fitted size.
+    arrangeForWindowSize();
+    keepWindowOnScreen();
+    arrangeForWindowSize();
 
     appendEventLog(
         localizedText(QStringLiteral("Terminal initialized"), QStringLiteral("Terminal inicializado")));

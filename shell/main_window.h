@@ -96,6 +96,10 @@ public:
     void applyLayoutPreset(const QString &presetKey);
     void moveToNextMonitor();
     MonitorList currentMonitors() const;
+    // A first start, or a stored geometry, larger than the screen or off its edge opens on it.
+    void keepWindowOnScreen();
+    // The top bar, the chart toolbar and the book take their compact arrangement on a short window.
+    void arrangeForWindowSize();
     void updateThemedWidgets();
     // Texts grow with the language and the theme's fonts and padding: after either changes, each box and
     // button is widened to its text (the page tables' columns follow their labels by themselves).
@@ -984,6 +988,8 @@ public:
 
     // The monitors the window can move across; empty means the toolkit's screens. Tests set it.
     std::function<MonitorList()> monitorListProvider;
+    ShortWindowArrangement shortArrangement;
+    bool arrangementApplied = false;
 
     // Timers
     QTimer quotePollTimer;

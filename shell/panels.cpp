@@ -80,8 +80,9 @@ void MainWindow::buildCentralArea(QWidget *root, QWidget *topBar, QWidget *chart
 
     bottomTabs = new QTabWidget(root);
     bottomTabs->setObjectName(QStringLiteral("bottomTabs"));
-    // No fixed least height: the alert history's least height (rows it keeps in view, set with the
-    // theme) decides it, so a small window cannot squeeze the pane down to its tab bar.
+    // The pane's own least height wins over what its pages would ask for: on a laptop screen the
+    // room goes to the watchlist and the chart, and the splitter handle gives it back.
+    bottomTabs->setMinimumHeight(76);
     bottomTabs->addTab(consolePage, QStringLiteral("Terminal"));
     bottomTabs->addTab(historyPage, localizedText(QStringLiteral("History"), QString::fromUtf8("Histórico")));
 
@@ -158,4 +159,5 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     layoutQuoteTiles();
+    arrangeForWindowSize();
 }

@@ -3,12 +3,8 @@
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QTableWidget>
 
 namespace {
-// The alert history keeps this many rows in view however small the window: fewer reads as an empty
-// pane, and the bottom tabs take their least height from it.
-constexpr int kAlertHistoryRowsInView = 3;
 // The chart tools' own floor; their texts may ask for more.
 constexpr int kChartToolMinimumWidth = 58;
 } // namespace
@@ -25,7 +21,4 @@ void MainWindow::fitControlsToTexts()
     for (QPushButton *tool :
          {chartSelectButton, chartResetButton, chartHLineButton, chartVLineButton, chartTrendButton})
         holdWidthForText(tool, kChartToolMinimumWidth);
-
-    if (alertHistoryTable)
-        alertHistoryTable->setMinimumHeight(tableHeightForRows(alertHistoryTable, kAlertHistoryRowsInView));
 }

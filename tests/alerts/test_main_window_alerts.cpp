@@ -1,3 +1,4 @@
+#include "shell/widget_kit.h"
 #include "tests/alerts/alert_window_fixture.h"
 #include "tests/support/default_locale.h"
 #include "tests/support/price_typing.h"
@@ -307,7 +308,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         f.window.bottomTabs->setCurrentWidget(f.window.alertHistoryTable);
         QTableWidget *table = f.window.alertHistoryTable;
-        table->setFixedHeight(table->minimumHeight()); // a few rows in view, as at the default size
+        table->setFixedHeight(tableHeightForRows(table, 3)); // a few rows in view
         if (scrolledAcross)
             table->setFixedWidth(260);
         table->horizontalHeader()->setSortIndicator(column, Qt::SortOrder(order));

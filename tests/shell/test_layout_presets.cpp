@@ -91,8 +91,8 @@ private Q_SLOTS:
         QTest::newRow("stored, chart nearly closed") << "" << QList<int>{500, 10, 300};
     }
 
-    // In the default window every preset, and any stored sizes, still leave three rows of the alert
-    // history and a chart whose plot reads; the chart preset still gives the chart the most room.
+    // In the default window every preset, and any stored sizes, leave the bottom tabs their least
+    // height and a chart whose plot reads; the chart preset still gives the chart the most room.
     void presetsAtTheDefaultSize()
     {
         QFETCH(QString, key);
@@ -109,8 +109,7 @@ private Q_SLOTS:
         } else {
             window.applyLayoutPreset(key);
         }
-        const int threeRows = 3 * window.alertHistoryTable->verticalHeader()->defaultSectionSize();
-        QTRY_VERIFY2(window.alertHistoryTable->viewport()->height() >= threeRows,
+        QTRY_VERIFY2(window.bottomTabs->height() >= 76,
                      qPrintable(QDebug::toString(window.leftSplitter->sizes())));
         QVERIFY(chartPlotRect(window.priceChart->size()).height() >= kMinimumPlotHeight);
         QVERIFY(window.quoteTable->viewport()->height() > 0);
@@ -165,6 +164,81 @@ private Q_SLOTS:
         const MonitorPlacement placement = nextMonitorPlacement(list, size);
         QCOMPARE(placement.target, target);
         QCOMPARE(placement.geometry, geometry);
+    }
+
+    void fittingToAnArea_data()
+    {
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QSize>("least");
+        QTest::addColumn<QRect>("fitted");
+        const QRect laptop(0, 0, 1280, 690); // 1280 x 720 without a 30 px task bar
+        const QMargins titleBar(0, 30, 0, 0);
+        const QMargins borders(4, 30, 4, 4);
+        const QSize least(1000, 560);
+        QTest::newRow("fits: left alone")
+            << QRect(100, 80, 1000, 560) << titleBar << laptop << least << QRect(100, 80, 1000, 560);
+        QTest::newRow("first start larger than the screen")
+            << QRect(0, 0, 1320, 820) << titleBar << laptop << least << QRect(0, 30, 1280, 660);
+        QTest::newRow("larger, with side borders")
+            << QRect(50, 50, 1320, 820) << borders << laptop << least << QRect(4, 30, 1272, 656);
+        QTest::newRow("off to the right")
+            << QRect(900, 40, 1000, 600) << titleBar << laptop << least << QRect(280, 40, 1000, 600);
+        QTest::newRow("off the bottom")
+            << QRect(100, 300, 1000, 600) << titleBar << laptop << least << QRect(100, 90, 1000, 600);
+        QTest::newRow("title bar above the top")
+            << QRect(-50, 10, 1000, 600) << titleBar << laptop << least << QRect(0, 30, 1000, 600);
+        const QRect second(1920, 0, 1280, 690);
+        QTest::newRow("on a second screen, off its right edge")
+            << QRect(2600, 100, 1000, 560) << titleBar << second << least << QRect(2200, 100, 1000, 560);
+        QTest::newRow("on a second screen, larger")
+            << QRect(1900, -20, 1400, 900) << titleBar << second << least << QRect(1920, 30, 1280, 660);
+        QTest::newRow("area below the first")
+            << QRect(0, 0, 1320, 820) << titleBar << QRect(0, 1080, 1280, 690) << least
+            << QRect(0, 1110, 1280, 660);
+        QTest::newRow("smaller than the least size")
+            << QRect(200, 200, 300, 200) << titleBar << laptop << least << QRect(200, 130, 1000, 560);
+        QTest::newRow("least size larger than the screen: top-left corner on it")
+            << QRect(300, 300, 1320, 820) << titleBar << QRect(0, 0, 800, 600) << least
+            << QRect(0, 30, 1000, 570);
+    }
+
+    // The rule a first start and a stored geometry are opened by: whole on the monitor's available
+    // area, title bar and borders included, never below the window's least size.
+    void fittingToAnArea()
+    {
+        QFETCH(QRect, geometry);
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, area);
+        QFETCH(QSize, least);
+        QFETCH(QRect, fitted);
+        QCOMPARE(windowGeometryWithinArea(geometry, frame, area, least), fitted);
+    }
+
+    void shortWindows_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("topBarInOneRow");
+        QTest::addColumn<bool>("chartToolsInOneRow");
+        QTest::addColumn<bool>("tightSpacing");
+        QTest::newRow("default window") << QSize(1320, 820) << false << false << false;
+        QTest::newRow("exactly the full height") << QSize(1280, 720) << false << false << false;
+        QTest::newRow("laptop") << QSize(1280, 650) << true << true << true;
+        QTest::newRow("short and narrow") << QSize(1000, 650) << true << false << true;
+        QTest::newRow("short, tools' width") << QSize(1100, 719) << true << true << true;
+    }
+
+    void shortWindows()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, topBarInOneRow);
+        QFETCH(bool, chartToolsInOneRow);
+        QFETCH(bool, tightSpacing);
+        const ShortWindowArrangement arrangement = shortWindowArrangement(size);
+        QCOMPARE(arrangement.topBarInOneRow, topBarInOneRow);
+        QCOMPARE(arrangement.chartToolsInOneRow, chartToolsInOneRow);
+        QCOMPARE(arrangement.tightSpacing, tightSpacing);
     }
 
     void movingAcrossTwoMonitorsAndBack()

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "shell/main_window.h"
+#include "tests/support/shown_window.h"
+#include "tests/support/temp_home.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTableView>
+#include <QTest>
+
+// A laptop screen as the window meets it: 1280 x 720 in the toolkit's pixels, whether a 1280 x 720
+// panel at 100 % or a 1920 x 1080 one at 150 %.
+namespace LaptopScreen {
+
+inline const char *const kAt100 = R"({"screens":[{"name":"laptop","x":0,"y":0,"width":1280,"height":720,)"
+                                  R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
+inline const char *const kAt150 = R"({"screens":[{"name":"laptop","x":0,"y":0,"width":1920,"height":1080,)"
+                                  R"("logicalDpi":144,"logicalBaseDpi":96,"dpr":1}]})";
+
+// The window under its title bar and the task bar of a 1366 x 768 laptop, or of a 1920 x 1080 one at
+// 150 %.
+inline const QSize kUsableWindow(1280, 650);
+// What the window may ask at least, so that it fits 1280 x 720 with a title bar and a task bar.
+inline const QSize kLeastWindow(1200, 640);
+
+// Rows whose whole height lies inside the table's viewport at its current scroll position.
+inline int wholeRowsInView(const QTableView *table)
+{
+    const int height = table->viewport()->height();
+    int whole = 0;
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const int top = table->rowViewportPosition(row);
+        if (!table->isRowHidden(row) && top >= 0 && top + table->rowHeight(row) <= height)
+            ++whole;
+    }
+    return whole;
+}
+
+// The window with its title bar, as the platform frames it, lies on the screen's available area.
+inline bool opensWithin(const QWidget &window)
+{
+    const QRect available = window.screen()->availableGeometry();
+    return available.contains(window.frameGeometry());
+}
+
+inline QByteArray geometryBlobOf(const QRect &geometry)
+{
+    TempHome home;
+    MainWindow window;
+    window.setGeometry(geometry);
+    return window.saveGeometry();
+}
+
+} // namespace LaptopScreen
