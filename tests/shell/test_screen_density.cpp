@@ -1,7 +1,7 @@
 #include "app/app_identity.h"
 #include "shell/brand_logo.h"
 #include "shell/main_window.h"
-#include "tests/support/configured_screens.h"
+#include "tests/support/test_main.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +21,7 @@
 
 namespace {
 // Three screens side by side: an ordinary one and two dense ones, one of them at a fractional density.
-const QByteArray kScreens = R"({"screens":[
+const char *const kScreens = R"({"screens":[
     {"name":"plain","x":0,"y":0,"width":1600,"height":1000,"logicalDpi":96,"dpr":1},
     {"name":"mid","x":1600,"y":0,"width":1920,"height":1200,"logicalDpi":96,"dpr":1.5},
     {"name":"dense","x":3520,"y":0,"width":2560,"height":1600,"logicalDpi":96,"dpr":2}]})";
