@@ -61,11 +61,13 @@ namespace {
 class RowMenuKeys : public QObject
 {
 public:
-    explicit RowMenuKeys(QAbstractItemView *view) : QObject(view), m_view(view) {}
+    explicit RowMenuKeys(QAbstractItemView *view) : QObject(view), m_watched(view), m_view(view) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_view)
+        // Compared as a plain object: the view's own destructor sends it events (its focus leaving) once
+        // it is no longer a view, and a view pointer to it would then be a cast to what it no longer is.
+        if (watched != m_watched)
             return false;
         switch (event->type()) {
         case QEvent::ShortcutOverride:
@@ -96,7 +98,7 @@ private:
     void open()
     {
         // A platform that sends both the key and a menu request for one press must not stack two menus.
-        if (m_opening || !m_view)
+        if (m_opening)
             return;
         const std::optional<QPoint> point = rowMenuPoint(m_view);
         if (!point)
@@ -108,7 +110,9 @@ private:
             m_opening = false;
     }
 
-    QPointer<QAbstractItemView> m_view;
+    const QObject *m_watched;
+    // The filter is the view's child, so it never outlives the view.
+    QAbstractItemView *m_view;
     bool m_opening = false;
 };
 
