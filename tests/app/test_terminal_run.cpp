@@ -322,7 +322,9 @@ private Q_SLOTS:
             auto window = std::make_unique<MainWindow>();
             // Above the smallest size the themed window allows, so the size asked for is the size kept.
             window->resize(860, 780);
-            window->move(24, 16);
+            // Clear of the screen's edges by more than a title bar: a window whose frame would stand
+            // off the screen is moved onto it when it opens again.
+            window->move(64, 48);
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window.get()));
             QTRY_VERIFY(window->marketDataStarted);
