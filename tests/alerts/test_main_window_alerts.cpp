@@ -1059,41 +1059,28 @@ private Q_SLOTS:
         AlertWindow f;
         f.addRow("USDCUSDT");
         f.quote("USDCUSDT", 1.0037);
-        bool focused = false, open = false, okOn = false, focusLeft = false;
-        QString left;
+        LeftBox left;
         NextWidget<QDialog> dialog([&](QDialog *d) {
-            auto *box = d->findChild<PriceBox *>("alertTargetSpin");
             auto *repeat = d->findChild<QCheckBox *>("alertRepeatCheck");
-            focused = box && repeat && clickIntoBox(box);
-            if (focused) {
-                typeIntoBox(box, typed);
-                const std::unique_ptr<QWidget> other = leaveBox(box, way, repeat);
-                open = d->isVisible();
-                okOn = okEnabled(d);
-                focusLeft = !box->hasFocus();
-                left = shownBoxText(box);
-            }
-            if (d->isVisible())
-                clickOk(d);
-            if (d->isVisible())
-                d->reject();
+            left = typeAndLeave(d, repeat ? d->findChild<PriceBox *>("alertTargetSpin") : nullptr, typed, way,
+                                repeat);
         });
         f.window.showCreateAlertDialog("USDCUSDT");
         QVERIFY(dialog.seen);
-        QVERIFY(focused);
+        QVERIFY(left.focused);
         const bool byEnter = way == Leaving::Return || way == Leaving::Enter;
         if (!byEnter)
-            QVERIFY(focusLeft);
+            QVERIFY(left.focusLeft);
         if (number) {
-            QCOMPARE(open, !byEnter);
+            QCOMPARE(left.open, !byEnter);
             QCOMPARE(f.window.alerts.size(), 1);
             QCOMPARE(f.window.alerts[0].target, value);
             QVERIFY(f.console().contains(QStringLiteral("Alert armed: USDCUSDT >= 0.5000")));
             return;
         }
-        QVERIFY(open);
-        QVERIFY(!okOn);
-        QCOMPARE(left, typed);
+        QVERIFY(left.open);
+        QVERIFY(!left.okOn);
+        QCOMPARE(left.shown, typed);
         QVERIFY(f.window.alerts.isEmpty());
         QVERIFY(f.savedSettings().value("alerts").toArray().isEmpty());
     }

@@ -799,41 +799,29 @@ private Q_SLOTS:
         const bool byEnter = way == Leaving::Return || way == Leaving::Enter;
         DefaultLocale system(locale);
         SeriesFixture f;
-        bool focused = false, open = false, okOn = false, focusLeft = false;
-        QString left;
+        LeftBox left;
         ModalAnswers answers;
         answers.then([&](QWidget *widget) {
             const QList<PriceBox *> boxes = widget->findChildren<PriceBox *>();
-            focused = boxes.size() == 2 && clickIntoBox(boxes.at(0));
-            if (focused) {
-                typeIntoBox(boxes.at(0), typed);
-                const std::unique_ptr<QWidget> other = leaveBox(boxes.at(0), way, boxes.at(1));
-                open = widget->isVisible();
-                okOn = okEnabled(widget);
-                focusLeft = !boxes.at(0)->hasFocus();
-                left = shownBoxText(boxes.at(0));
-            }
-            if (widget->isVisible())
-                clickOk(widget);
-            if (widget->isVisible())
-                widget->close();
+            const bool two = boxes.size() == 2;
+            left = typeAndLeave(widget, two ? boxes.at(0) : nullptr, typed, way, two ? boxes.at(1) : nullptr);
         });
         f.chart.setChartTool(PriceChart::TrendLine);
         f.chart.setTrendPreview(QPointF(100, 60));
         f.chart.addTrendDrawing(QPointF(300, 150));
         QVERIFY(answers.allUsed());
-        QVERIFY(focused);
+        QVERIFY(left.focused);
         if (!byEnter)
-            QVERIFY(focusLeft);
+            QVERIFY(left.focusLeft);
         if (!std::isnan(value)) {
-            QCOMPARE(open, !byEnter);
+            QCOMPARE(left.open, !byEnter);
             QCOMPARE(f.chart.drawingList().size(), 1);
             QCOMPARE(f.chart.drawingList().first().price1, value);
             return;
         }
-        QVERIFY(open);
-        QVERIFY(!okOn);
-        QCOMPARE(left, typed);
+        QVERIFY(left.open);
+        QVERIFY(!left.okOn);
+        QCOMPARE(left.shown, typed);
         QVERIFY(f.chart.drawingList().isEmpty());
     }
 
@@ -857,39 +845,24 @@ private Q_SLOTS:
         const bool byEnter = way == Leaving::Return || way == Leaving::Enter;
         DefaultLocale system(locale);
         SeriesFixture f;
-        bool focused = false, open = false, okOn = false, focusLeft = false;
-        QString left;
+        LeftBox left;
         ModalAnswers answers;
-        answers.then([&](QWidget *widget) {
-            QAbstractSpinBox *box = numberDialogBox(widget);
-            focused = box && clickIntoBox(box);
-            if (focused) {
-                typeIntoBox(box, typed);
-                const std::unique_ptr<QWidget> other = leaveBox(box, way);
-                open = widget->isVisible();
-                okOn = okEnabled(widget);
-                focusLeft = !box->hasFocus();
-                left = shownBoxText(box);
-            }
-            if (widget->isVisible())
-                clickOk(widget);
-            if (widget->isVisible())
-                widget->close();
-        });
+        answers.then(
+            [&](QWidget *widget) { left = typeAndLeave(widget, numberDialogBox(widget), typed, way); });
         int sma = 20;
         f.chart.askIndicatorPeriod(QStringLiteral("SMA period"), sma);
         QVERIFY(answers.allUsed());
-        QVERIFY(focused);
+        QVERIFY(left.focused);
         if (!byEnter)
-            QVERIFY(focusLeft);
+            QVERIFY(left.focusLeft);
         if (!std::isnan(value)) {
-            QCOMPARE(open, !byEnter);
+            QCOMPARE(left.open, !byEnter);
             QCOMPARE(sma, int(value));
             return;
         }
-        QVERIFY(open);
-        QVERIFY(!okOn);
-        QCOMPARE(left, typed);
+        QVERIFY(left.open);
+        QVERIFY(!left.okOn);
+        QCOMPARE(left.shown, typed);
         QCOMPARE(sma, 20);
     }
 

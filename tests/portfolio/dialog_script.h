@@ -89,25 +89,16 @@ public:
             return true;
         });
     }
-    // Clicks into a number dialog's box, types `text` key by key and ends the edit `way`; notes in `left`
-    // what the dialog showed then, clicks OK when it is still open, and cancels it (Escape) when it is
-    // open after that.
+    // Types `text` into a number dialog's box and ends the edit `way` (typeAndLeave), noting in `left`
+    // what the dialog showed then.
     DialogScript &typedAndLeft(const QString &text, Leaving way)
     {
         return push([this, text, way](QWidget *w) {
             QDoubleSpinBox *box = numberBox(w);
-            if (!box || !clickIntoBox(box))
-                return false;
-            typeIntoBox(box, text);
-            {
-                const std::unique_ptr<QWidget> other = leaveBox(box, way);
-                left.append({w->isVisible(), okEnabled(w), !box->hasFocus(), shownBoxText(box)});
-            }
-            if (w->isVisible())
-                clickOk(w);
-            if (w->isVisible())
-                QTest::keyClick(w, Qt::Key_Escape);
-            return true;
+            const LeftBox seen = typeAndLeave(w, box, text, way);
+            if (seen.focused)
+                left.append(seen);
+            return seen.focused;
         });
     }
     // Presses `key` once in a number dialog's box, as a user steps it, then accepts the dialog with OK.
@@ -170,15 +161,8 @@ public:
     bool finished() const { return m_answers.isEmpty(); }
     bool failed() const { return m_failed; }
     QList<Seen> seen;
-    QList<bool> waited; // by typedAndCancelled
-    struct Left
-    {
-        bool open = false;      // the dialog, once the edit ended
-        bool okOn = false;      // its OK then
-        bool focusLeft = false; // the box had lost the focus
-        QString shown;          // the box's text then
-    };
-    QList<Left> left; // by typedAndLeft
+    QList<bool> waited;  // by typedAndCancelled
+    QList<LeftBox> left; // by typedAndLeft
 
 private:
     using Answer = std::function<bool(QWidget *)>;

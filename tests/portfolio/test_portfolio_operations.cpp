@@ -474,7 +474,7 @@ private Q_SLOTS:
         QVERIFY(!script.failed());
         QCOMPARE(script.seen.size(), price || number ? 2 : 1);
         QCOMPARE(script.left.size(), 1);
-        const DialogScript::Left &left = script.left.first();
+        const LeftBox &left = script.left.first();
         const bool byEnter = way == Leaving::Return || way == Leaving::Enter;
         if (!byEnter)
             QVERIFY(left.focusLeft);

@@ -183,3 +183,36 @@ inline std::unique_ptr<QWidget> leaveBox(QAbstractSpinBox *box, Leaving way, QWi
     }
     return nullptr;
 }
+
+// What a dialog showed once the edit in one of its boxes ended.
+struct LeftBox
+{
+    bool focused = false;   // a click put the focus in the box; nothing else was done otherwise
+    bool open = false;      // the dialog, once the edit ended
+    bool okOn = false;      // its OK then
+    bool focusLeft = false; // the box had lost the focus
+    QString shown;          // the box's text then
+};
+
+// Clicks into `box` of `dialog`, types `typed` key by key and ends the edit `way` (`elsewhere`: where a
+// click lands); notes what the dialog showed then, clicks OK when it is still open, and closes it when it
+// is open after that.
+inline LeftBox typeAndLeave(QWidget *dialog, QAbstractSpinBox *box, const QString &typed, Leaving way,
+                            QWidget *elsewhere = nullptr)
+{
+    LeftBox seen;
+    seen.focused = box && clickIntoBox(box);
+    if (seen.focused) {
+        typeIntoBox(box, typed);
+        const std::unique_ptr<QWidget> other = leaveBox(box, way, elsewhere);
+        seen.open = dialog->isVisible();
+        seen.okOn = okEnabled(dialog);
+        seen.focusLeft = !box->hasFocus();
+        seen.shown = shownBoxText(box);
+    }
+    if (dialog->isVisible())
+        clickOk(dialog);
+    if (dialog->isVisible())
+        dialog->close();
+    return seen;
+}
