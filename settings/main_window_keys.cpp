@@ -4,6 +4,7 @@
 #include "settings/config_paths.h"
 #include "shell/main_window.h"
 #include "shell/painted_icon.h"
+#include "shell/themes.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -101,8 +102,12 @@ void MainWindow::addApiKeyVisibilityToggle(QLineEdit *edit)
     // anyone without a mouse. Tab reaches it after its field and Space toggles it; a click still leaves
     // the focus in the field.
     for (QObject *shown : action->associatedObjects()) {
-        if (auto *button = qobject_cast<QAbstractButton *>(shown))
+        if (auto *button = qobject_cast<QAbstractButton *>(shown)) {
             button->setFocusPolicy(Qt::TabFocus);
+            // Drawn as a bare icon, out of the sheets' reach: its focus line is painted on it.
+            markFocusInAccent(button,
+                              [this]() { return themeAccentColour(isLightThemeKey(settings.theme)); });
+        }
     }
     connect(action, &QAction::toggled, this,
             [this, edit](bool shown) { onApiKeyVisibilityToggled(edit, shown); });

@@ -8,10 +8,39 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCompleter>
+#include <QEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPen>
+
+#include <utility>
 
 namespace {
+// Paints before the control does: the control draws only its icon over it, leaving the line round it.
+class FocusMark : public QObject
+{
+public:
+    FocusMark(QWidget *widget, std::function<QColor()> accent)
+        : QObject(widget), watched(widget), accent(std::move(accent))
+    {
+    }
+
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || object != watched || !watched->hasFocus())
+            return false;
+        QPainter painter(watched);
+        painter.setPen(QPen(accent(), 2));
+        painter.drawRect(QRectF(watched->rect()).adjusted(1, 1, -1, -1));
+        return false;
+    }
+
+private:
+    QWidget *watched; // the filter is its child
+    std::function<QColor()> accent;
+};
+
 QString readSheet(const QString &resource)
 {
     QFile file(resource);
@@ -41,6 +70,12 @@ QString themeStyleSheet(bool light)
 QColor themeAccentColour(bool light)
 {
     return light ? QColor(0x00, 0x6c, 0xb4) : QColor(0xff, 0x99, 0x00);
+}
+
+void markFocusInAccent(QWidget *widget, std::function<QColor()> accent)
+{
+    if (widget)
+        widget->installEventFilter(new FocusMark(widget, std::move(accent)));
 }
 
 // Choosing the current theme again still applies and saves it: the menu is also how a user repairs a

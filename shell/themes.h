@@ -3,6 +3,10 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
+
+class QWidget;
+
 // The two looks of the window. "mvx_light" (exactly) is the light theme; every other key shows the dark
 // one, "coffee_dark".
 bool isLightThemeKey(const QString &key);
@@ -14,3 +18,8 @@ QString themeStyleSheet(bool light);
 // The accent of a theme, as its style sheet writes it: titles, the input selection and the focus line. The
 // widgets that paint themselves take it from here for their own focus mark.
 QColor themeAccentColour(bool light);
+
+// Paints the focus line on `widget` in `accent()` (asked at each paint, so a change of theme shows) while
+// it has the focus: for a control that paints itself where no style sheet reaches, such as the icon
+// button a line edit draws for its action.
+void markFocusInAccent(QWidget *widget, std::function<QColor()> accent);

@@ -5,6 +5,8 @@
 #include "tests/support/shown_window.h"
 #include "tests/support/test_main.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -305,15 +307,16 @@ private Q_SLOTS:
         checkLooks(looks, isLightThemeKey(theme));
     }
 
-    // The same in the dialogs: the create-alert dialog's condition, target, repeat box and OK, and a key
-    // field of the shortcuts dialog (whose inner line takes the keys).
+    // The same in the dialogs: the create-alert dialog's condition, target, repeat box and OK, a key field
+    // of the shortcuts dialog (whose inner line takes the keys), and the button that shows an API key,
+    // which its field draws as a bare icon.
     void dialogControlsShowTheFocus_data()
     {
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QString>("control");
         for (const char *theme : {"coffee_dark", "mvx_light"}) {
             for (const char *control : {"alert condition box", "alert target box", "alert repeat box",
-                                        "alert OK", "shortcut field"})
+                                        "alert OK", "shortcut field", "show-key button"})
                 QTest::addRow("%s, %s", theme, control) << theme << control;
         }
     }
@@ -324,6 +327,7 @@ private Q_SLOTS:
         QFETCH(QString, control);
         ShownWindow shown(theme, QStringLiteral("en"));
         const bool shortcuts = control == QLatin1String("shortcut field");
+        const bool keys = control == QLatin1String("show-key button");
         bool found = false;
         Looks looks;
         NextWidget<QDialog> dialog([&](QDialog *open) {
@@ -331,6 +335,14 @@ private Q_SLOTS:
             QWidget *widget = nullptr;
             if (shortcuts) {
                 widget = open->findChild<QKeySequenceEdit *>();
+            } else if (keys) {
+                // The first key field's, drawn for its action.
+                if (auto *show = open->findChild<QAction *>(QStringLiteral("apiKeyVisibilityAction"))) {
+                    for (QObject *drawn : show->associatedObjects()) {
+                        if (!widget)
+                            widget = qobject_cast<QAbstractButton *>(drawn);
+                    }
+                }
             } else if (control == QLatin1String("alert condition box")) {
                 widget = open->findChild<QComboBox *>(QStringLiteral("alertConditionCombo"));
             } else if (control == QLatin1String("alert target box")) {
@@ -347,6 +359,8 @@ private Q_SLOTS:
         });
         if (shortcuts)
             shown.window.showShortcutsDialog();
+        else if (keys)
+            shown.window.showApiKeysDialog();
         else
             shown.window.showCreateAlertDialog(QStringLiteral("AAPL"));
         QVERIFY(dialog.seen);
