@@ -53,4 +53,16 @@ inline QByteArray geometryBlobOf(const QRect &geometry)
     return window.saveGeometry();
 }
 
+// A first start, in a fresh home, opens on the screen with its title bar, at least `leastWidth` wide.
+inline void checkFirstStartOpensWithin(int leastWidth)
+{
+    TempHome home;
+    LoopbackServices services;
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY2(opensWithin(window), qPrintable(QDebug::toString(window.frameGeometry())));
+    QVERIFY(window.width() >= leastWidth);
+}
+
 } // namespace LaptopScreen

@@ -57,16 +57,7 @@ class TestLaptopScreen : public QObject
 
 private Q_SLOTS:
     // A first start opens on the screen, title bar included, instead of 1320 x 820 past its edges.
-    void firstStartOpensWithinTheScreen()
-    {
-        TempHome home;
-        LoopbackServices services;
-        MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY2(opensWithin(window), qPrintable(QDebug::toString(window.frameGeometry())));
-        QVERIFY(window.width() >= kUsableWindow.width() - 10);
-    }
+    void firstStartOpensWithinTheScreen() { checkFirstStartOpensWithin(kUsableWindow.width() - 10); }
 
     void storedGeometryOpensWithinTheScreen_data()
     {

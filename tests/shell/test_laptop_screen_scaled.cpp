@@ -15,15 +15,7 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), 1.5);
     }
 
-    void firstStartOpensWithinTheScreen()
-    {
-        TempHome home;
-        LoopbackServices services;
-        MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY2(opensWithin(window), qPrintable(QDebug::toString(window.frameGeometry())));
-    }
+    void firstStartOpensWithinTheScreen() { checkFirstStartOpensWithin(0); }
 
     void leastSizeFits()
     {
