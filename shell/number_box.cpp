@@ -1,5 +1,6 @@
 #include "shell/number_box.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -109,58 +110,47 @@ QValidator::State numberState(const NumberText &number, int decimals, double min
     return QValidator::Acceptable;
 }
 
-// Enter in a box that holds no number would put the box's last value back and let the dialog take
-// it in the same key press, unseen: it does nothing, and OK keeps waiting.
-class EnterWaitsForNumber : public QObject
+// A box a dialog's OK waits for follows the typed text (keyboard tracking on), so that OK takes what is
+// shown. Qt ends an edit on a text it cannot take by putting the box's value back and writing it over the
+// text, and for such a box that value is the last number on the way to what is typed ("1.234" of
+// "1.234,56"): the text would read as a number the user never meant, and OK would take it. So while the
+// box holds no number, Enter does nothing (Qt would also let the dialog take the value in the same key
+// press), and leaving the box keeps the text as typed.
+class WaitsForNumber : public QObject
 {
 public:
-    EnterWaitsForNumber(QAbstractSpinBox *box) : QObject(box), box(box) {}
+    using QObject::QObject;
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != box || event->type() != QEvent::KeyPress)
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::FocusOut)
             return false;
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        return (key == Qt::Key_Return || key == Qt::Key_Enter) && !box->hasAcceptableInput();
+        // Cast by its meta-object: the box's own destructor sends it its focus leaving once it is no
+        // longer a box, and is then left alone.
+        auto *box = qobject_cast<QAbstractSpinBox *>(watched);
+        if (!box || box->hasAcceptableInput())
+            return false;
+        if (type == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            return key == Qt::Key_Return || key == Qt::Key_Enter;
+        }
+        // Qt's own leaving, less the value written over the text.
+        if (auto *edit = box->findChild<QLineEdit *>())
+            QCoreApplication::sendEvent(edit, event);
+        box->update();
+        Q_EMIT box->editingFinished();
+        return true;
     }
-
-private:
-    QAbstractSpinBox *box;
 };
-
-// Qt ends an edit on a text it cannot take by putting the box's value back and writing it over the
-// text. A box a dialog's OK waits for has followed the typed text (keyboard tracking on), so that value
-// is the last number on the way to what is typed ("1.234" of "1.234,56"): the text would read as a
-// number the user never meant, and OK would take it. Such a box keeps its text instead.
-bool keepsTypedText(const QAbstractSpinBox *box, bool held)
-{
-    return held && !box->hasAcceptableInput();
-}
 } // namespace
 
-// Without OK a box takes a value only when editing ends: what it holds while a number is typed would be
-// each number on the way to it, and a text that is no number would leave the last of them behind.
+// A box takes a value only when editing ends: what it holds while a number is typed would be each number
+// on the way to it, and a text that is no number would leave the last of them behind. A box a dialog's OK
+// waits for follows the text again (holdOkForNumbers).
 NumberBox::NumberBox(QWidget *parent) : QDoubleSpinBox(parent)
 {
     setKeyboardTracking(false);
-}
-
-void NumberBox::setHeldByOk(bool isHeld)
-{
-    held = isHeld;
-    setKeyboardTracking(held);
-}
-
-void NumberBox::focusOutEvent(QFocusEvent *event)
-{
-    if (!keepsTypedText(this, held)) {
-        QDoubleSpinBox::focusOutEvent(event);
-        return;
-    }
-    // Qt's own leaving, less the value written over the text.
-    lineEdit()->event(event);
-    QWidget::focusOutEvent(event);
-    Q_EMIT editingFinished();
 }
 
 QValidator::State NumberBox::validate(QString &input, int &) const
@@ -198,23 +188,6 @@ void NumberBox::stepBy(int steps)
 WholeNumberBox::WholeNumberBox(QWidget *parent) : QSpinBox(parent)
 {
     setKeyboardTracking(false);
-}
-
-void WholeNumberBox::setHeldByOk(bool isHeld)
-{
-    held = isHeld;
-    setKeyboardTracking(held);
-}
-
-void WholeNumberBox::focusOutEvent(QFocusEvent *event)
-{
-    if (!keepsTypedText(this, held)) {
-        QSpinBox::focusOutEvent(event);
-        return;
-    }
-    lineEdit()->event(event);
-    QWidget::focusOutEvent(event);
-    Q_EMIT editingFinished();
 }
 
 QValidator::State WholeNumberBox::validate(QString &input, int &) const
@@ -260,10 +233,8 @@ void holdOkForNumbers(QDialogButtonBox *buttons, const QList<QAbstractSpinBox *>
         accept->setEnabled(all);
     };
     for (QAbstractSpinBox *box : boxes) {
-        if (auto *number = qobject_cast<NumberBox *>(box))
-            number->setHeldByOk(true);
-        else if (auto *whole = qobject_cast<WholeNumberBox *>(box))
-            whole->setHeldByOk(true);
+        // OK takes what is shown, even clicked where a button takes no focus.
+        box->setKeyboardTracking(true);
         // Typing changes the text; a step or a value set in code, and the last value put back when
         // editing ends, change it with the text's own signals blocked.
         QObject::connect(box->findChild<QLineEdit *>(), &QLineEdit::textChanged, accept, recheck);
@@ -272,7 +243,7 @@ void holdOkForNumbers(QDialogButtonBox *buttons, const QList<QAbstractSpinBox *>
             QObject::connect(number, &QDoubleSpinBox::valueChanged, accept, recheck);
         else if (auto *whole = qobject_cast<QSpinBox *>(box))
             QObject::connect(whole, &QSpinBox::valueChanged, accept, recheck);
-        box->installEventFilter(new EnterWaitsForNumber(box));
+        box->installEventFilter(new WaitsForNumber(box));
     }
     recheck();
 }

@@ -55,11 +55,6 @@ class NumberBox : public QDoubleSpinBox
 public:
     explicit NumberBox(QWidget *parent = nullptr);
 
-    // Marks the box as one a dialog's OK waits for; holdOkForNumbers marks its boxes. Such a box follows
-    // what is typed (keyboard tracking on), so that OK takes what is shown even clicked where a button
-    // takes no focus, and ends no edit on a text that is no number.
-    void setHeldByOk(bool held);
-
     QValidator::State validate(QString &input, int &pos) const override;
     double valueFromText(const QString &text) const override;
     QString textFromValue(double value) const override;
@@ -67,12 +62,6 @@ public:
     void fixup(QString &input) const override;
     // A text that is no number is not stepped from, and stays as typed.
     void stepBy(int steps) override;
-
-protected:
-    void focusOutEvent(QFocusEvent *event) override;
-
-private:
-    bool held = false;
 };
 
 // The same for a whole number (the chart's indicator periods): "20" is 20; "20,5", "2,0" and "20," are
@@ -84,26 +73,18 @@ class WholeNumberBox : public QSpinBox
 public:
     explicit WholeNumberBox(QWidget *parent = nullptr);
 
-    void setHeldByOk(bool held);
-
     QValidator::State validate(QString &input, int &pos) const override;
     int valueFromText(const QString &text) const override;
     QString textFromValue(int value) const override;
     void fixup(QString &input) const override;
     void stepBy(int steps) override;
-
-protected:
-    void focusOutEvent(QFocusEvent *event) override;
-
-private:
-    bool held = false;
 };
 
 // As in QInputDialog, the OK button of `buttons` waits while any of `boxes` holds a text that is no
 // number in range: a click on it then would take the value shown before instead of what is typed.
 // Enter in a box that holds no number does nothing either, where Qt's box would put its last value
-// back and let the dialog take it in the same key press. The boxes are marked held (setHeldByOk), so
-// that leaving one keeps what is typed in it.
+// back and let the dialog take it in the same key press, and leaving such a box keeps what is typed in
+// it. The boxes follow what is typed (keyboard tracking on), so that OK takes what is shown.
 void holdOkForNumbers(QDialogButtonBox *buttons, const QList<QAbstractSpinBox *> &boxes);
 
 // Modal input boxes for one number, laid out as QInputDialog lays out its own (the label, the box, OK
