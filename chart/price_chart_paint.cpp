@@ -1,6 +1,7 @@
 #include "chart/chart_cache.h"
 #include "chart/price_chart.h"
 #include "shell/formats.h"
+#include "shell/themes.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -115,13 +116,7 @@ void PriceChart::paintEvent(QPaintEvent *)
 // focused control round its own edge.
 void PriceChart::drawFocusFrame(QPainter &painter)
 {
-    const int width = 2;
-    const QRect edge = rect();
-    const QColor accent = focusFrameColor();
-    painter.fillRect(QRect(edge.left(), edge.top(), edge.width(), width), accent);
-    painter.fillRect(QRect(edge.left(), edge.bottom() - width + 1, edge.width(), width), accent);
-    painter.fillRect(QRect(edge.left(), edge.top(), width, edge.height()), accent);
-    painter.fillRect(QRect(edge.right() - width + 1, edge.top(), width, edge.height()), accent);
+    drawFocusLine(painter, rect(), focusFrameColor());
 }
 
 void PriceChart::paintChart(QPainter &painter)

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPen>
 
 #include <utility>
 
@@ -31,8 +30,7 @@ public:
         if (event->type() != QEvent::Paint || object != watched || !watched->hasFocus())
             return false;
         QPainter painter(watched);
-        painter.setPen(QPen(accent(), 2));
-        painter.drawRect(QRectF(watched->rect()).adjusted(1, 1, -1, -1));
+        drawFocusLine(painter, watched->rect(), accent());
         return false;
     }
 
@@ -70,6 +68,15 @@ QString themeStyleSheet(bool light)
 QColor themeAccentColour(bool light)
 {
     return light ? QColor(0x00, 0x6c, 0xb4) : QColor(0xff, 0x99, 0x00);
+}
+
+void drawFocusLine(QPainter &painter, const QRect &edge, const QColor &accent)
+{
+    const int width = 2;
+    painter.fillRect(QRect(edge.left(), edge.top(), edge.width(), width), accent);
+    painter.fillRect(QRect(edge.left(), edge.bottom() - width + 1, edge.width(), width), accent);
+    painter.fillRect(QRect(edge.left(), edge.top(), width, edge.height()), accent);
+    painter.fillRect(QRect(edge.right() - width + 1, edge.top(), width, edge.height()), accent);
 }
 
 void markFocusInAccent(QWidget *widget, std::function<QColor()> accent)
