@@ -61,7 +61,6 @@ struct ShortWindowArrangement
         return topBarInOneRow == other.topBarInOneRow && chartToolsInOneRow == other.chartToolsInOneRow &&
                tightSpacing == other.tightSpacing;
     }
-    bool operator!=(const ShortWindowArrangement &other) const { return !(*this == other); }
 };
 // Windows this high or higher keep the full arrangement.
 constexpr int kFullArrangementHeight = 720;

@@ -151,9 +151,8 @@ void placeInGrid(QGridLayout *grid, const QList<GridCell> &cells, int stretchCol
 void MainWindow::arrangeForWindowSize()
 {
     const ShortWindowArrangement wanted = shortWindowArrangement(size());
-    if (arrangementApplied && wanted == shortArrangement)
+    if (shortArrangement == wanted)
         return;
-    arrangementApplied = true;
     shortArrangement = wanted;
 
     if (symbolInput) {

@@ -3,10 +3,10 @@
 #include "account/account_request.h"
 #include "alerts/price_alert.h"
 #include "chart/candle.h"
-#include "portfolio/portfolio_model.h"
-#include "news/news_feed.h"
 #include "movers/mover_entry.h"
 #include "movers/screener_rules.h"
+#include "news/news_feed.h"
+#include "portfolio/portfolio_model.h"
 #include "providers/provider_health.h"
 #include "providers/quote_routing.h"
 #include "providers/reply_deadline.h"
@@ -14,13 +14,13 @@
 #include "settings/json_file.h"
 #include "settings/local_settings.h"
 #include "settings/shortcuts.h"
-#include "watchlist/watchlist_file.h"
-#include "streams/book_model.h"
-#include "streams/stream_backoff.h"
-#include "streams/stream_link.h"
 #include "shell/layout_geometry.h"
 #include "shell/qt_texts.h"
 #include "shell/throttled_call.h"
+#include "streams/book_model.h"
+#include "streams/stream_backoff.h"
+#include "streams/stream_link.h"
+#include "watchlist/watchlist_file.h"
 
 #include <QAbstractSocket>
 #include <QElapsedTimer>
@@ -37,8 +37,8 @@
 #include <QTimer>
 #include <QWebSocket>
 
-#include <optional>
 #include <functional>
+#include <optional>
 
 class MoversMosaic;
 class PriceChart;
@@ -474,7 +474,7 @@ public:
     void applyBookPreset(const QString &presetKey);
     void updateBookPresetButtons();
     void onBookStepChanged();
-    void reapplyBookPreset(); // the stored preset's step for the newly selected symbol's price
+    void reapplyBookPreset();        // the stored preset's step for the newly selected symbol's price
     void followBookReferencePrice(); // the buttons follow a new selection or price; the choice stays
 
     // ---- streams/: filling the book, the Level 2 view, the crypto depth view -------------------
@@ -988,8 +988,7 @@ public:
 
     // The monitors the window can move across; empty means the toolkit's screens. Tests set it.
     std::function<MonitorList()> monitorListProvider;
-    ShortWindowArrangement shortArrangement;
-    bool arrangementApplied = false;
+    std::optional<ShortWindowArrangement> shortArrangement; // none until first arranged
 
     // Timers
     QTimer quotePollTimer;
@@ -1059,11 +1058,11 @@ public:
     int healthTransferLimitMs = 10000; // each health probe's transfer limit; only tests shorten it
     ReplyDeadlines replyDeadlines;     // each request's time for its whole answer, by kind
     ProviderHealthMap providerHealth;  // health records by coverage row key
-    int pendingMoversReplies = 0; // never below 0
-    QList<MoverEntry> moversList; // entries gathered by the running batch
+    int pendingMoversReplies = 0;      // never below 0
+    QList<MoverEntry> moversList;      // entries gathered by the running batch
     quint64 moversGeneration = 0;
     QList<QPointer<QNetworkReply>> moversReplies; // that refresh's requests; a newer refresh drops them
-    QMap<QString, MoverEntry> moverSnapshots; // the last entry loaded per symbol, for the screener
+    QMap<QString, MoverEntry> moverSnapshots;     // the last entry loaded per symbol, for the screener
     QMap<QString, QString> moverSourceLabels;
     // Rebuilds that every applied quote asks for, each at most this often while quotes stream in.
     static constexpr int kQuoteRebuildIntervalMs = 250;
@@ -1084,7 +1083,7 @@ public:
     QString pendingMoversScope;
     QJsonObject chartDrawings; // drawings per "symbol|timeframe", only keys that have drawings
     QString currentDrawingsKey;
-    QMap<QString, quint64> klineGenerations; // the newest klines request per symbol
+    QMap<QString, quint64> klineGenerations;              // the newest klines request per symbol
     QHash<QString, QPointer<QNetworkReply>> klineReplies; // and that request while in flight
     LocalSettings settings;
     // A settings or watchlist file that could not be read nor kept aside at start: this run never

@@ -95,11 +95,6 @@ bool TwoLineLabel::hasHeightForWidth() const
     return false;
 }
 
-int TwoLineLabel::heightForWidth(int) const
-{
-    return twoLinesHeight();
-}
-
 WrappedText TwoLineLabel::shownText() const
 {
     return wrapText(text(), font(), textArea().width(), kShownLines);

@@ -27,8 +27,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The height is two lines whatever the width: no height for a width.
     bool hasHeightForWidth() const override;
-    int heightForWidth(int width) const override;
 
     // What the label paints at its current size.
     WrappedText shownText() const;

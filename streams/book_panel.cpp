@@ -100,7 +100,6 @@ QWidget *MainWindow::buildBookPanel(QWidget *root)
     // the preset buttons down under the pointer, so that a second click landed on another control.
     bookTitleLabel = new TwoLineLabel(orderBookTitle(QString(), QString()), root);
     bookTitleLabel->setObjectName(QStringLiteral("panelTitle"));
-    bookTitleLabel->setWordWrap(true);
     askTable = createBookSideTable(root);
     bidTable = createBookSideTable(root);
 
