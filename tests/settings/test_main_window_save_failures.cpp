@@ -1,9 +1,7 @@
 #include "shell/main_window.h"
-#include "shell/price_box.h"
+#include "tests/alerts/alert_window_fixture.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/loopback_services.h"
-#include "tests/support/modal_script.h"
-#include "tests/support/price_typing.h"
 #include "tests/support/test_main.h"
 
 #include <QDir>
@@ -64,20 +62,6 @@ QJsonArray alerts(int count)
     return array;
 }
 
-// Arms an alert on `symbol` through its dialog, as a user does.
-bool armThroughTheDialog(MainWindow &window, const QString &symbol, const QString &typed)
-{
-    NextWidget<QDialog> dialog([&](QDialog *d) {
-        auto *box = d->findChild<PriceBox *>("alertTargetSpin");
-        if (box)
-            typeIntoBox(box, typed);
-        if (!box || !clickOk(d))
-            d->reject();
-    });
-    window.showCreateAlertDialog(symbol);
-    return dialog.seen;
-}
-
 void addThroughTheSymbolBox(MainWindow &window, const QString &typed)
 {
     window.symbolInput->clear();
@@ -134,8 +118,8 @@ private Q_SLOTS:
         MainWindow window;
         FileSizeLimit full(before.size());
         QVERIFY(full.isActive());
-        QVERIFY(armThroughTheDialog(window, QStringLiteral("AAPL"), QStringLiteral("321")));
-        QVERIFY(armThroughTheDialog(window, QStringLiteral("AAPL"), QStringLiteral("654")));
+        QVERIFY(armTypedTarget(window, QStringLiteral("AAPL"), QStringLiteral("321")));
+        QVERIFY(armTypedTarget(window, QStringLiteral("AAPL"), QStringLiteral("654")));
         QCOMPARE(window.alerts.size(), seeded + 2);
 
         // The file is as it was, and the failure was told once, naming the file and the reason.
@@ -171,6 +155,24 @@ private Q_SLOTS:
                 .arg(QDir::toNativeSeparators(path), tooLarge())));
         window.setLanguage(QStringLiteral("en"));
         QCOMPARE(window.saveFailureLabel->text(), QStringLiteral("Not saved: local.json (%1)").arg(tooLarge()));
+    }
+
+    // With the settings file left alone for the run, a language switch saves nothing: the mark is put
+    // in the new language all the same.
+    void theMarkFollowsTheLanguageWithNoSaveBetween()
+    {
+        TempHome home;
+        LoopbackServices services;
+        home.writeFile(QDir(home.path()).relativeFilePath(home.appConfigDir() + QStringLiteral("/local.json")),
+                       "{\"alerts\": [" + QByteArray(9000, '['));
+        FileSizeLimit full(4096);
+        MainWindow window;
+        QVERIFY(window.protectSettingsFile);
+        window.writeAlphaVantageCache(QStringLiteral("AAPL"), QByteArray(9000, ' ') + "{}");
+        QVERIFY(window.saveFailureLabel);
+        QCOMPARE(window.saveFailureLabel->text(), QStringLiteral("Not saved: AAPL.json (%1)").arg(tooLarge()));
+        window.setLanguage(QStringLiteral("pt_BR"));
+        QCOMPARE(window.saveFailureLabel->text(), QString::fromUtf8("Não salvo: AAPL.json (%1)").arg(tooLarge()));
     }
 
     void aSymbolAddedOnAFullDiskLeavesTheWatchlistAndIsSavedLater_data() { addSizeRows(); }
