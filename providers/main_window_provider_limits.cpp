@@ -40,12 +40,8 @@ void MainWindow::writeAlphaVantageCache(const QString &symbol, const QByteArray 
     // Kept byte for byte, unless the provider echoed a key in it: no key is stored outside the key file.
     const QString text = QString::fromUtf8(body);
     const QString redacted = redactedText(text);
-    // A cache that cannot be written only means the next throttled attempt finds nothing fresh; a full
-    // disk is still worth one line for the whole cache, not one per symbol.
-    const QString path = alphaVantageCacheWritePath(symbol);
-    QString reason;
-    const bool saved = writeReplyCacheFile(path, redacted == text ? body : redacted.toUtf8(), &reason);
-    noteSaveResult(cacheDir() + QStringLiteral("/alpha_vantage"), path, saved, reason, false);
+    // A cache that cannot be written only means the next throttled attempt finds nothing fresh.
+    writeReplyCacheFile(alphaVantageCacheWritePath(symbol), redacted == text ? body : redacted.toUtf8());
 }
 
 bool MainWindow::readCachedReply(const QString &symbol)

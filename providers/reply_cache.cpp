@@ -22,9 +22,9 @@ QString alphaVantageCacheFileName(const QString &symbol)
     return name + QStringLiteral(".json");
 }
 
-bool writeReplyCacheFile(const QString &path, const QByteArray &body, QString *error)
+bool writeReplyCacheFile(const QString &path, const QByteArray &body)
 {
-    return writeFileAtomically(path, body, false, error);
+    return writeFileAtomically(path, body, false);
 }
 
 std::optional<QByteArray> readFreshReplyCacheFile(const QString &path, const QDateTime &now,

@@ -14,9 +14,8 @@
 QString alphaVantageCacheFileName(const QString &symbol);
 
 // Stores `body` at `path`, creating the missing directories. The file is replaced in one step, so a
-// reader never sees half a reply and a failed write leaves the earlier file whole. False on failure, with
-// the reason in `error` when given.
-bool writeReplyCacheFile(const QString &path, const QByteArray &body, QString *error = nullptr);
+// reader never sees half a reply and a failed write leaves the earlier file whole. False on failure.
+bool writeReplyCacheFile(const QString &path, const QByteArray &body);
 
 // The file's contents when it exists, can be read and was last modified at most `maxAgeSeconds` before
 // `now` (a time after `now` is not fresh); nothing otherwise.

@@ -28,8 +28,7 @@ JsonFileRead readJsonObjectFile(const QString &path)
 
 bool writeJsonObjectFile(const QString &path, const QJsonObject &object, bool ownerOnly, QString *error)
 {
-    return writeFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented), ownerOnly,
-                               error);
+    return writeFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented), ownerOnly, error);
 }
 
 namespace {

@@ -45,7 +45,7 @@ bool MainWindow::writeApiKeyFile()
     const QString path = configFileWritePath();
     QString reason;
     const bool saved = writeFileAtomically(path, keyFileText(settings).toUtf8(), true, &reason);
-    return noteSaveResult(path, path, saved, reason, true);
+    return noteSaveResult(path, saved, reason, true);
 }
 
 bool MainWindow::saveLocalApiKeys()

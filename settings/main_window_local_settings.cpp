@@ -6,12 +6,12 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QLabel>
-#include <QStatusBar>
-#include <QDoubleSpinBox>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStatusBar>
 
 #include <vector>
 
@@ -70,7 +70,7 @@ void MainWindow::saveLocalSettings()
     if (!protectSettingsFile) {
         const QString path = localSettingsWritePath();
         QString reason;
-        noteSaveResult(path, path, writeJsonObjectFile(path, object, true, &reason), reason, true);
+        noteSaveResult(path, writeJsonObjectFile(path, object, true, &reason), reason, true);
     }
     retryFailedSaves();
 }
@@ -83,15 +83,14 @@ void MainWindow::retryFailedSaves()
         writeApiKeyFile();
 }
 
-bool MainWindow::noteSaveResult(const QString &key, const QString &path, bool saved, const QString &reason,
-                                bool keptInMemory)
+bool MainWindow::noteSaveResult(const QString &path, bool saved, const QString &reason, bool keptInMemory)
 {
     if (saved) {
-        saveFailures.recordSuccess(key);
+        saveFailures.recordSuccess(path);
         refreshSaveFailureLabel();
         return true;
     }
-    const bool starts = saveFailures.recordFailure(key, {path, reason, keptInMemory});
+    const bool starts = saveFailures.recordFailure(path, {path, reason, keptInMemory});
     refreshSaveFailureLabel();
     if (!starts)
         return false;
@@ -100,8 +99,9 @@ bool MainWindow::noteSaveResult(const QString &key, const QString &path, bool sa
     QString portuguese = QString::fromUtf8("Não foi possível salvar %1: %2").arg(shown, reason);
     if (keptInMemory) {
         english += QStringLiteral("; the changes are kept and written by the next save that succeeds");
-        portuguese += QString::fromUtf8("; as alterações são mantidas e gravadas no próximo salvamento que der "
-                                        "certo");
+        portuguese +=
+            QString::fromUtf8("; as alterações são mantidas e gravadas no próximo salvamento que der "
+                              "certo");
     }
     appendEventLog(localizedText(english, portuguese));
     return false;
@@ -122,9 +122,9 @@ void MainWindow::refreshSaveFailureLabel()
     }
     // The file's name keeps the bar short; the whole path is one hover away.
     const QString name = QFileInfo(failure->path).fileName();
-    saveFailureLabel->setText(localizedText(QStringLiteral("Not saved: %1 (%2)"),
-                                            QString::fromUtf8("Não salvo: %1 (%2)"))
-                                  .arg(name, failure->reason));
+    saveFailureLabel->setText(
+        localizedText(QStringLiteral("Not saved: %1 (%2)"), QString::fromUtf8("Não salvo: %1 (%2)"))
+            .arg(name, failure->reason));
     saveFailureLabel->setToolTip(QDir::toNativeSeparators(failure->path));
     saveFailureLabel->show();
 }

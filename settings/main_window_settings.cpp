@@ -62,7 +62,7 @@ void MainWindow::saveWorkspaceSnapshot()
 {
     const QString path = workspaceSnapshotWritePath();
     QString reason;
-    if (!noteSaveResult(path, path, writeJsonObjectFile(path, buildWorkspaceJson(), false, &reason), reason,
+    if (!noteSaveResult(path, writeJsonObjectFile(path, buildWorkspaceJson(), false, &reason), reason,
                         false)) {
         QMessageBox::warning(
             this, appTitle(),

@@ -165,12 +165,10 @@ public:
     bool keepUnusableFileAside(const QString &path, const JsonFileRead &read, const QString &englishName,
                                const QString &portugueseName, const QStringList &mistypedKeys,
                                bool ownerOnly);
-    // Tells a failed save in the console and the status bar, naming `path` and `reason`, once for a run
-    // of failures of `key` (the file's path, or the folder for a cache of many files); a successful
-    // save ends the run. `keptInMemory`: what the file should hold waits for the next save. Returns
-    // `saved`.
-    bool noteSaveResult(const QString &key, const QString &path, bool saved, const QString &reason,
-                        bool keptInMemory);
+    // Tells a failed save of `path` in the console and the status bar, with its `reason`, once for a
+    // run of failures of that file; a successful save ends the run. `keptInMemory`: what the file should
+    // hold waits for the next save. Returns `saved`.
+    bool noteSaveResult(const QString &path, bool saved, const QString &reason, bool keptInMemory);
     // The status bar's lasting mark of a file not saved (the other status messages come and go), in the
     // current language; hidden once every failing file has been saved.
     void refreshSaveFailureLabel();

@@ -45,7 +45,7 @@ void MainWindow::saveWatchlist()
         return;
     const QString path = watchlistWritePath();
     QString reason;
-    noteSaveResult(path, path, writeJsonObjectFile(path, buildWatchlistJson(), false, &reason), reason, true);
+    noteSaveResult(path, writeJsonObjectFile(path, buildWatchlistJson(), false, &reason), reason, true);
 }
 
 void MainWindow::loadWatchlist()

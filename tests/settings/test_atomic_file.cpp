@@ -109,7 +109,8 @@ private Q_SLOTS:
             copy = preserveUnreadableFile(path, content, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)), true);
         }
         QCOMPARE(!copy.isEmpty(), kept);
-        const QStringList beside = QDir(home.path() + QStringLiteral("/cfg")).entryList(QDir::Files | QDir::Hidden);
+        const QStringList beside =
+            QDir(home.path() + QStringLiteral("/cfg")).entryList(QDir::Files | QDir::Hidden);
         if (kept) {
             QCOMPARE(TempHome::readFile(copy), content);
             QCOMPARE(beside.size(), 2);

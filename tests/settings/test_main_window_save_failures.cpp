@@ -127,7 +127,8 @@ private Q_SLOTS:
         QCOMPARE(failureLines(window, path), 1);
         QVERIFY(window.eventConsole->toPlainText().contains(failureLine(path, tooLarge())));
         QVERIFY(window.saveFailureLabel && window.saveFailureLabel->isVisibleTo(&window));
-        QCOMPARE(window.saveFailureLabel->text(), QStringLiteral("Not saved: local.json (%1)").arg(tooLarge()));
+        QCOMPARE(window.saveFailureLabel->text(),
+                 QStringLiteral("Not saved: local.json (%1)").arg(tooLarge()));
         QCOMPARE(asideCopies(home.appConfigDir()), QStringList());
 
         // Space comes back: the next save writes everything the session changed.
@@ -149,12 +150,14 @@ private Q_SLOTS:
         FileSizeLimit full(TempHome::readFile(path).size() / 2);
         window.setLanguage(QStringLiteral("pt_BR"));
         QVERIFY(window.saveFailureLabel);
-        QCOMPARE(window.saveFailureLabel->text(), QString::fromUtf8("Não salvo: local.json (%1)").arg(tooLarge()));
+        QCOMPARE(window.saveFailureLabel->text(),
+                 QString::fromUtf8("Não salvo: local.json (%1)").arg(tooLarge()));
         QVERIFY(window.eventConsole->toPlainText().contains(
             QString::fromUtf8("Não foi possível salvar %1: %2; as alterações são mantidas")
                 .arg(QDir::toNativeSeparators(path), tooLarge())));
         window.setLanguage(QStringLiteral("en"));
-        QCOMPARE(window.saveFailureLabel->text(), QStringLiteral("Not saved: local.json (%1)").arg(tooLarge()));
+        QCOMPARE(window.saveFailureLabel->text(),
+                 QStringLiteral("Not saved: local.json (%1)").arg(tooLarge()));
     }
 
     // With the settings file left alone for the run, a language switch saves nothing: the mark is put
@@ -163,16 +166,29 @@ private Q_SLOTS:
     {
         TempHome home;
         LoopbackServices services;
-        home.writeFile(QDir(home.path()).relativeFilePath(home.appConfigDir() + QStringLiteral("/local.json")),
-                       "{\"alerts\": [" + QByteArray(9000, '['));
+        home.writeFile(
+            QDir(home.path()).relativeFilePath(home.appConfigDir() + QStringLiteral("/local.json")),
+            "{\"alerts\": [" + QByteArray(9000, '['));
         FileSizeLimit full(4096);
         MainWindow window;
         QVERIFY(window.protectSettingsFile);
-        window.writeAlphaVantageCache(QStringLiteral("AAPL"), QByteArray(9000, ' ') + "{}");
+        // A snapshot is taken once, not saved again: its failure stays marked until another succeeds.
+        // Drawings make it larger than the limit.
+        QJsonObject drawings;
+        for (int i = 0; i < 100; ++i)
+            drawings.insert(QStringLiteral("S%1|1m").arg(i), QJsonArray{QJsonObject{{"type", "hline"}}});
+        window.chartDrawings = drawings;
+        {
+            ModalScript boxes;
+            window.saveWorkspaceSnapshot();
+            QCOMPARE(boxes.seen.size(), 1);
+        }
         QVERIFY(window.saveFailureLabel);
-        QCOMPARE(window.saveFailureLabel->text(), QStringLiteral("Not saved: AAPL.json (%1)").arg(tooLarge()));
+        QCOMPARE(window.saveFailureLabel->text(),
+                 QStringLiteral("Not saved: workspace.default.json (%1)").arg(tooLarge()));
         window.setLanguage(QStringLiteral("pt_BR"));
-        QCOMPARE(window.saveFailureLabel->text(), QString::fromUtf8("Não salvo: AAPL.json (%1)").arg(tooLarge()));
+        QCOMPARE(window.saveFailureLabel->text(),
+                 QString::fromUtf8("Não salvo: workspace.default.json (%1)").arg(tooLarge()));
     }
 
     void aSymbolAddedOnAFullDiskLeavesTheWatchlistAndIsSavedLater_data() { addSizeRows(); }
@@ -185,8 +201,9 @@ private Q_SLOTS:
         const QString path = home.appConfigDir() + QStringLiteral("/watchlists/default.json");
         QJsonArray symbols;
         for (int i = 0; i < seeded; ++i)
-            symbols.append(QJsonObject{
-                {"symbol", QStringLiteral("T%1.SA").arg(i)}, {"asset_class", "equity_br"}, {"provider", "yahoo"}});
+            symbols.append(QJsonObject{{"symbol", QStringLiteral("T%1.SA").arg(i)},
+                                       {"asset_class", "equity_br"},
+                                       {"provider", "yahoo"}});
         home.writeFile(QDir(home.path()).relativeFilePath(path),
                        QJsonDocument(QJsonObject{{"name", "Default"}, {"symbols", symbols}}).toJson());
 
@@ -230,7 +247,8 @@ private Q_SLOTS:
             QCOMPARE(TempHome::readFile(path), before);
             QCOMPARE(failureLines(window, path), 1);
             QVERIFY(window.eventConsole->toPlainText().contains(failureLine(path, tooLarge())));
-            QCOMPARE(window.apiKeyFor(QStringLiteral("finnhub_api_key")), QStringLiteral("third-and-even-longer"));
+            QCOMPARE(window.apiKeyFor(QStringLiteral("finnhub_api_key")),
+                     QStringLiteral("third-and-even-longer"));
         }
         // The next save of the settings writes the keys too; no key text reaches the console.
         window.saveLocalSettings();
@@ -252,8 +270,9 @@ private Q_SLOTS:
         // Drawings make the snapshot as large as the row asks.
         QJsonObject drawings;
         for (int i = 0; i < seeded; ++i)
-            drawings.insert(QStringLiteral("S%1|1m").arg(i),
-                            QJsonArray{QJsonObject{{"type", "hline"}, {"price1", 1.0 + i}, {"locked", false}}});
+            drawings.insert(
+                QStringLiteral("S%1|1m").arg(i),
+                QJsonArray{QJsonObject{{"type", "hline"}, {"price1", 1.0 + i}, {"locked", false}}});
         window.chartDrawings = drawings;
         ModalScript boxes;
         {
@@ -266,9 +285,10 @@ private Q_SLOTS:
             QStringLiteral("Could not save %1: %2").arg(QDir::toNativeSeparators(path), tooLarge())));
     }
 
-    void theReplyCacheOnAFullDiskKeepsItsFilesAndIsToldOnce_data() { addSizeRows(); }
+    void theReplyCacheOnAFullDiskKeepsItsFiles_data() { addSizeRows(); }
 
-    void theReplyCacheOnAFullDiskKeepsItsFilesAndIsToldOnce()
+    // A cache is no save of the user's: it fails silently, but never leaves a short reply behind.
+    void theReplyCacheOnAFullDiskKeepsItsFiles()
     {
         QFETCH(int, seeded);
         TempHome home;
@@ -277,23 +297,20 @@ private Q_SLOTS:
         const QByteArray old = "{\"Global Quote\": {\"05. price\": \"1.0\"}}";
         const QString aapl = window.alphaVantageCacheWritePath(QStringLiteral("AAPL"));
         home.writeFile(QDir(home.path()).relativeFilePath(aapl), old);
-        const QByteArray reply = QJsonDocument(QJsonObject{
-                                                   {"Global Quote",
-                                                    QJsonObject{{"05. price", "190.0"},
-                                                                {"pad", QString(seeded * 100, QLatin1Char('x'))}}}})
-                                     .toJson();
+        const QByteArray reply =
+            QJsonDocument(
+                QJsonObject{{"Global Quote", QJsonObject{{"05. price", "190.0"},
+                                                         {"pad", QString(seeded * 100, QLatin1Char('x'))}}}})
+                .toJson();
         {
             FileSizeLimit full(old.size());
             window.writeAlphaVantageCache(QStringLiteral("AAPL"), reply);
             window.writeAlphaVantageCache(QStringLiteral("MSFT"), reply);
-            window.writeAlphaVantageCache(QStringLiteral("AAPL"), reply);
         }
         QCOMPARE(TempHome::readFile(aapl), old);
         QVERIFY(!QFile::exists(window.alphaVantageCacheWritePath(QStringLiteral("MSFT"))));
-        // One line for the cache, naming the first file that could not be written.
-        const QString console = window.eventConsole->toPlainText();
-        QCOMPARE(console.count(QStringLiteral("Could not save ")), 1);
-        QVERIFY(console.contains(QStringLiteral("Could not save %1: %2").arg(QDir::toNativeSeparators(aapl), tooLarge())));
+        QCOMPARE(QDir(QFileInfo(aapl).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("AAPL.json")});
     }
 
     // A hand-damaged file that no whole copy can be kept of: no copy is named, the console says the

@@ -19,9 +19,8 @@ private Q_SLOTS:
             << QStringList{"f:a", "f:a", "f:a"} << QStringList{"a"} << QStringList{"a"} << "a";
         QTest::newRow("a success ends the run, the next failure is told again")
             << QStringList{"f:a", "f:a", "s:a", "f:a"} << QStringList{"a", "a"} << QStringList{"a"} << "a";
-        QTest::newRow("files are apart")
-            << QStringList{"f:a", "f:b", "f:a", "s:b", "f:b"} << QStringList{"a", "b", "b"}
-            << QStringList{"a", "b"} << "b";
+        QTest::newRow("files are apart") << QStringList{"f:a", "f:b", "f:a", "s:b", "f:b"}
+                                         << QStringList{"a", "b", "b"} << QStringList{"a", "b"} << "b";
         QTest::newRow("a repeated failure is the newest")
             << QStringList{"f:a", "f:b", "f:a"} << QStringList{"a", "b"} << QStringList{"a", "b"} << "a";
         QTest::newRow("the older failure shows once the newer is saved")
@@ -52,7 +51,8 @@ private Q_SLOTS:
         for (const QString &key : {QStringLiteral("a"), QStringLiteral("b")})
             QCOMPARE(latch.isFailing(key), failingAtEnd.contains(key));
         const std::optional<SaveFailure> shown = latch.latest();
-        QCOMPARE(shown ? shown->path : QString(), latest.isEmpty() ? QString() : QStringLiteral("/cfg/") + latest);
+        QCOMPARE(shown ? shown->path : QString(),
+                 latest.isEmpty() ? QString() : QStringLiteral("/cfg/") + latest);
     }
 };
 
