@@ -75,6 +75,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, bool owne
     }
     return ok;
 }
+
 bool isLeftoverTemporaryOf(const QString &fileName, const QString &ownName)
 {
     constexpr int kRandomLetters = 6;
