@@ -26,9 +26,9 @@ JsonFileRead readJsonObjectFile(const QString &path)
     return read;
 }
 
-bool writeJsonObjectFile(const QString &path, const QJsonObject &object, bool ownerOnly)
+bool writeJsonObjectFile(const QString &path, const QJsonObject &object, bool ownerOnly, QString *error)
 {
-    return writeFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented), ownerOnly);
+    return writeFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented), ownerOnly, error);
 }
 
 namespace {
@@ -47,7 +47,16 @@ QString preserveUnreadableFile(const QString &path, const QByteArray &content, c
                                bool ownerOnly)
 {
     const QString copy = unusedAsideName(path, when);
-    return writeFileAtomically(copy, content, ownerOnly) ? copy : QString();
+    if (!writeFileAtomically(copy, content, ownerOnly))
+        return QString();
+    // The copy is named to the user as their file kept safe, and the original may then be replaced: it
+    // must read back as every byte that was read.
+    QFile written(copy);
+    if (written.open(QIODevice::ReadOnly) && written.readAll() == content)
+        return copy;
+    written.close();
+    QFile::remove(copy);
+    return QString();
 }
 
 QString moveUnreadableFileAside(const QString &path, const QDateTime &when)

@@ -21,12 +21,14 @@ JsonFileRead readJsonObjectFile(const QString &path);
 
 // Writes `object` indented to `path` through a save file, so a failed write leaves the previous file
 // whole. With `ownerOnly` the new file is readable and writable by its owner only, set before a byte of
-// it is written. The parent directory is created first. False when anything failed.
-bool writeJsonObjectFile(const QString &path, const QJsonObject &object, bool ownerOnly);
+// it is written. The parent directory is created first. False when anything failed, with the reason in
+// `error` when given.
+bool writeJsonObjectFile(const QString &path, const QJsonObject &object, bool ownerOnly,
+                         QString *error = nullptr);
 
 // Writes `content` to a new file beside `path` named "<name>.unreadable-<time>" (a counter is added when
-// that name exists) and returns its path; empty when the copy could not be written. The copy is
-// owner-only when `ownerOnly`.
+// that name exists) and returns its path; empty when no whole copy could be written (a copy that does not
+// read back as `content` is removed). The copy is owner-only when `ownerOnly`.
 QString preserveUnreadableFile(const QString &path, const QByteArray &content, const QDateTime &when,
                                bool ownerOnly);
 

@@ -39,10 +39,18 @@ void MainWindow::loadConfig()
         parseHiddenColumns(*hidden);
 }
 
-bool MainWindow::saveLocalApiKeys()
+bool MainWindow::writeApiKeyFile()
 {
     // The file holds secrets: owner-only from its first byte, whatever mode an earlier file had.
-    const bool saved = writeFileAtomically(configFileWritePath(), keyFileText(settings).toUtf8(), true);
+    const QString path = configFileWritePath();
+    QString reason;
+    const bool saved = writeFileAtomically(path, keyFileText(settings).toUtf8(), true, &reason);
+    return noteSaveResult(path, saved, reason, true);
+}
+
+bool MainWindow::saveLocalApiKeys()
+{
+    const bool saved = writeApiKeyFile();
     if (!saved)
         appendEventLog(localizedText(QStringLiteral("Unable to save local API keys"),
                                      QString::fromUtf8("Não foi possível salvar as chaves locais")));

@@ -5,9 +5,13 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStatusBar>
 
 #include <vector>
 
@@ -61,10 +65,68 @@ void MainWindow::saveLocalSettings()
     object.insert(QStringLiteral("sync_versions"), syncVersionsToJson());
     object.insert(QStringLiteral("sync_last_unix"), settings.syncLastUnix);
     object.insert(QStringLiteral("sync_last_status"), settings.syncLastStatus);
-    // The file holds the account session: it is readable by its owner only. A failed write is silent and
-    // leaves the previous file whole; the next save tries again.
-    if (!protectSettingsFile)
-        writeJsonObjectFile(localSettingsWritePath(), object, true);
+    // The file holds the account session: it is readable by its owner only. A failed write leaves the
+    // previous file whole and is told once; everything stays in memory and the next save tries again.
+    if (!protectSettingsFile) {
+        const QString path = localSettingsWritePath();
+        QString reason;
+        noteSaveResult(path, writeJsonObjectFile(path, object, true, &reason), reason, true);
+    }
+    retryFailedSaves();
+}
+
+void MainWindow::retryFailedSaves()
+{
+    if (saveFailures.isFailing(watchlistWritePath()))
+        saveWatchlist();
+    if (saveFailures.isFailing(configFileWritePath()))
+        writeApiKeyFile();
+}
+
+bool MainWindow::noteSaveResult(const QString &path, bool saved, const QString &reason, bool keptInMemory)
+{
+    if (saved) {
+        saveFailures.recordSuccess(path);
+        refreshSaveFailureLabel();
+        return true;
+    }
+    const bool starts = saveFailures.recordFailure(path, {path, reason, keptInMemory});
+    refreshSaveFailureLabel();
+    if (!starts)
+        return false;
+    const QString shown = QDir::toNativeSeparators(path);
+    QString english = QStringLiteral("Could not save %1: %2").arg(shown, reason);
+    QString portuguese = QString::fromUtf8("Não foi possível salvar %1: %2").arg(shown, reason);
+    if (keptInMemory) {
+        english += QStringLiteral("; the changes are kept and written by the next save that succeeds");
+        portuguese +=
+            QString::fromUtf8("; as alterações são mantidas e gravadas no próximo salvamento que der "
+                              "certo");
+    }
+    appendEventLog(localizedText(english, portuguese));
+    return false;
+}
+
+void MainWindow::refreshSaveFailureLabel()
+{
+    const std::optional<SaveFailure> failure = saveFailures.latest();
+    if (!failure) {
+        if (saveFailureLabel)
+            saveFailureLabel->hide();
+        return;
+    }
+    if (!saveFailureLabel) {
+        saveFailureLabel = new QLabel(this);
+        saveFailureLabel->setObjectName(QStringLiteral("saveFailureLabel"));
+        statusBar()->addPermanentWidget(saveFailureLabel);
+    }
+    // The file's name keeps the bar short; the whole path is one hover away.
+    const QString name = QFileInfo(failure->path).fileName();
+    saveFailureLabel->setText(
+        localizedText(QStringLiteral("Not saved: %1 (%2)"), QString::fromUtf8("Não salvo: %1 (%2)"))
+            .arg(name, failure->reason));
+    saveFailureLabel->setToolTip(QDir::toNativeSeparators(failure->path));
+    saveFailureLabel->show();
 }
 
 void MainWindow::loadLocalSettings()

@@ -60,7 +60,10 @@ QJsonObject MainWindow::buildWorkspaceJson()
 
 void MainWindow::saveWorkspaceSnapshot()
 {
-    if (!writeJsonObjectFile(workspaceSnapshotWritePath(), buildWorkspaceJson(), false)) {
+    const QString path = workspaceSnapshotWritePath();
+    QString reason;
+    if (!noteSaveResult(path, writeJsonObjectFile(path, buildWorkspaceJson(), false, &reason), reason,
+                        false)) {
         QMessageBox::warning(
             this, appTitle(),
             localizedText(QStringLiteral("Could not save the workspace snapshot."),

@@ -41,6 +41,7 @@ void MainWindow::setLanguage(const QString &code)
 // skipped, and the members called here test their own widgets.
 void MainWindow::retranslateUi()
 {
+    refreshSaveFailureLabel();
     auto setText = [](auto *widget, const QString &text) {
         if (widget)
             widget->setText(text);

@@ -13,6 +13,7 @@
 #include "settings/api_keys.h"
 #include "settings/json_file.h"
 #include "settings/local_settings.h"
+#include "settings/save_failures.h"
 #include "settings/shortcuts.h"
 #include "shell/layout_geometry.h"
 #include "shell/qt_texts.h"
@@ -164,6 +165,16 @@ public:
     bool keepUnusableFileAside(const QString &path, const JsonFileRead &read, const QString &englishName,
                                const QString &portugueseName, const QStringList &mistypedKeys,
                                bool ownerOnly);
+    // Tells a failed save of `path` in the console and the status bar, with its `reason`, once for a
+    // run of failures of that file; a successful save ends the run. `keptInMemory`: what the file should
+    // hold waits for the next save. Returns `saved`.
+    bool noteSaveResult(const QString &path, bool saved, const QString &reason, bool keptInMemory);
+    // The status bar's lasting mark of a file not saved (the other status messages come and go), in the
+    // current language; hidden once every failing file has been saved.
+    void refreshSaveFailureLabel();
+    // Saves again the files whose last save failed, so what they should hold reaches the disk with the
+    // next save that succeeds, not only with their own next change.
+    void retryFailedSaves();
     // At start: removes what writes killed half-way left behind (the writer's temporary files) beside
     // the terminal's own files in its configuration and cache directories.
     void removeLeftoverTemporaryFiles();
@@ -199,6 +210,7 @@ public:
     QList<ApiKeySpec> apiKeyCatalog() const;
     void loadConfig();
     bool saveLocalApiKeys(); // false when the key file could not be written (already reported)
+    bool writeApiKeyFile();  // the write alone, its failure told once for a run of failures
     QString apiKeyFor(const QString &key) const;
     QMap<QString, QString> effectiveApiKeys() const;
     void setApiKey(const QString &key, const QString &value);
@@ -974,6 +986,7 @@ public:
     QList<QLabel *> quoteTileLabels;
     QTableWidget *alertHistoryTable = nullptr;
     QPlainTextEdit *eventConsole = nullptr;
+    QLabel *saveFailureLabel = nullptr; // made at the first failed save
 
     // Network and streams (value members; the destructor cuts them off before anything else goes)
     QNetworkAccessManager networkManager;
@@ -1090,6 +1103,7 @@ public:
     // writes over it.
     bool protectSettingsFile = false;
     bool protectWatchlistFile = false;
+    SaveFailureLatch saveFailures;
 
     // Portfolios: the three maps share their keys; a portfolio exists when it has a positions entry.
     PortfolioPositionMap portfolioPositions;

@@ -39,9 +39,13 @@ QJsonObject MainWindow::buildWatchlistJson() const
 
 void MainWindow::saveWatchlist()
 {
-    // A failed write is silent and leaves the previous file whole; the table keeps its rows.
-    if (!protectWatchlistFile)
-        writeJsonObjectFile(watchlistWritePath(), buildWatchlistJson(), false);
+    // A failed write leaves the previous file whole and is told once; the table keeps its rows, and the
+    // next settings save tries the file again.
+    if (protectWatchlistFile)
+        return;
+    const QString path = watchlistWritePath();
+    QString reason;
+    noteSaveResult(path, writeJsonObjectFile(path, buildWatchlistJson(), false, &reason), reason, true);
 }
 
 void MainWindow::loadWatchlist()

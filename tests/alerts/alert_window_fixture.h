@@ -1,7 +1,9 @@
 #pragma once
 
 #include "shell/main_window.h"
+#include "shell/price_box.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/price_typing.h"
 #include "tests/support/temp_home.h"
 
 #include <QAbstractButton>
@@ -18,6 +20,21 @@
 #include <QTimer>
 
 #include <functional>
+
+// Opens the alert dialog on `symbol`, types `typed` key by key over its target and clicks OK, as a user
+// arms an alert; false when no dialog opened.
+inline bool armTypedTarget(MainWindow &window, const QString &symbol, const QString &typed)
+{
+    NextWidget<QDialog> dialog([&](QDialog *d) {
+        auto *box = d->findChild<PriceBox *>("alertTargetSpin");
+        if (box)
+            typeIntoBox(box, typed);
+        if (!box || !clickOk(d))
+            d->reject();
+    });
+    window.showCreateAlertDialog(symbol);
+    return dialog.seen;
+}
 
 // A window in a private home with its own rows, a clock the test moves, a counted beep and a short
 // row flash.

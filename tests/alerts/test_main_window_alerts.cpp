@@ -45,20 +45,6 @@ QJsonObject historyEntry(const QString &event, const QString &symbol, double tar
                        {"price", price},
                        {"status", status}};
 }
-// Opens the alert dialog on `symbol`, types `typed` key by key over its target and clicks OK, as a user
-// arms an alert; false when no dialog opened.
-bool armTypedTarget(AlertWindow &f, const QString &symbol, const QString &typed)
-{
-    NextWidget<QDialog> dialog([&](QDialog *d) {
-        auto *box = d->findChild<PriceBox *>("alertTargetSpin");
-        if (box)
-            typeIntoBox(box, typed);
-        if (!box || !clickOk(d))
-            d->reject();
-    });
-    f.window.showCreateAlertDialog(symbol);
-    return dialog.seen;
-}
 } // namespace
 
 class TestMainWindowAlerts : public QObject
@@ -907,7 +893,7 @@ private Q_SLOTS:
         AlertWindow f;
         f.addRow(symbol);
         f.quote(symbol, price);
-        QVERIFY(armTypedTarget(f, symbol, typed));
+        QVERIFY(armTypedTarget(f.window, symbol, typed));
         QCOMPARE(f.window.alerts.size(), 1);
         QCOMPARE(f.window.alerts[0].target, target);
         QVERIFY(f.window.alerts[0].above);
@@ -998,7 +984,7 @@ private Q_SLOTS:
         f.window.setLanguage(language);
         f.addRow(symbol);
         f.quote(symbol, price);
-        QVERIFY(armTypedTarget(f, symbol, typed));
+        QVERIFY(armTypedTarget(f.window, symbol, typed));
         QCOMPARE(f.window.alerts.size(), 1);
         QCOMPARE(f.window.alerts[0].target, target);
         QCOMPARE(f.savedSettings().value("alerts").toArray().at(0).toObject().value("target").toDouble(),
