@@ -42,12 +42,18 @@ struct KeyWindow
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             qWarning("the window was never exposed");
-        window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window))
-            qWarning("the window never became active");
+        activate();
         // The data start opens the ticker on its own schedule; let it pass first.
         if (!QTest::qWaitFor([this]() { return window.marketDataStarted; }))
             qWarning("the data start did not run");
+    }
+
+    // The window active again, as after a dialog it opened has closed.
+    void activate()
+    {
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            qWarning("the window never became active");
     }
 
     // The watchlist holds only these rows, in this order, none selected.
@@ -195,6 +201,7 @@ inline int rowOf(const QTableWidget *table, const QString &text)
 inline void checkEnterActsOnTheRow(KeyWindow &f, RowTable table, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     MainWindow &w = f.window;
+    f.activate();
     UrlRecorder browser;
     QString dialogTitle;
     NextWidget<QDialog> dialog([&](QDialog *open) {
@@ -273,6 +280,7 @@ inline void checkEnterActsOnTheRow(KeyWindow &f, RowTable table, Qt::Key key, Qt
 inline void checkChartMenuFromKeyboard(KeyWindow &f, int key, int modifiers)
 {
     MainWindow &w = f.window;
+    f.activate();
     w.mainTabs->setCurrentIndex(0);
     w.priceChart->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.priceChart));
@@ -298,6 +306,7 @@ inline void checkChartMenuFromKeyboard(KeyWindow &f, int key, int modifiers)
 inline void checkOpenChartShowsTheTerminalPage(KeyWindow &f, const QString &from)
 {
     MainWindow &w = f.window;
+    f.activate();
     QString symbol;
     if (from == QLatin1String("screener")) {
         showScreener(f);
@@ -328,6 +337,7 @@ inline void checkOpenChartShowsTheTerminalPage(KeyWindow &f, const QString &from
 inline void checkTakenSuggestionLeavesTheBoxEmpty(KeyWindow &f, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     MainWindow &w = f.window;
+    f.activate();
     w.mainTabs->setCurrentIndex(0);
     w.symbolInput->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), w.symbolInput);
