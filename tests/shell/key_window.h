@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QNetworkReply>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -37,8 +38,13 @@ struct KeyWindow
     TempHome home;
     MainWindow window;
 
-    KeyWindow()
+    // Shown on `screen` when given, fitted there as on a first start on it; else where it opens.
+    explicit KeyWindow(QScreen *screen = nullptr)
     {
+        if (screen) {
+            window.move(screen->availableGeometry().topLeft() + QPoint(20, 40));
+            window.keepWindowOnScreen();
+        }
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             qWarning("the window was never exposed");
