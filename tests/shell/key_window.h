@@ -16,6 +16,7 @@
 #include <QCompleter>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QNetworkReply>
@@ -29,6 +30,17 @@
 // The window driven from the keyboard as a user drives it, and the checks of what the keys do there,
 // shared by the tests on a desktop screen and on a laptop's.
 namespace KeyDriving {
+
+// The next dialog that opens, closed with Cancel once its title is read.
+struct RejectedDialog
+{
+    QString title;
+    NextWidget<QDialog> next{[this](QDialog *open) {
+        title = open->windowTitle();
+        open->reject();
+    }};
+    bool seen() const { return next.seen; }
+};
 
 // The real window, shown and active, with every outside service and stream on the loopback.
 struct KeyWindow
@@ -145,6 +157,38 @@ struct KeyWindow
                                false);
     }
 
+    // The active portfolio's transactions: one cash flow in BRL per amount, a day apart from 2 January
+    // 2026, unsorted, the Portfolio page's transactions tab in front.
+    void showTransactions(const QList<double> &amounts)
+    {
+        window.transactionsTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        QList<PortfolioTransaction> transactions;
+        for (qsizetype day = 0; day < amounts.size(); ++day)
+            transactions.append({QStringLiteral("2026-01-%1T10:00:00").arg(day + 2, 2, 10, QLatin1Char('0')),
+                                 QStringLiteral("cash"), QString(), amounts.at(day), QStringLiteral("BRL"),
+                                 QString()});
+        window.portfolioTransactions[window.activePortfolio] = transactions;
+        window.refreshPortfolioTransactions();
+        window.mainTabs->setCurrentIndex(4);
+        window.portfolioTabs->setCurrentIndex(1);
+    }
+
+    // An armed "above" alert on AAPL per target, each in the history in that order, unsorted, the
+    // history tab in front.
+    void showAlertHistory(const QList<double> &targets)
+    {
+        window.alertHistoryTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        window.bottomTabs->setCurrentIndex(1);
+        for (const double target : targets) {
+            PriceAlert alert;
+            alert.symbol = QStringLiteral("AAPL");
+            alert.target = target;
+            alert.above = true;
+            window.alerts.append(alert);
+            window.appendAlertHistory(alert, QStringLiteral("Armed"), 0.0, QStringLiteral("Active"));
+        }
+    }
+
     bool terminalInFront() const
     {
         return window.mainTabs->currentWidget()->isAncestorOf(window.priceChart) &&
@@ -209,11 +253,7 @@ inline void checkEnterActsOnTheRow(KeyWindow &f, RowTable table, Qt::Key key, Qt
     MainWindow &w = f.window;
     f.activate();
     UrlRecorder browser;
-    QString dialogTitle;
-    NextWidget<QDialog> dialog([&](QDialog *open) {
-        dialogTitle = open->windowTitle();
-        open->reject();
-    });
+    RejectedDialog dialog;
     const auto press = [&f, key, modifiers]() { f.pressOnFocus(key, modifiers); };
 
     switch (table) {
@@ -274,8 +314,8 @@ inline void checkEnterActsOnTheRow(KeyWindow &f, RowTable table, Qt::Key key, Qt
         f.focusRow(w.positionsTable, row, 1 - row);
         QTRY_COMPARE(QApplication::focusWidget(), w.positionsTable);
         press();
-        QTRY_VERIFY(dialog.seen);
-        QCOMPARE(dialogTitle, w.localizedText(QStringLiteral("Edit quantity"), QStringLiteral("Editar quantidade")));
+        QTRY_VERIFY(dialog.seen());
+        QCOMPARE(dialog.title, w.localizedText(QStringLiteral("Edit quantity"), QStringLiteral("Editar quantidade")));
         break;
     }
     }

@@ -195,11 +195,7 @@ private Q_SLOTS:
 
         QStringList entries;
         QRect menuAt;
-        QString dialogTitle;
-        NextWidget<QDialog> dialog([&](QDialog *open) {
-            dialogTitle = open->windowTitle();
-            open->reject();
-        });
+        RejectedDialog dialog;
         NextWidget<QMenu> menu([&](QMenu *open) {
             entries = entriesOf(open);
             menuAt = open->geometry();
@@ -208,8 +204,8 @@ private Q_SLOTS:
         f.askForMenu(key, modifiers);
         QTRY_VERIFY(menu.seen);
         QCOMPARE(entries.first(), QStringLiteral("Create alert"));
-        QTRY_VERIFY(dialog.seen);
-        QCOMPARE(dialogTitle, QStringLiteral("Create alert - NVDA"));
+        QTRY_VERIFY(dialog.seen());
+        QCOMPARE(dialog.title, QStringLiteral("Create alert - NVDA"));
         QCOMPARE(w.selectedSymbol(), QStringLiteral("NVDA"));
         // Opened at the row, not at the pointer: the current row's line holds the menu's corner.
         const QRect rowRect = w.quoteTable->visualItemRect(w.quoteTable->item(2, 0));
@@ -235,17 +231,12 @@ private Q_SLOTS:
                           true);
         f.focusRow(w.gainersTable, 1, 2);
         QTRY_COMPARE(QApplication::focusWidget(), w.gainersTable);
-
-        QString dialogTitle;
-        NextWidget<QDialog> dialog([&](QDialog *open) {
-            dialogTitle = open->windowTitle();
-            open->reject();
-        });
+        RejectedDialog dialog;
         NextWidget<QMenu> menu(chooseEntry(QStringLiteral("Create alert")));
         f.askForMenu(key, modifiers);
         QTRY_VERIFY(menu.seen);
-        QTRY_VERIFY(dialog.seen);
-        QCOMPARE(dialogTitle, QStringLiteral("Create alert - ADAUSDT"));
+        QTRY_VERIFY(dialog.seen());
+        QCOMPARE(dialog.title, QStringLiteral("Create alert - ADAUSDT"));
         QCOMPARE(w.selectedSymbol(), QStringLiteral("ADAUSDT"));
     }
 
@@ -256,16 +247,7 @@ private Q_SLOTS:
         QFETCH(int, modifiers);
         KeyWindow f;
         MainWindow &w = f.window;
-        w.alertHistoryTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-        w.bottomTabs->setCurrentIndex(1);
-        for (const double target : {100.0, 200.0}) {
-            PriceAlert alert;
-            alert.symbol = QStringLiteral("AAPL");
-            alert.target = target;
-            alert.above = true;
-            w.alerts.append(alert);
-            w.appendAlertHistory(alert, QStringLiteral("Armed"), 0.0, QStringLiteral("Active"));
-        }
+        f.showAlertHistory({100.0, 200.0});
         QCOMPARE(w.alertHistoryTable->rowCount(), 2);
         f.focusRow(w.alertHistoryTable, 1, 0);
         QTRY_COMPARE(QApplication::focusWidget(), w.alertHistoryTable);
@@ -284,15 +266,7 @@ private Q_SLOTS:
         QFETCH(int, modifiers);
         KeyWindow f;
         MainWindow &w = f.window;
-        w.transactionsTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-        w.portfolioTransactions[w.activePortfolio] = {
-            {QStringLiteral("2026-01-02T10:00:00"), QStringLiteral("cash"), QString(), 100.0,
-             QStringLiteral("BRL"), QString()},
-            {QStringLiteral("2026-01-03T10:00:00"), QStringLiteral("cash"), QString(), 250.0,
-             QStringLiteral("BRL"), QString()}};
-        w.refreshPortfolioTransactions();
-        w.mainTabs->setCurrentIndex(4);
-        w.portfolioTabs->setCurrentIndex(1);
+        f.showTransactions({100.0, 250.0});
         QCOMPARE(w.transactionsTable->rowCount(), 2);
         f.focusRow(w.transactionsTable, 0, 1);
         QTRY_COMPARE(QApplication::focusWidget(), w.transactionsTable);
@@ -438,29 +412,10 @@ private Q_SLOTS:
             f.showMovers();
             view = table == QLatin1String("gainers") ? w.gainersTable : w.losersTable;
         } else if (table == QLatin1String("transactions")) {
-            w.transactionsTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-            w.portfolioTransactions[w.activePortfolio] = {
-                {QStringLiteral("2026-01-02T10:00:00"), QStringLiteral("cash"), QString(), 100.0,
-                 QStringLiteral("BRL"), QString()},
-                {QStringLiteral("2026-01-03T10:00:00"), QStringLiteral("cash"), QString(), 250.0,
-                 QStringLiteral("BRL"), QString()},
-                {QStringLiteral("2026-01-04T10:00:00"), QStringLiteral("cash"), QString(), 400.0,
-                 QStringLiteral("BRL"), QString()}};
-            w.refreshPortfolioTransactions();
-            w.mainTabs->setCurrentIndex(4);
-            w.portfolioTabs->setCurrentIndex(1);
+            f.showTransactions({100.0, 250.0, 400.0});
             view = w.transactionsTable;
         } else {
-            w.alertHistoryTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-            w.bottomTabs->setCurrentIndex(1);
-            for (const double target : {100.0, 200.0, 300.0}) {
-                PriceAlert alert;
-                alert.symbol = QStringLiteral("AAPL");
-                alert.target = target;
-                alert.above = true;
-                w.alerts.append(alert);
-                w.appendAlertHistory(alert, QStringLiteral("Armed"), 0.0, QStringLiteral("Active"));
-            }
+            f.showAlertHistory({100.0, 200.0, 300.0});
             view = w.alertHistoryTable;
         }
         QVERIFY(view->rowCount() >= 3);
@@ -506,19 +461,15 @@ private Q_SLOTS:
         QVERIFY(!w.quoteTable->viewport()->rect().intersects(away));
 
         QRect menuAt;
-        QString dialogTitle;
-        NextWidget<QDialog> dialog([&](QDialog *open) {
-            dialogTitle = open->windowTitle();
-            open->reject();
-        });
+        RejectedDialog dialog;
         NextWidget<QMenu> menu([&](QMenu *open) {
             menuAt = open->geometry();
             chooseEntry(QStringLiteral("Create alert"))(open);
         });
         f.pressOnFocus(Qt::Key_F10, Qt::ShiftModifier);
         QTRY_VERIFY(menu.seen);
-        QTRY_VERIFY(dialog.seen);
-        QCOMPARE(dialogTitle, QStringLiteral("Create alert - %1").arg(symbols.at(row)));
+        QTRY_VERIFY(dialog.seen());
+        QCOMPARE(dialog.title, QStringLiteral("Create alert - %1").arg(symbols.at(row)));
         const QRect back = w.quoteTable->visualItemRect(w.quoteTable->item(row, 0));
         QVERIFY(w.quoteTable->viewport()->rect().contains(back.center()));
         const QRect viewport = TabWalk::globalRect(w.quoteTable->viewport());
