@@ -22,7 +22,8 @@ void letTabLeaveViews(QWidget *root);
 void letTabReachEveryButton(QWidget *root);
 
 // The keys that open a row menu (or the chart's menu) from the keyboard: the Menu key, and Shift+F10
-// for keyboards without one. Shift+F10 reaches a widget as a plain key on most desktops; nothing turns it into a menu request.
+// for keyboards without one. Shift+F10 reaches a widget as a plain key on most desktops; nothing turns it
+// into a menu request.
 bool isRowMenuKey(QKeyCombination key);
 
 // Where a keyboard-opened row menu belongs, in the view's viewport coordinates: inside the visible part

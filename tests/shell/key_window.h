@@ -198,8 +198,7 @@ struct KeyWindow
     QPoint pointer; // where the pointer rests, in the focused table's coordinates
 };
 
-
-QStringList entriesOf(const QMenu *menu)
+inline QStringList entriesOf(const QMenu *menu)
 {
     QStringList out;
     for (const QAction *action : menu->actions()) {
@@ -208,7 +207,6 @@ QStringList entriesOf(const QMenu *menu)
     }
     return out;
 }
-
 
 // The tables Enter acts on, as a test row names them.
 enum class RowTable
@@ -305,7 +303,7 @@ inline void checkEnterActsOnTheRow(KeyWindow &f, RowTable table, Qt::Key key, Qt
     }
     case RowTable::Positions: {
         w.portfolioPositions[w.activePortfolio] = {{QStringLiteral("AAPL"), 10.0, 150.0},
-                                                  {QStringLiteral("MSFT"), 5.0, 300.0}};
+                                                   {QStringLiteral("MSFT"), 5.0, 300.0}};
         w.refreshPortfolio();
         w.mainTabs->setCurrentIndex(4);
         w.portfolioTabs->setCurrentIndex(0);
@@ -315,7 +313,8 @@ inline void checkEnterActsOnTheRow(KeyWindow &f, RowTable table, Qt::Key key, Qt
         QTRY_COMPARE(QApplication::focusWidget(), w.positionsTable);
         press();
         QTRY_VERIFY(dialog.seen());
-        QCOMPARE(dialog.title, w.localizedText(QStringLiteral("Edit quantity"), QStringLiteral("Editar quantidade")));
+        QCOMPARE(dialog.title,
+                 w.localizedText(QStringLiteral("Edit quantity"), QStringLiteral("Editar quantidade")));
         break;
     }
     }
@@ -368,7 +367,8 @@ inline void checkOpenChartShowsTheTerminalPage(KeyWindow &f, const QString &from
         symbol = movers->item(1, 0)->text();
         f.focusRow(movers, 1, 0);
         QTRY_COMPARE(QApplication::focusWidget(), movers);
-        NextWidget<QMenu> menu(chooseEntry(w.localizedText(QStringLiteral("Open chart"), QString::fromUtf8("Abrir gráfico"))));
+        NextWidget<QMenu> menu(
+            chooseEntry(w.localizedText(QStringLiteral("Open chart"), QString::fromUtf8("Abrir gráfico"))));
         f.pressOnFocus(Qt::Key_F10, Qt::ShiftModifier);
         QTRY_VERIFY(menu.seen);
     }

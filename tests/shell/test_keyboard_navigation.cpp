@@ -428,7 +428,8 @@ private Q_SLOTS:
         view->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view));
         f.pressOnFocus(forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
-        QVERIFY2(QApplication::focusWidget() != view, qPrintable(TabWalk::nameOf(QApplication::focusWidget())));
+        QVERIFY2(QApplication::focusWidget() != view,
+                 qPrintable(TabWalk::nameOf(QApplication::focusWidget())));
         QCOMPARE(view->currentRow(), row);
         QCOMPARE(view->currentColumn(), column);
     }

@@ -39,8 +39,10 @@ private Q_SLOTS:
             QVERIFY2(screen, name);
             seen.append({screen->geometry().size(), screen->devicePixelRatio()});
         }
-        const QList<std::pair<QSize, qreal>> laptops = {
-            {QSize(1280, 720), 1.5}, {QSize(1280, 720), 1.0}, {QSize(1366, 768), 1.0}, {QSize(1366, 728), 1.0}};
+        const QList<std::pair<QSize, qreal>> laptops = {{QSize(1280, 720), 1.5},
+                                                        {QSize(1280, 720), 1.0},
+                                                        {QSize(1366, 768), 1.0},
+                                                        {QSize(1366, 728), 1.0}};
         QCOMPARE(seen, laptops);
     }
 
