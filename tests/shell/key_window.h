@@ -13,9 +13,11 @@
 #include "tests/support/url_recorder.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QCompleter>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -379,15 +381,22 @@ inline void checkOpenChartShowsTheTerminalPage(KeyWindow &f, const QString &from
 }
 
 // A suggestion taken with Down and `key` is added and leaves the box empty, as a typed symbol does; a
-// second press then has nothing to add, and the next typed symbol is added. The watchlist holds AAPL.
-inline void checkTakenSuggestionLeavesTheBoxEmpty(KeyWindow &f, Qt::Key key, Qt::KeyboardModifiers modifiers)
+// second press then has nothing to add, and the next typed symbol is added. What the suggestions are for
+// is typed key by key, or pasted when `pasted`. The watchlist holds AAPL.
+inline void checkTakenSuggestionLeavesTheBoxEmpty(KeyWindow &f, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                                                  bool pasted = false)
 {
     MainWindow &w = f.window;
     f.activate();
     w.mainTabs->setCurrentIndex(0);
     w.symbolInput->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), w.symbolInput);
-    QTest::keyClicks(w.symbolInput, QStringLiteral("amzn"));
+    if (pasted) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("amzn"));
+        QTest::keyClick(w.symbolInput, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(w.symbolInput, QStringLiteral("amzn"));
+    }
     QAbstractItemView *popup = w.symbolInput->completer()->popup();
     QTRY_VERIFY(popup->isVisible());
     QTest::keyClick(popup, Qt::Key_Down);

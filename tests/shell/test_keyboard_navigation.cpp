@@ -373,17 +373,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
-        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
-        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::addColumn<bool>("pasted");
+        QTest::newRow("typed, Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+        QTest::newRow("typed, keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false;
+        QTest::newRow("pasted, Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
     }
     void aTakenSuggestionLeavesTheBoxEmpty()
     {
         QFETCH(int, key);
         QFETCH(int, modifiers);
+        QFETCH(bool, pasted);
         KeyWindow f;
         f.settle();
         f.ownRows({QStringLiteral("AAPL")});
-        checkTakenSuggestionLeavesTheBoxEmpty(f, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        checkTakenSuggestionLeavesTheBoxEmpty(f, Qt::Key(key), Qt::KeyboardModifiers(modifiers), pasted);
     }
 
     // Tab and Shift+Tab leave each table from a cell where the table's own walk would have moved to
