@@ -1,4 +1,5 @@
 #include "chart/price_chart.h"
+#include "shell/keyboard_reach.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -16,6 +17,13 @@ QKeySequence pressedSequence(const QKeyEvent *event)
 {
     return QKeySequence(event->keyCombination());
 }
+
+// Where a menu asked for from the keyboard opens. The pointer may rest anywhere, and a drawing under it
+// is not what the keyboard chose: the chart's own menu opens over the chart's middle.
+QPoint keyboardMenuPoint(const QWidget *chart)
+{
+    return chart->mapToGlobal(chart->rect().center());
+}
 } // namespace
 
 void PriceChart::restoreToolCursor()
@@ -29,6 +37,11 @@ bool PriceChart::event(QEvent *event)
     // focus means one press resets once: the chart's own key handling acts, the shortcut does not.
     if (event->type() == QEvent::ShortcutOverride) {
         const auto *key = static_cast<QKeyEvent *>(event);
+        // Nor may a window shortcut on a menu key take it from the chart that has the focus.
+        if (isRowMenuKey(key->keyCombination())) {
+            event->accept();
+            return true;
+        }
         if (!resetZoomShortcut.isEmpty() &&
             pressedSequence(key).matches(resetZoomShortcut) == QKeySequence::ExactMatch) {
             event->accept();
@@ -40,6 +53,12 @@ bool PriceChart::event(QEvent *event)
 
 void PriceChart::keyPressEvent(QKeyEvent *event)
 {
+    // Shift+F10 reaches a widget as a plain key on most desktops; it opens the menu the Menu key does.
+    if (isRowMenuKey(event->keyCombination())) {
+        event->accept();
+        showChartMenu(keyboardMenuPoint(this));
+        return;
+    }
     if (event->key() == Qt::Key_Escape) {
         setChartTool(SelectZoom);
         event->accept();
@@ -168,6 +187,10 @@ void PriceChart::leaveEvent(QEvent *)
 
 void PriceChart::contextMenuEvent(QContextMenuEvent *event)
 {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        showChartMenu(keyboardMenuPoint(this));
+        return;
+    }
     const int hit = drawingAt(event->pos());
     if (hit >= 0) {
         showDrawingMenu(hit, event->globalPos());

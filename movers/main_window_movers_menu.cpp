@@ -1,9 +1,12 @@
+#include "chart/price_chart.h"
 #include "shell/main_window.h"
+#include "shell/widget_kit.h"
 #include "watchlist/quote_columns.h"
 #include "watchlist/symbol_rules.h"
 
 #include <QMenu>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableWidget>
 
 void MainWindow::showMoversMenu(QTableWidget *table, const QPoint &pos)
@@ -37,6 +40,8 @@ void MainWindow::showMoversMenu(QTableWidget *table, const QPoint &pos)
     if (chosen == openChart) {
         refreshChart();
         startBookStream();
+        // The chart and the book sit on the Terminal page: opened behind Movers, they would not be seen.
+        showPageHolding(mainTabs, priceChart);
     } else if (chosen == createAlert) {
         showCreateAlertDialog(symbol);
     } else if (chosen == addSelect) {

@@ -1,6 +1,8 @@
+#include "chart/price_chart.h"
 #include "movers/screener_rules.h"
 #include "shell/formats.h"
 #include "shell/main_window.h"
+#include "shell/widget_kit.h"
 #include "watchlist/market_table_item.h"
 #include "watchlist/quote_columns.h"
 #include "watchlist/sorting_pause.h"
@@ -11,6 +13,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -380,4 +383,6 @@ void MainWindow::activateScreenerRow(int row)
     refreshChart();
     startBookStream();
     startTradeStream(text);
+    // What was opened is on the Terminal page, which the screener hides.
+    showPageHolding(mainTabs, priceChart);
 }

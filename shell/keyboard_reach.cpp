@@ -39,6 +39,12 @@ bool isRowMenuKey(QKeyCombination key)
     return key.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier;
 }
 
+bool isRowActivationKey(QKeyCombination key)
+{
+    const Qt::KeyboardModifiers modifiers = key.keyboardModifiers() & ~Qt::KeypadModifier;
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && modifiers == Qt::NoModifier;
+}
+
 std::optional<QPoint> rowMenuPoint(QAbstractItemView *view)
 {
     if (!view || !view->model())
@@ -116,7 +122,43 @@ private:
     bool m_opening = false;
 };
 
+class RowEnterKey : public QObject
+{
+public:
+    explicit RowEnterKey(QAbstractItemView *view) : QObject(view), m_watched(view), m_view(view) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A plain comparison, for the same reason as the row menu keys' filter.
+        if (watched != m_watched || event->type() != QEvent::KeyPress)
+            return false;
+        if (!isRowActivationKey(static_cast<QKeyEvent *>(event)->keyCombination()))
+            return false;
+        // A cell editor holds the focus itself, so its Enter (which ends the edit) never comes here.
+        if (!m_view->hasFocus())
+            return false;
+        const QModelIndex current = m_view->currentIndex();
+        if (!current.isValid())
+            return false;
+        // The view's own Enter would send `activated`, which nothing here listens to; the row's
+        // double-click handlers are what the user means.
+        Q_EMIT m_view->doubleClicked(current);
+        return true;
+    }
+
+private:
+    const QObject *m_watched;
+    QAbstractItemView *m_view;
+};
+
 } // namespace
+
+void actOnRowWithEnter(QAbstractItemView *view)
+{
+    if (!view)
+        return;
+    view->installEventFilter(new RowEnterKey(view));
+}
 
 void openRowMenuFromKeyboard(QAbstractItemView *view)
 {

@@ -21,8 +21,9 @@ void letTabLeaveViews(QWidget *root);
 // their buttons in the chain and no longer stand in it themselves.
 void letTabReachEveryButton(QWidget *root);
 
-// The keys that open a row menu from the keyboard: the Menu key, and Shift+F10 for keyboards without
-// one. Shift+F10 reaches a widget as a plain key on most desktops; nothing turns it into a menu request.
+// The keys that open a row menu (or the chart's menu) from the keyboard: the Menu key, and Shift+F10
+// for keyboards without one. Shift+F10 reaches a widget as a plain key on most desktops; nothing turns it
+// into a menu request.
 bool isRowMenuKey(QKeyCombination key);
 
 // Where a keyboard-opened row menu belongs, in the view's viewport coordinates: inside the visible part
@@ -35,6 +36,16 @@ std::optional<QPoint> rowMenuPoint(QAbstractItemView *view);
 // Lets the keyboard open a view's row menu (its customContextMenuRequested) at the current row: the
 // Menu key, Shift+F10, and the keyboard menu request some platforms send for the Menu key.
 void openRowMenuFromKeyboard(QAbstractItemView *view);
+
+// The keys that act on a table's current row as a double-click on it does: Return, and Enter on the
+// keypad, both without modifiers (Shift+Enter and the like stay free for whatever claims them).
+bool isRowActivationKey(QKeyCombination key);
+
+// Lets Return and Enter on the view's current row do what a double-click on that row does: the view's
+// doubleClicked is sent for the current index, so every double-click handler acts without a copy of
+// its own for the keyboard. Only while the view itself holds the focus (a cell editor takes it) with a
+// current row; any other press goes on as before.
+void actOnRowWithEnter(QAbstractItemView *view);
 
 // Chains the focus order of `order` as given (null entries and widgets that take no focus skipped). A
 // tab widget in the list stands for its tab bar, which then takes the focus in its place.

@@ -42,4 +42,6 @@ void MainWindow::setupKeyboardNavigation()
     letTabLeaveViews(this);
     for (QTableWidget *table : {quoteTable, gainersTable, losersTable, transactionsTable, alertHistoryTable})
         openRowMenuFromKeyboard(table);
+    for (QTableWidget *table : {screenerTable, newsTable, gainersTable, losersTable, positionsTable})
+        actOnRowWithEnter(table);
 }

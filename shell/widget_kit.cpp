@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QSignalBlocker>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -89,4 +90,17 @@ void holdWidthForText(QWidget *control, int floor)
     control->setMinimumWidth(needed);
     if (control->maximumWidth() < needed)
         control->setMaximumWidth(needed);
+}
+
+void showPageHolding(QTabWidget *tabs, const QWidget *inner)
+{
+    if (!tabs || !inner)
+        return;
+    for (int index = 0; index < tabs->count(); ++index) {
+        QWidget *page = tabs->widget(index);
+        if (page && (page == inner || page->isAncestorOf(inner))) {
+            tabs->setCurrentIndex(index);
+            return;
+        }
+    }
 }

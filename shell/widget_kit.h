@@ -58,3 +58,9 @@ struct PanelPage
     QGridLayout *grid;
 };
 PanelPage makePanelPage(QWidget *parent, int headerSpacing = 6);
+
+class QTabWidget;
+
+// Brings forward the page of `tabs` that holds `inner`, so a command that fills a panel on another page
+// shows what it did. Nothing changes when no page holds it.
+void showPageHolding(QTabWidget *tabs, const QWidget *inner);

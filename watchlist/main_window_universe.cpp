@@ -8,6 +8,8 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QNetworkReply>
 #include <QStringListModel>
@@ -15,6 +17,40 @@
 namespace {
 // The direct requests outside the fetchers introduce themselves with their own agent.
 const QByteArray kDirectUserAgent = QByteArrayLiteral("MURVEX_TERMINAL/0.1 Qt");
+
+// Enter on a suggestion reached with the arrows. Left to the completer, the box's Return adds the symbol
+// and empties the box, and only then does the completer write the suggestion back into it: the box kept
+// "AMZN  (US)" and a second Enter did nothing. Here the suggestion is taken first and the box's own
+// Return then adds it, so an added symbol leaves the box empty as a typed one does.
+class TakeSuggestionOnEnter : public QObject
+{
+public:
+    TakeSuggestionOnEnter(QCompleter *completer, QLineEdit *box)
+        : QObject(completer), m_completer(completer), m_box(box)
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_completer->popup() || event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        const QModelIndex taken = m_completer->popup()->currentIndex();
+        if (!taken.isValid())
+            return false; // nothing highlighted: the typed text is what Enter adds
+        m_box->setText(taken.data(m_completer->completionRole()).toString());
+        m_completer->popup()->hide();
+        QKeyEvent press(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+        QCoreApplication::sendEvent(m_box, &press);
+        return true;
+    }
+
+private:
+    QCompleter *m_completer;
+    QLineEdit *m_box; // the completer is the box's child, so the box outlives this filter
+};
 } // namespace
 
 void MainWindow::setupCompleter()
@@ -36,6 +72,7 @@ void MainWindow::setupCompleter()
     completer->setCompletionMode(QCompleter::PopupCompletion);
     completer->popup()->setObjectName(QStringLiteral("symbolSuggestions"));
     symbolInput->setCompleter(completer);
+    completer->popup()->installEventFilter(new TakeSuggestionOnEnter(completer, symbolInput));
 }
 
 QStringList MainWindow::universeSearchDirs() const

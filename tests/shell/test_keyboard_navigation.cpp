@@ -1,11 +1,13 @@
-#include "tests/alerts/alert_window_fixture.h"
+#include "tests/shell/key_window.h"
 #include "tests/support/fake_websocket_server.h"
 #include "tests/support/loopback_services.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/tab_walk.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_main.h"
+#include "tests/support/url_recorder.h"
 
+#include "chart/price_chart.h"
 #include "movers/mover_entry.h"
 #include "shell/keyboard_reach.h"
 #include "shell/main_window.h"
@@ -17,97 +19,14 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QNetworkReply>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 
 namespace {
-
-// The real window, shown and active, with every outside service and stream on the loopback.
-struct KeyWindow
-{
-    LoopbackServices services;
-    FakeWebSocketServer streams; // after the REST services: the stream variables point here
-    TempHome home;
-    MainWindow window;
-
-    KeyWindow()
-    {
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
-            qWarning("the window was never exposed");
-        window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window))
-            qWarning("the window never became active");
-        // The data start opens the ticker on its own schedule; let it pass first.
-        if (!QTest::qWaitFor([this]() { return window.marketDataStarted; }))
-            qWarning("the data start did not run");
-    }
-
-    // The watchlist holds only these rows, in this order, none selected.
-    void ownRows(const QStringList &symbols)
-    {
-        window.quoteTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-        window.quoteTable->setRowCount(0);
-        for (const QString &symbol : symbols)
-            window.addWatchlistRow(symbol, window.classifySymbol(symbol), QStringLiteral("Yahoo"),
-                                   QStringLiteral("pending"), false);
-    }
-
-    // The depth streams asked for since `from`, by symbol, in order.
-    QStringList depthStreamsSince(int from) const
-    {
-        QStringList out;
-        const auto &handshakes = streams.handshakes();
-        for (int i = from; i < handshakes.size(); ++i) {
-            const QString named = handshakes.at(i).streams;
-            if (named.endsWith(QLatin1String("@depth20@100ms")))
-                out << named.section(QLatin1Char('@'), 0, 0);
-        }
-        return out;
-    }
-
-    // Focuses `table` with the keyboard's reason at `row`, the pointer resting on `pointerRow`.
-    void focusRow(QTableWidget *table, int row, int pointerRow)
-    {
-        table->setCurrentCell(row, 0);
-        const QRect under = table->visualItemRect(table->item(pointerRow, 0));
-        pointer = table->viewport()->mapTo(table, under.center());
-        QTest::mouseMove(table->viewport(), under.center());
-        table->setFocus(Qt::TabFocusReason);
-    }
-
-    void pressOnFocus(Qt::Key key, Qt::KeyboardModifiers modifiers)
-    {
-        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
-    }
-
-    // A row menu asked for with `key`, or, for no key, as X11 delivers the Menu key: a keyboard menu
-    // request to the focus widget, here carrying the pointer's place.
-    void askForMenu(int key, int modifiers)
-    {
-        if (key != 0) {
-            pressOnFocus(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-            return;
-        }
-        QWidget *focus = QApplication::focusWidget();
-        QContextMenuEvent request(QContextMenuEvent::Keyboard, pointer, focus->mapToGlobal(pointer));
-        QApplication::sendEvent(focus, &request);
-    }
-
-    QPoint pointer; // where the pointer rests, in the focused table's coordinates
-};
-
-QStringList entriesOf(const QMenu *menu)
-{
-    QStringList out;
-    for (const QAction *action : menu->actions()) {
-        if (!action->isSeparator())
-            out << action->text();
-    }
-    return out;
-}
 
 QList<QWidget *> reversedTail(const QList<QWidget *> &chain)
 {
@@ -121,6 +40,8 @@ QList<QWidget *> reversedTail(const QList<QWidget *> &chain)
 }
 
 } // namespace
+
+using namespace KeyDriving;
 
 class TestKeyboardNavigation : public QObject
 {
@@ -274,11 +195,7 @@ private Q_SLOTS:
 
         QStringList entries;
         QRect menuAt;
-        QString dialogTitle;
-        NextWidget<QDialog> dialog([&](QDialog *open) {
-            dialogTitle = open->windowTitle();
-            open->reject();
-        });
+        RejectedDialog dialog;
         NextWidget<QMenu> menu([&](QMenu *open) {
             entries = entriesOf(open);
             menuAt = open->geometry();
@@ -287,8 +204,8 @@ private Q_SLOTS:
         f.askForMenu(key, modifiers);
         QTRY_VERIFY(menu.seen);
         QCOMPARE(entries.first(), QStringLiteral("Create alert"));
-        QTRY_VERIFY(dialog.seen);
-        QCOMPARE(dialogTitle, QStringLiteral("Create alert - NVDA"));
+        QTRY_VERIFY(dialog.seen());
+        QCOMPARE(dialog.title, QStringLiteral("Create alert - NVDA"));
         QCOMPARE(w.selectedSymbol(), QStringLiteral("NVDA"));
         // Opened at the row, not at the pointer: the current row's line holds the menu's corner.
         const QRect rowRect = w.quoteTable->visualItemRect(w.quoteTable->item(2, 0));
@@ -314,17 +231,12 @@ private Q_SLOTS:
                           true);
         f.focusRow(w.gainersTable, 1, 2);
         QTRY_COMPARE(QApplication::focusWidget(), w.gainersTable);
-
-        QString dialogTitle;
-        NextWidget<QDialog> dialog([&](QDialog *open) {
-            dialogTitle = open->windowTitle();
-            open->reject();
-        });
+        RejectedDialog dialog;
         NextWidget<QMenu> menu(chooseEntry(QStringLiteral("Create alert")));
         f.askForMenu(key, modifiers);
         QTRY_VERIFY(menu.seen);
-        QTRY_VERIFY(dialog.seen);
-        QCOMPARE(dialogTitle, QStringLiteral("Create alert - ADAUSDT"));
+        QTRY_VERIFY(dialog.seen());
+        QCOMPARE(dialog.title, QStringLiteral("Create alert - ADAUSDT"));
         QCOMPARE(w.selectedSymbol(), QStringLiteral("ADAUSDT"));
     }
 
@@ -335,16 +247,7 @@ private Q_SLOTS:
         QFETCH(int, modifiers);
         KeyWindow f;
         MainWindow &w = f.window;
-        w.alertHistoryTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-        w.bottomTabs->setCurrentIndex(1);
-        for (const double target : {100.0, 200.0}) {
-            PriceAlert alert;
-            alert.symbol = QStringLiteral("AAPL");
-            alert.target = target;
-            alert.above = true;
-            w.alerts.append(alert);
-            w.appendAlertHistory(alert, QStringLiteral("Armed"), 0.0, QStringLiteral("Active"));
-        }
+        f.showAlertHistory({100.0, 200.0});
         QCOMPARE(w.alertHistoryTable->rowCount(), 2);
         f.focusRow(w.alertHistoryTable, 1, 0);
         QTRY_COMPARE(QApplication::focusWidget(), w.alertHistoryTable);
@@ -363,15 +266,7 @@ private Q_SLOTS:
         QFETCH(int, modifiers);
         KeyWindow f;
         MainWindow &w = f.window;
-        w.transactionsTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-        w.portfolioTransactions[w.activePortfolio] = {
-            {QStringLiteral("2026-01-02T10:00:00"), QStringLiteral("cash"), QString(), 100.0,
-             QStringLiteral("BRL"), QString()},
-            {QStringLiteral("2026-01-03T10:00:00"), QStringLiteral("cash"), QString(), 250.0,
-             QStringLiteral("BRL"), QString()}};
-        w.refreshPortfolioTransactions();
-        w.mainTabs->setCurrentIndex(4);
-        w.portfolioTabs->setCurrentIndex(1);
+        f.showTransactions({100.0, 250.0});
         QCOMPARE(w.transactionsTable->rowCount(), 2);
         f.focusRow(w.transactionsTable, 0, 1);
         QTRY_COMPARE(QApplication::focusWidget(), w.transactionsTable);
@@ -383,6 +278,213 @@ private Q_SLOTS:
         QTRY_COMPARE(w.portfolioTransactions.value(w.activePortfolio).size(), 1);
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("Delete Cash flow transaction of 100.00?")});
         QCOMPARE(w.portfolioTransactions.value(w.activePortfolio).first().amount, 250.0);
+    }
+
+    // Return, Enter and the keypad's Enter on a table's current row do what a double-click on it does.
+    void enterOnARowDoesWhatADoubleClickDoes_data()
+    {
+        QTest::addColumn<int>("table");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        for (const auto &[name, table] : rowTables()) {
+            QTest::addRow("%s, Return", name) << int(table) << int(Qt::Key_Return) << int(Qt::NoModifier);
+            QTest::addRow("%s, keypad Enter", name)
+                << int(table) << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        }
+    }
+    void enterOnARowDoesWhatADoubleClickDoes()
+    {
+        QFETCH(int, table);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        KeyWindow f;
+        f.settle();
+        f.ownRows({QStringLiteral("AAPL"), QStringLiteral("MSFT"), QStringLiteral("NVDA")});
+        checkEnterActsOnTheRow(f, RowTable(table), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    }
+
+    // Enter acts only on a row the user chose, in the table that has the focus, and without a modifier.
+    void enterWithoutAChosenRowDoesNothing_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("no current row") << "none";
+        QTest::newRow("Shift+Return") << "shift";
+        QTest::newRow("Ctrl+Enter") << "ctrl";
+        QTest::newRow("focus elsewhere") << "elsewhere";
+    }
+    void enterWithoutAChosenRowDoesNothing()
+    {
+        QFETCH(QString, situation);
+        KeyWindow f;
+        MainWindow &w = f.window;
+        f.settle();
+        f.ownRows({QStringLiteral("AAPL")});
+        f.showMovers();
+        f.focusRow(w.gainersTable, 1, 1);
+        QTRY_COMPARE(QApplication::focusWidget(), w.gainersTable);
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+        if (situation == QLatin1String("none"))
+            w.gainersTable->setCurrentIndex(QModelIndex());
+        else if (situation == QLatin1String("shift"))
+            modifiers = Qt::ShiftModifier;
+        else if (situation == QLatin1String("ctrl"))
+            modifiers = Qt::ControlModifier;
+        if (situation == QLatin1String("elsewhere")) {
+            w.moversRefreshButton->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), w.moversRefreshButton);
+            QTest::keyClick(w.gainersTable, Qt::Key_Return);
+        } else {
+            f.pressOnFocus(situation == QLatin1String("ctrl") ? Qt::Key_Enter : Qt::Key_Return, modifiers);
+        }
+        QCOMPARE(w.findSymbolRow(QStringLiteral("ADAUSDT")), -1);
+        QCOMPARE(w.quoteTable->rowCount(), 1);
+    }
+
+    // Shift+F10 opens the chart's menu as the Menu key does, over the chart, wherever the pointer is.
+    void chartMenuFromKeyboard_data() { watchlistMenuFromKeyboard_data(); }
+    void chartMenuFromKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        KeyWindow f;
+        checkChartMenuFromKeyboard(f, key, modifiers);
+    }
+
+    void openChartShowsTheTerminalPage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("from");
+        for (const char *language : {"en", "pt_BR"})
+            for (const char *from : {"gainers", "losers", "screener"})
+                QTest::addRow("%s, %s", from, language) << language << from;
+    }
+    void openChartShowsTheTerminalPage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, from);
+        KeyWindow f;
+        f.settle();
+        f.window.setLanguage(language);
+        f.ownRows({QStringLiteral("AAPL"), QStringLiteral("MSFT"), QStringLiteral("NVDA")});
+        checkOpenChartShowsTheTerminalPage(f, from);
+    }
+
+    void aTakenSuggestionLeavesTheBoxEmpty_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("pasted");
+        QTest::newRow("typed, Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+        QTest::newRow("typed, keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false;
+        QTest::newRow("pasted, Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+    }
+    void aTakenSuggestionLeavesTheBoxEmpty()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, pasted);
+        KeyWindow f;
+        f.settle();
+        f.ownRows({QStringLiteral("AAPL")});
+        checkTakenSuggestionLeavesTheBoxEmpty(f, Qt::Key(key), Qt::KeyboardModifiers(modifiers), pasted);
+    }
+
+    // Tab and Shift+Tab leave each table from a cell where the table's own walk would have moved to
+    // another row, and the table keeps that row and cell.
+    void tabLeavesEachTableKeepingItsRow_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("forward");
+        for (const char *table : {"watchlist", "gainers", "losers", "transactions", "alert history"}) {
+            QTest::addRow("%s, Tab", table) << table << true;
+            QTest::addRow("%s, Shift+Tab", table) << table << false;
+        }
+    }
+    void tabLeavesEachTableKeepingItsRow()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, forward);
+        KeyWindow f;
+        MainWindow &w = f.window;
+        f.settle();
+        f.ownRows({QStringLiteral("AAPL"), QStringLiteral("MSFT"), QStringLiteral("NVDA")});
+        QTableWidget *view = nullptr;
+        if (table == QLatin1String("watchlist")) {
+            view = w.quoteTable;
+        } else if (table == QLatin1String("gainers") || table == QLatin1String("losers")) {
+            f.showMovers();
+            view = table == QLatin1String("gainers") ? w.gainersTable : w.losersTable;
+        } else if (table == QLatin1String("transactions")) {
+            f.showTransactions({100.0, 250.0, 400.0});
+            view = w.transactionsTable;
+        } else {
+            f.showAlertHistory({100.0, 200.0, 300.0});
+            view = w.alertHistoryTable;
+        }
+        QVERIFY(view->rowCount() >= 3);
+        QCoreApplication::processEvents();
+        // The last cell of a middle row for Tab, its first for Shift+Tab: the table's own walk would go
+        // on to the next row or back to the one before.
+        const int row = 1;
+        const int column = forward ? view->columnCount() - 1 : 0;
+        view->setCurrentCell(row, column);
+        view->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view));
+        f.pressOnFocus(forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QVERIFY2(QApplication::focusWidget() != view,
+                 qPrintable(TabWalk::nameOf(QApplication::focusWidget())));
+        QCOMPARE(view->currentRow(), row);
+        QCOMPARE(view->currentColumn(), column);
+    }
+
+    // A keyboard row menu asked for after the current row was scrolled out of view brings the row back
+    // into view and opens on it, inside the table.
+    void aKeyboardMenuBringsAScrolledAwayRowBack_data()
+    {
+        QTest::addColumn<bool>("scrolledDown");
+        QTest::newRow("row above the view") << true;
+        QTest::newRow("row below the view") << false;
+    }
+    void aKeyboardMenuBringsAScrolledAwayRowBack()
+    {
+        QFETCH(bool, scrolledDown);
+        KeyWindow f;
+        MainWindow &w = f.window;
+        f.settle();
+        QStringList symbols;
+        for (int i = 0; i < 80; ++i)
+            symbols << QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'));
+        f.ownRows(symbols);
+        const int row = scrolledDown ? 1 : 78;
+        f.focusRow(w.quoteTable, row, row);
+        QTRY_COMPARE(QApplication::focusWidget(), w.quoteTable);
+        QScrollBar *bar = w.quoteTable->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(scrolledDown ? bar->maximum() : 0);
+        const QRect away = w.quoteTable->visualItemRect(w.quoteTable->item(row, 0));
+        QVERIFY(!w.quoteTable->viewport()->rect().intersects(away));
+
+        QRect menuAt;
+        RejectedDialog dialog;
+        NextWidget<QMenu> menu([&](QMenu *open) {
+            menuAt = open->geometry();
+            chooseEntry(QStringLiteral("Create alert"))(open);
+        });
+        f.pressOnFocus(Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(menu.seen);
+        QTRY_VERIFY(dialog.seen());
+        QCOMPARE(dialog.title, QStringLiteral("Create alert - %1").arg(symbols.at(row)));
+        const QRect back = w.quoteTable->visualItemRect(w.quoteTable->item(row, 0));
+        QVERIFY(w.quoteTable->viewport()->rect().contains(back.center()));
+        const QRect viewport = TabWalk::globalRect(w.quoteTable->viewport());
+        QVERIFY2(viewport.contains(menuAt.topLeft()),
+                 qPrintable(QStringLiteral("menu at %1,%2, table at %3,%4 %5x%6")
+                                .arg(menuAt.x())
+                                .arg(menuAt.y())
+                                .arg(viewport.x())
+                                .arg(viewport.y())
+                                .arg(viewport.width())
+                                .arg(viewport.height())));
     }
 
     // A keyboard request for a menu in a table that has rows but no current row opens nothing: any

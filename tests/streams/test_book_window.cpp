@@ -698,6 +698,48 @@ private Q_SLOTS:
         QCOMPARE(live.window.bookStep(), step);
     }
 
+    // An arrow pressed after a switch, before the new pair's first frame, steps by the unit of the new
+    // pair's price, not by the decimals of the frames the pair before it sent.
+    void theStepBoxStepsByTheNewPairsUnitBeforeItsFirstFrame_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<double>("beforePrice");
+        QTest::addColumn<double>("beforeTick");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("step");
+        QTest::newRow("SHIB's eight decimals, then DOGE")
+            << "SHIBUSDT" << 0.00001234 << 0.00000001 << "DOGEUSDT" << 0.14523 << 0.0001;
+        QTest::newRow("SHIB's eight decimals, then BTC")
+            << "SHIBUSDT" << 0.00001234 << 0.00000001 << "BTCUSDT" << 104532.18 << 0.01;
+        QTest::newRow("DOGE's five decimals, then ADA")
+            << "DOGEUSDT" << 0.14523 << 0.00001 << "ADAUSDT" << 0.4521 << 0.0001;
+    }
+
+    void theStepBoxStepsByTheNewPairsUnitBeforeItsFirstFrame()
+    {
+        QFETCH(QString, before);
+        QFETCH(double, beforePrice);
+        QFETCH(double, beforeTick);
+        QFETCH(QString, symbol);
+        QFETCH(double, price);
+        QFETCH(double, step);
+        LiveBook live;
+        QVERIFY(live.select(before));
+        live.quote(before, beforePrice);
+        live.sendDepth(before, beforePrice, beforePrice + beforeTick, beforeTick, {1.0}, 1.0);
+        QTRY_VERIFY(live.window.bookLive && live.window.askTable->rowCount() == 10);
+
+        live.window.addWatchlistRow(symbol, QStringLiteral("Crypto"), QStringLiteral("Binance"),
+                                    QStringLiteral("pending"), false);
+        live.quote(symbol, price);
+        QVERIFY(live.select(symbol));
+        QVERIFY(!live.window.bookLive);
+        QCOMPARE(live.window.bookStepSpin->text(), QStringLiteral("Raw"));
+        QTest::keyClick(live.window.bookStepSpin, Qt::Key_Up);
+        QCOMPARE(live.window.bookStep(), step);
+    }
+
     // The step box's arrows, clicked, move a step that is off the venue's grid (typed finer than the
     // tick, here or on another pair) onto the grid of the unit they step by, and the book's rows stay
     // on prices the venue quotes.
