@@ -2,6 +2,7 @@
 #include "tests/alerts/alert_window_fixture.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/loopback_services.h"
+#include "tests/support/plain_user.h"
 #include "tests/support/test_main.h"
 
 #include <QDir>
@@ -16,7 +17,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 // Qt keeps up to 16 KiB of a write in its own buffer: a smaller file meets a full disk only when that
@@ -350,26 +350,39 @@ private Q_SLOTS:
         QCOMPARE(asideCopies(folder), QStringList());
     }
 
-    // Permissions do not hold for root; the size-limit cases above take the same road.
+    // Permissions do not hold for root, so as root the test takes a plain user's part for the run: the
+    // home becomes that user's and the checks on the folder are made against it.
     void aReadOnlyConfigurationFolderIsTold()
     {
-        if (::geteuid() == 0)
-            QSKIP("file permissions do not hold for root");
         TempHome home;
         LoopbackServices services;
+        PlainUser user(home.path());
+        QVERIFY2(user.isActive(), "cannot run as a plain user here");
         MainWindow window;
         window.saveLocalSettings();
         const QString folder = home.appConfigDir();
+        // The whole folder is read-only, as on a read-only mount: its watchlist folder too.
+        const QStringList folders{folder, folder + QStringLiteral("/watchlists")};
         const QFileDevice::Permissions mode = QFile::permissions(folder);
-        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        for (const QString &each : folders)
+            QVERIFY(QFile::setPermissions(each, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         window.setLanguage(QStringLiteral("pt_BR"));
         window.setLanguage(QStringLiteral("en"));
         const QString path = folder + QStringLiteral("/local.json");
         QCOMPARE(failureLines(window, path), 1);
         QVERIFY(window.saveFailureLabel && window.saveFailureLabel->isVisibleTo(&window));
-        QFile::setPermissions(folder, mode);
-        window.close();
         QCOMPARE(readJson(path).value(QStringLiteral("language")).toString(), QStringLiteral("en"));
+        QVERIFY(TempHome::readFile(path).size() > 0);
+        addThroughTheSymbolBox(window, QStringLiteral("msft"));
+        QVERIFY(!watchlistSymbols(home.appConfigDir() + QStringLiteral("/watchlists/default.json"))
+                     .contains(QStringLiteral("MSFT")));
+        for (const QString &each : folders)
+            QVERIFY(QFile::setPermissions(each, mode));
+        window.setLanguage(QStringLiteral("pt_BR"));
+        window.close();
+        QCOMPARE(readJson(path).value(QStringLiteral("language")).toString(), QStringLiteral("pt_BR"));
+        QVERIFY(watchlistSymbols(home.appConfigDir() + QStringLiteral("/watchlists/default.json"))
+                    .contains(QStringLiteral("MSFT")));
     }
 };
 
