@@ -87,9 +87,9 @@ void PriceChart::addDrawingAt(const QPointF &point)
             return;
         drawing.type = DrawingType::Horizontal;
         drawing.price1 = drawing.price2 = value;
-        drawing.label = formatPriceFixed(value, 4);
+        drawing.label = formatTypedPrice(value, 4);
         drawing.color = color;
-        status = QStringLiteral("Drawing added: horizontal %1").arg(formatPriceFixed(value, 4));
+        status = QStringLiteral("Drawing added: horizontal %1").arg(formatTypedPrice(value, 4));
     } else {
         bool ok = false;
         const QString label =
@@ -244,7 +244,7 @@ void PriceChart::moveDrawing(int index, const QPointF &point, const QPointF &pre
         drawing.price1 = snap ? snapToOhlc(indexNow, drawing.price1 + deltaPrice)
                               : mousePrice(drawing.price1 + deltaPrice, symbolPrice);
         drawing.price2 = drawing.price1;
-        drawing.label = formatPriceFixed(drawing.price1, 4);
+        drawing.label = formatTypedPrice(drawing.price1, 4);
     } else if (drawing.type == DrawingType::Vertical) {
         drawing.index1 = std::clamp(drawing.index1 + deltaIndex, range.first, range.last);
         drawing.index2 = drawing.index1;
@@ -292,7 +292,7 @@ void PriceChart::editDrawing(int index)
                              kMaxDrawingPrice, kDrawingPriceDecimals, &ok);
                 if (ok) {
                     drawing.price1 = drawing.price2 = value;
-                    drawing.label = formatPriceFixed(value, 4);
+                    drawing.label = formatTypedPrice(value, 4);
                 }
             } else {
                 const QString text =

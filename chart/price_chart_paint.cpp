@@ -503,7 +503,7 @@ void PriceChart::drawDrawings(QPainter &painter, const QRectF &plot, double low,
             drawHandleBox(painter, QPointF(plot.right() - 4, p1.y()), color, drawing.locked);
             painter.setPen(pen);
             painter.drawText(QRectF(plot.right() - 150, p1.y() - 18, 146, 16),
-                             Qt::AlignRight | Qt::AlignVCenter, formatPriceFixed(drawing.price1, 4));
+                             Qt::AlignRight | Qt::AlignVCenter, formatTypedPrice(drawing.price1, 4));
         } else if (drawing.type == DrawingType::Vertical) {
             drawHandleBox(painter, QPointF(p1.x(), plot.top() + 4), color, drawing.locked);
             drawHandleBox(painter, QPointF(p1.x(), plot.bottom() - 4), color, drawing.locked);

@@ -96,7 +96,7 @@ PositionValuation valuePosition(const PortfolioPosition &position, double last)
     value.cells.append({position.symbol, std::nullopt, QString()});
     value.cells.append(numberCell(position.quantity, 8));
     // Prices widen below 1 like every price text; quantity and money keep their fixed decimals.
-    value.cells.append(numberCell(position.averagePrice, priceDecimals(position.averagePrice, 4)));
+    value.cells.append(numberCell(position.averagePrice, typedPriceDecimals(position.averagePrice, 4)));
     if (!value.priced) {
         value.cells.append({QStringLiteral("--"), 0.0, QString()});
         for (int column = 4; column < 7; ++column)
