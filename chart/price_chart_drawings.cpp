@@ -2,6 +2,7 @@
 
 #include "shell/formats.h"
 #include "shell/price_box.h"
+#include "shell/themes.h"
 
 #include <QColorDialog>
 #include <QDialog>
@@ -82,7 +83,7 @@ void PriceChart::addDrawingAt(const QPointF &point)
                                       kMaxDrawingPrice, kDrawingPriceDecimals, &ok);
         if (!self || !ok)
             return;
-        const QColor color = pickLineColor(QColor(0xf3, 0xb2, 0x4a));
+        const QColor color = pickLineColor(colourForTheme(QColor(0xf3, 0xb2, 0x4a), lightTheme));
         if (!self || !color.isValid())
             return;
         drawing.type = DrawingType::Horizontal;
@@ -97,7 +98,7 @@ void PriceChart::addDrawingAt(const QPointF &point)
                                   QLineEdit::Normal, timeAxisLabel(candles.at(index).time), &ok);
         if (!self || !ok)
             return;
-        const QColor color = pickLineColor(QColor(0xf3, 0xb2, 0x4a));
+        const QColor color = pickLineColor(colourForTheme(QColor(0xf3, 0xb2, 0x4a), lightTheme));
         if (!self || !color.isValid())
             return;
         drawing.type = DrawingType::Vertical;

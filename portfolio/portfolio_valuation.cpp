@@ -1,6 +1,7 @@
 #include "portfolio/portfolio_valuation.h"
 
 #include "shell/formats.h"
+#include "shell/themes.h"
 #include "watchlist/symbol_rules.h"
 
 #include <cmath>
@@ -219,10 +220,10 @@ QString portfolioSummaryText(const QString &baseCurrency, const PortfolioTotals 
                     totalText(totals.dividends), partial);
 }
 
-QString portfolioSummaryStyle(const PortfolioTotals &totals)
+QString portfolioSummaryStyle(const PortfolioTotals &totals, bool light)
 {
-    return QStringLiteral("color:%1;font-weight:700;")
-        .arg(QLatin1String(totals.pnl() >= 0.0 ? riseColor : fallColor));
+    const QColor colour(QLatin1String(totals.pnl() >= 0.0 ? riseColor : fallColor));
+    return QStringLiteral("color:%1;font-weight:700;").arg(colourForTheme(colour, light).name());
 }
 
 TransactionRow transactionRow(const PortfolioTransaction &transaction, bool portuguese)
