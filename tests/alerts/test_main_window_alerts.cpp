@@ -1015,17 +1015,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<double>("start");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<double>("crossing");
         QTest::addColumn<QString>("shown");
         for (const char *locale : {"C", "pt_BR"}) {
             const bool comma = QByteArray(locale) == "pt_BR";
             for (const char *language : {"en", "pt_BR"}) {
                 QTest::addRow("%s, %s, five decimals below 1", locale, language)
-                    << locale << language << "USDCUSDT" << 0.2 << (comma ? "0,14523" : "0.14523") << 0.1
-                    << "0.14523";
+                    << locale << language << "USDCUSDT" << 0.2 << (comma ? "0,14523" : "0.14523") << "0.14523";
                 QTest::addRow("%s, %s, eight decimals above 1000", locale, language)
                     << locale << language << "BTCUSDT" << 100000.0
-                    << (comma ? "104532,12345678" : "104532.12345678") << 110000.0 << "104532.12345678";
+                    << (comma ? "104532,12345678" : "104532.12345678") << "104532.12345678";
             }
         }
     }
@@ -1037,7 +1035,6 @@ private Q_SLOTS:
         QFETCH(QString, symbol);
         QFETCH(double, start);
         QFETCH(QString, typed);
-        QFETCH(double, crossing);
         QFETCH(QString, shown);
         DefaultLocale system(locale);
         AlertWindow f;
@@ -1053,8 +1050,9 @@ private Q_SLOTS:
         QCOMPARE(f.historyColumn(3), QStringList{sign + QLatin1Char(' ') + shown});
         QCOMPARE(f.historyColumn(4), QStringList{shown});
 
+        // A price past the target, on the side the dialog armed it for.
         f.window.eventConsole->clear();
-        f.quote(symbol, crossing);
+        f.quote(symbol, shown.toDouble() * (f.window.alerts[0].above ? 1.1 : 0.9));
         QCOMPARE(f.historyColumn(4), (QStringList{shown, shown}));
         QVERIFY2(f.console().value(0).endsWith(QLatin1Char(' ') + shown), qPrintable(f.console().value(0)));
         const QList<QMessageBox *> boxes = f.popups();

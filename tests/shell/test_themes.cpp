@@ -108,6 +108,30 @@ double outlineContrast(const QImage &shot, const QRect &box, const QColor &backg
     return double(apart) / outline.size();
 }
 
+// The share of the ring inscribed in a box that stands clearly apart from `background`, and by at least
+// `ratio` of contrast: looked for at each of 72 angles among the pixels within two of the ring's edge,
+// where its line, smoothed into the background, is at its strongest.
+double ringContrast(const QImage &shot, const QRect &box, const QColor &background, double ratio)
+{
+    const QRectF area = QRectF(inGrab(shot, box));
+    const QPointF centre = area.center();
+    const double radius = std::min(area.width(), area.height()) / 2.0;
+    int apart = 0;
+    const int angles = 72;
+    for (int step = 0; step < angles; ++step) {
+        const double angle = 2.0 * M_PI * step / angles;
+        bool found = false;
+        for (double inset = 0.5; inset <= 2.5 && !found; inset += 0.5) {
+            const QPointF at = centre + QPointF(std::cos(angle), std::sin(angle)) * (radius - inset);
+            const QPoint point(int(std::floor(at.x())), int(std::floor(at.y())));
+            found = shot.rect().contains(point) && colourDistance(shot.pixelColor(point), background) >= 40 &&
+                    contrastRatio(shot.pixelColor(point), background) >= ratio;
+        }
+        apart += found ? 1 : 0;
+    }
+    return double(apart) / angles;
+}
+
 // The bounding box of the pixels of `rect` drawn in `colour`; empty when there are none.
 QRect boundsOf(const QImage &shot, const QRect &rect, const QColor &colour)
 {
@@ -798,8 +822,9 @@ private Q_SLOTS:
         QVERIFY2(waitingContrast < 4.5, qPrintable(QString::number(waitingContrast)));
     }
 
-    // The theme menu's two items: the chosen one carries an accent mark, the other an empty box in the
-    // same place that stands apart from the menu (on the light theme by the 3:1 of a control's outline).
+    // The theme menu's two items: the chosen one carries an accent mark, the other an empty ring (the
+    // choice is one of two) in the same place that stands apart from the menu (on the light theme by the
+    // 3:1 of a control's outline).
     void menuItemsShowTheirBoxInBothStates_data()
     {
         QTest::addColumn<bool>("light");
@@ -835,7 +860,7 @@ private Q_SLOTS:
         QVERIFY2(chosenBox.width() >= 8 && chosenBox.height() >= 8,
                  qPrintable(QStringLiteral("%1x%2").arg(chosenBox.width()).arg(chosenBox.height())));
         const QRect otherBox = chosenBox.translated(0, otherRow.top() - chosenRow.top());
-        const double apart = outlineContrast(shot, otherBox, QColor(background), contrast);
+        const double apart = ringContrast(shot, otherBox, QColor(background), contrast);
         QVERIFY2(apart >= 0.9, qPrintable(QString::number(apart)));
     }
 
