@@ -921,21 +921,26 @@ private Q_SLOTS:
         for (const QPoint edge : {QPoint(mark.left(), centre.y()), QPoint(mark.right(), centre.y()),
                                   QPoint(centre.x(), mark.top()), QPoint(centre.x(), mark.bottom())})
             QVERIFY2(near(edge, accent), "the chosen mark has no ring");
-        // A box fills its corners; a ring leaves them to the menu.
-        for (const QPoint corner : {mark.topLeft() + QPoint(1, 1), mark.topRight() + QPoint(-1, 1),
-                                    mark.bottomLeft() + QPoint(1, -1), mark.bottomRight() + QPoint(-1, -1)})
-            QVERIFY2(near(corner, face), qPrintable(QStringLiteral("the chosen mark's corner %1,%2 is %3")
-                                                        .arg(corner.x())
-                                                        .arg(corner.y())
-                                                        .arg(shot.pixelColor(corner).name())));
+        // A box runs its sides straight to its corners; a ring has left them three pixels from a corner.
+        const auto shoulders = [](const QRect &box) {
+            return QList<QPoint>{QPoint(box.left(), box.top() + 3),     QPoint(box.left(), box.bottom() - 3),
+                                 QPoint(box.right(), box.top() + 3),    QPoint(box.right(), box.bottom() - 3),
+                                 QPoint(box.left() + 3, box.top()),     QPoint(box.right() - 3, box.top()),
+                                 QPoint(box.left() + 3, box.bottom()), QPoint(box.right() - 3, box.bottom())};
+        };
+        for (const QPoint shoulder : shoulders(mark))
+            QVERIFY2(near(shoulder, face), qPrintable(QStringLiteral("the chosen mark at %1,%2 is %3")
+                                                          .arg(shoulder.x())
+                                                          .arg(shoulder.y())
+                                                          .arg(shot.pixelColor(shoulder).name())));
 
         // The other choice: the same ring, empty.
         const int down = inGrab(shot, menu->actionGeometry(other)).top() - inGrab(shot, chosenRow).top();
         const QRect empty = mark.translated(0, down);
         QVERIFY2(near(empty.center(), face), "the other choice's mark is filled");
         QVERIFY2(!near(QPoint(empty.left(), empty.center().y()), face), "the other choice shows no ring");
-        for (const QPoint corner : {empty.topLeft() + QPoint(1, 1), empty.bottomRight() + QPoint(-1, -1)})
-            QVERIFY2(near(corner, face), "the other choice's mark has corners");
+        for (const QPoint shoulder : shoulders(empty))
+            QVERIFY2(near(shoulder, face), "the other choice's mark has straight sides");
     }
 
     // A box's list opens as a window of its own. The platform's menu-like popup framed it in its own
