@@ -86,5 +86,5 @@ void MainWindow::showCreateAlertDialog(const QString &symbol)
     saveLocalSettings();
     appendEventLog(
         localizedText(QStringLiteral("Alert armed: %1 %2 %3"), QStringLiteral("Alerta armado: %1 %2 %3"))
-            .arg(symbol, alertConditionSign(alert.above), formatPriceFixed(alert.target, 4)));
+            .arg(symbol, alertConditionSign(alert.above), formatTypedPrice(alert.target, 4)));
 }

@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 #include "watchlist/market_table_item.h"
 #include "watchlist/sorting_pause.h"
+#include "shell/themes.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -105,7 +106,7 @@ QTableWidgetItem *MainWindow::setAlertHistoryCell(int row, int column, const QSt
     if (column == HistoryEvent || column == HistoryStatus) {
         const QString color = alertHistoryColorName(text);
         if (!color.isEmpty())
-            item->setForeground(QColor(color));
+            item->setForeground(colourForTheme(QColor(color), isLightThemeKey(settings.theme)));
     }
     alertHistoryTable->setItem(row, column, item);
     return item;

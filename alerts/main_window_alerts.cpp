@@ -51,7 +51,7 @@ void MainWindow::checkAlerts(const QString &symbol, double last)
         appendEventLog(
             localizedText(QStringLiteral("ALERT HIT: %1 last %2 target %3%4"),
                           QString::fromUtf8("ALERTA DISPARADO: %1 último %2 alvo %3%4"))
-                .arg(fired.symbol, formatPriceFixed(last, 4), formatPriceFixed(fired.target, 4), suffix));
+                .arg(fired.symbol, formatPriceFixed(last, 4), formatTypedPrice(fired.target, 4), suffix));
     }
 }
 
@@ -91,7 +91,7 @@ void MainWindow::showAlertPopup(const PriceAlert &alert, double last)
     QString text = localizedText(QStringLiteral("%1 alert triggered.\n\nLast: %2\nCondition: %3 %4"),
                                  QString::fromUtf8("Alerta de %1 disparado.\n\nÚltimo: %2\nCondição: %3 %4"))
                        .arg(alert.symbol, formatPriceFixed(last, 4), alertConditionSign(alert.above),
-                            formatPriceFixed(alert.target, 4));
+                            formatTypedPrice(alert.target, 4));
     if (alert.repeating)
         text += QStringLiteral("\nMode: Repeat");
 

@@ -12,7 +12,7 @@ QString alertConditionSign(bool above)
 
 QString alertConditionText(bool above, double target)
 {
-    return alertConditionSign(above) + QLatin1Char(' ') + formatPriceFixed(target, 4);
+    return alertConditionSign(above) + QLatin1Char(' ') + formatTypedPrice(target, 4);
 }
 
 double alertTargetStart(double current)
@@ -191,7 +191,7 @@ QList<AlertHistoryCell> alertHistoryCells(const AlertHistoryEntry &entry)
             {entry.event, std::nullopt},
             {entry.symbol, std::nullopt},
             {entry.condition, std::nullopt},
-            {formatPriceFixed(entry.target, 4), entry.target},
+            {formatTypedPrice(entry.target, 4), entry.target},
             {entry.price > 0.0 ? formatPriceFixed(entry.price, 4) : QStringLiteral("--"), entry.price},
             {entry.status, std::nullopt}};
 }

@@ -2,6 +2,7 @@
 
 #include "shell/formats.h"
 #include "shell/price_box.h"
+#include "shell/themes.h"
 
 #include <QColorDialog>
 #include <QDialog>
@@ -82,14 +83,14 @@ void PriceChart::addDrawingAt(const QPointF &point)
                                       kMaxDrawingPrice, kDrawingPriceDecimals, &ok);
         if (!self || !ok)
             return;
-        const QColor color = pickLineColor(QColor(0xf3, 0xb2, 0x4a));
+        const QColor color = pickLineColor(colourForTheme(QColor(0xf3, 0xb2, 0x4a), lightTheme));
         if (!self || !color.isValid())
             return;
         drawing.type = DrawingType::Horizontal;
         drawing.price1 = drawing.price2 = value;
-        drawing.label = formatPriceFixed(value, 4);
+        drawing.label = formatTypedPrice(value, 4);
         drawing.color = color;
-        status = QStringLiteral("Drawing added: horizontal %1").arg(formatPriceFixed(value, 4));
+        status = QStringLiteral("Drawing added: horizontal %1").arg(formatTypedPrice(value, 4));
     } else {
         bool ok = false;
         const QString label =
@@ -97,7 +98,7 @@ void PriceChart::addDrawingAt(const QPointF &point)
                                   QLineEdit::Normal, timeAxisLabel(candles.at(index).time), &ok);
         if (!self || !ok)
             return;
-        const QColor color = pickLineColor(QColor(0xf3, 0xb2, 0x4a));
+        const QColor color = pickLineColor(colourForTheme(QColor(0xf3, 0xb2, 0x4a), lightTheme));
         if (!self || !color.isValid())
             return;
         drawing.type = DrawingType::Vertical;
@@ -244,7 +245,7 @@ void PriceChart::moveDrawing(int index, const QPointF &point, const QPointF &pre
         drawing.price1 = snap ? snapToOhlc(indexNow, drawing.price1 + deltaPrice)
                               : mousePrice(drawing.price1 + deltaPrice, symbolPrice);
         drawing.price2 = drawing.price1;
-        drawing.label = formatPriceFixed(drawing.price1, 4);
+        drawing.label = formatTypedPrice(drawing.price1, 4);
     } else if (drawing.type == DrawingType::Vertical) {
         drawing.index1 = std::clamp(drawing.index1 + deltaIndex, range.first, range.last);
         drawing.index2 = drawing.index1;
@@ -292,7 +293,7 @@ void PriceChart::editDrawing(int index)
                              kMaxDrawingPrice, kDrawingPriceDecimals, &ok);
                 if (ok) {
                     drawing.price1 = drawing.price2 = value;
-                    drawing.label = formatPriceFixed(value, 4);
+                    drawing.label = formatTypedPrice(value, 4);
                 }
             } else {
                 const QString text =

@@ -410,6 +410,7 @@ void PriceChart::drawSeriesPath(QPainter &painter, const QRectF &plot, int slot,
         return;
     painter.setPen(QPen(color, 1.6));
     painter.drawLines(segments);
+    painter.setPen(readableTextColour(colourForTheme(color, lightTheme), backgroundColor()));
     painter.drawText(QRectF(plot.right() - 160, plot.top() + 4 + legendOffset, 156, 16),
                      Qt::AlignRight | Qt::AlignVCenter,
                      QStringLiteral("%1 %2").arg(label, formatPriceFixed(cachedLastFinite(slot), 2)));
@@ -464,10 +465,10 @@ void PriceChart::drawMacdPane(QPainter &painter, const QRectF &plot, qint64 firs
                      Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("MACD %1/%2/%3").arg(macdFast).arg(macdSlow).arg(macdSignal));
     const double lastPrice = candles.constLast().close;
-    painter.setPen(kRising);
+    painter.setPen(readableTextColour(colourForTheme(kRising, lightTheme), backgroundColor()));
     painter.drawText(QRectF(box.left() + 6, box.bottom() - 18, 108, 14), Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("M %1").arg(formatMacdValue(cache.macdLineLast(), lastPrice, 3)));
-    painter.setPen(kAmber);
+    painter.setPen(readableTextColour(colourForTheme(kAmber, lightTheme), backgroundColor()));
     painter.drawText(QRectF(box.left() + 120, box.bottom() - 18, 108, 14), Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("S %1").arg(formatMacdValue(cache.macdSignalLast(), lastPrice, 3)));
 }
@@ -494,6 +495,9 @@ void PriceChart::drawDrawings(QPainter &painter, const QRectF &plot, double low,
             continue;
         const QColor color = drawing.locked ? drawing.color.darker(135) : drawing.color;
         QPen pen(color, 1.5, Qt::DashLine);
+        // A label in the line's own colour may not read on the chart: the theme's shade, darkened or
+        // lightened as far as it needs.
+        const QPen labelPen(readableTextColour(colourForTheme(color, lightTheme), backgroundColor()));
         painter.setPen(pen);
         const QPointF p1 = bounded(geometry.p1.x(), geometry.p1.y());
         const QPointF p2 = bounded(geometry.p2.x(), geometry.p2.y());
@@ -501,19 +505,19 @@ void PriceChart::drawDrawings(QPainter &painter, const QRectF &plot, double low,
         if (drawing.type == DrawingType::Horizontal) {
             drawHandleBox(painter, QPointF(plot.left() + 4, p1.y()), color, drawing.locked);
             drawHandleBox(painter, QPointF(plot.right() - 4, p1.y()), color, drawing.locked);
-            painter.setPen(pen);
+            painter.setPen(labelPen);
             painter.drawText(QRectF(plot.right() - 150, p1.y() - 18, 146, 16),
-                             Qt::AlignRight | Qt::AlignVCenter, formatPriceFixed(drawing.price1, 4));
+                             Qt::AlignRight | Qt::AlignVCenter, formatTypedPrice(drawing.price1, 4));
         } else if (drawing.type == DrawingType::Vertical) {
             drawHandleBox(painter, QPointF(p1.x(), plot.top() + 4), color, drawing.locked);
             drawHandleBox(painter, QPointF(p1.x(), plot.bottom() - 4), color, drawing.locked);
-            painter.setPen(pen);
+            painter.setPen(labelPen);
             painter.drawText(QRectF(plot.right() - 150, plot.top() + 20, 146, 16),
                              Qt::AlignRight | Qt::AlignVCenter, drawing.label);
         } else {
             drawHandleBox(painter, p1, color, drawing.locked);
             drawHandleBox(painter, p2, color, drawing.locked);
-            painter.setPen(pen);
+            painter.setPen(labelPen);
             const QString text = QStringLiteral("%1  %2 -> %3")
                                      .arg(drawing.label, formatPriceFixed(drawing.price1, 4),
                                           formatPriceFixed(drawing.price2, 4));

@@ -5,6 +5,7 @@
 #include "watchlist/market_table_item.h"
 #include "watchlist/sorting_pause.h"
 #include "watchlist/table_rows.h"
+#include "shell/themes.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -223,7 +224,7 @@ void MainWindow::fillMoversTable(QTableWidget *table, const QList<MoverEntry> &l
         table->setRowCount(0);
         table->setRowCount(int(list.size()));
     }
-    const QBrush changeColor(gainers ? kGreen : kRed);
+    const QBrush changeColor(colourForTheme(gainers ? kGreen : kRed, isLightThemeKey(settings.theme)));
     for (int index = 0; index < list.size(); ++index) {
         const MoverEntry &entry = list.at(index);
         const int row = rows ? rows->at(index) : index;

@@ -6,6 +6,7 @@
 #include "watchlist/market_table_item.h"
 #include "watchlist/quote_columns.h"
 #include "watchlist/sorting_pause.h"
+#include "shell/themes.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -82,7 +83,7 @@ void MainWindow::setScreenerCell(int row, int column, const QString &text, doubl
     if (hasNumber)
         item->setData(Qt::UserRole, number);
     if (color.isValid())
-        item->setForeground(color);
+        item->setForeground(colourForTheme(color, isLightThemeKey(settings.theme)));
     if (column == 0) {
         static const QFont font = [] {
             QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -243,8 +244,9 @@ void MainWindow::updateScreenerRow(const QString &symbol, const ScreenerRowValue
         const QVariant number = cell.hasNumber ? QVariant(cell.number) : QVariant();
         if (item->data(Qt::UserRole) != number)
             item->setData(Qt::UserRole, number);
-        if (cell.color.isValid() && item->foreground().color() != cell.color)
-            item->setForeground(cell.color);
+        const QColor colour = colourForTheme(cell.color, isLightThemeKey(settings.theme));
+        if (cell.color.isValid() && item->foreground().color() != colour)
+            item->setForeground(colour);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "movers/movers_mosaic.h"
 
 #include "shell/formats.h"
+#include "shell/themes.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -114,26 +115,29 @@ void MoversMosaic::paintEvent(QPaintEvent *)
         tileRects.append(tile);
         // A change that is not finite has neither a colour nor a text: the tile stays an outline.
         const bool known = std::isfinite(entry.changePct);
+        // An outline tile shows the mosaic's own background under its symbol. Pale text sits at about
+        // 2.6:1 on the brightest greens, which take it darker.
+        const QColor under = known ? mosaicTileColor(entry.changePct) : themed(light, "#080d0f", "#ffffff");
         if (known)
-            painter.fillRect(tile, mosaicTileColor(entry.changePct));
+            painter.fillRect(tile, under);
         painter.setPen(border);
         painter.drawRect(tile);
 
         const int textWidth = static_cast<int>(tile.width() - 10.0);
         painter.setFont(symbolFont);
-        painter.setPen(QColor(QStringLiteral("#f1f7f5")));
+        painter.setPen(readableTextColour(themed(light && !known, "#f1f7f5", "#1a1a1a"), under));
         painter.drawText(tile.adjusted(5, 3, -5, -3), Qt::AlignLeft | Qt::AlignTop,
                          symbolMetrics.elidedText(entry.symbol, Qt::ElideRight, textWidth));
         if (!known)
             continue;
 
         painter.setFont(detailFont);
-        painter.setPen(
-            QColor(entry.changePct >= 0.0 ? QStringLiteral("#caffdf") : QStringLiteral("#ffd2d2")));
+        painter.setPen(readableTextColour(
+            QColor(entry.changePct >= 0.0 ? QStringLiteral("#caffdf") : QStringLiteral("#ffd2d2")), under));
         painter.drawText(tile.adjusted(5, 2, -5, -2), Qt::AlignLeft | Qt::AlignVCenter,
                          QStringLiteral("%1%").arg(QString::number(entry.changePct, 'f', 2)));
         if (tile.height() >= 42.0) {
-            painter.setPen(QColor(QStringLiteral("#d8e6e3")));
+            painter.setPen(readableTextColour(QColor(QStringLiteral("#d8e6e3")), under));
             const QString detail =
                 QStringLiteral("%1  Vol %2").arg(formatPrice(entry.price), formatCompactNumber(entry.volume));
             painter.drawText(tile.adjusted(5, 2, -5, -3), Qt::AlignLeft | Qt::AlignBottom,

@@ -3,6 +3,7 @@
 #include "watchlist/market_table_item.h"
 #include "watchlist/sorting_pause.h"
 #include "watchlist/table_rows.h"
+#include "shell/themes.h"
 
 #include <QBrush>
 #include <QColor>
@@ -194,7 +195,7 @@ void MainWindow::refreshPortfolio()
             for (int column = 0; column < cells.size(); ++column) {
                 const PortfolioCell &cell = cells.at(column);
                 setPositionCell(row, column, cell.text, cell.sortValue,
-                                cell.color.isEmpty() ? QVariant() : QVariant(QBrush(QColor(cell.color))));
+                                cell.color.isEmpty() ? QVariant() : QVariant(QBrush(colourForTheme(QColor(cell.color), isLightThemeKey(settings.theme)))));
             }
         }
     }
@@ -202,7 +203,7 @@ void MainWindow::refreshPortfolio()
         place->restore();
 
     portfolioSummaryLabel->setText(portfolioSummaryText(base, valuation.totals, isPortuguese()));
-    portfolioSummaryLabel->setStyleSheet(portfolioSummaryStyle(valuation.totals));
+    portfolioSummaryLabel->setStyleSheet(portfolioSummaryStyle(valuation.totals, isLightThemeKey(settings.theme)));
 
     const ShownTransactions &shown = shownTransactions;
     if (!shown.valid || shown.portfolio != activePortfolio || shown.language != settings.language ||
@@ -229,7 +230,7 @@ void MainWindow::refreshPortfolioTransactions()
             transactionsTable->setItem(row, 2, plainItem(shown.symbol));
             auto *amount = MarketTableItem::withNumber(shown.amountText, shown.amount);
             if (!shown.amountColor.isEmpty())
-                amount->setForeground(QBrush(QColor(shown.amountColor)));
+                amount->setForeground(QBrush(colourForTheme(QColor(shown.amountColor), isLightThemeKey(settings.theme))));
             transactionsTable->setItem(row, 3, amount);
             transactionsTable->setItem(row, 4, plainItem(shown.currency));
             transactionsTable->setItem(row, 5, plainItem(shown.note));

@@ -1,6 +1,7 @@
 #include "portfolio/portfolio_valuation.h"
 
 #include "shell/formats.h"
+#include "shell/themes.h"
 #include "watchlist/symbol_rules.h"
 
 #include <cmath>
@@ -96,7 +97,7 @@ PositionValuation valuePosition(const PortfolioPosition &position, double last)
     value.cells.append({position.symbol, std::nullopt, QString()});
     value.cells.append(numberCell(position.quantity, 8));
     // Prices widen below 1 like every price text; quantity and money keep their fixed decimals.
-    value.cells.append(numberCell(position.averagePrice, priceDecimals(position.averagePrice, 4)));
+    value.cells.append(numberCell(position.averagePrice, typedPriceDecimals(position.averagePrice, 4)));
     if (!value.priced) {
         value.cells.append({QStringLiteral("--"), 0.0, QString()});
         for (int column = 4; column < 7; ++column)
@@ -219,10 +220,10 @@ QString portfolioSummaryText(const QString &baseCurrency, const PortfolioTotals 
                     totalText(totals.dividends), partial);
 }
 
-QString portfolioSummaryStyle(const PortfolioTotals &totals)
+QString portfolioSummaryStyle(const PortfolioTotals &totals, bool light)
 {
-    return QStringLiteral("color:%1;font-weight:700;")
-        .arg(QLatin1String(totals.pnl() >= 0.0 ? riseColor : fallColor));
+    const QColor colour(QLatin1String(totals.pnl() >= 0.0 ? riseColor : fallColor));
+    return QStringLiteral("color:%1;font-weight:700;").arg(colourForTheme(colour, light).name());
 }
 
 TransactionRow transactionRow(const PortfolioTransaction &transaction, bool portuguese)

@@ -80,8 +80,9 @@ PortfolioValuation valuePortfolio(const QList<PortfolioPosition> &positions,
 
 // "BRL Market 2500.00 | P&L 500.00 | Cash 0.00 | Div 0.00", with " | partial FX" when incomplete.
 QString portfolioSummaryText(const QString &baseCurrency, const PortfolioTotals &totals, bool portuguese);
-// The summary's style sheet: green from a total P&L of 0 up, red below (and when it is not a number).
-QString portfolioSummaryStyle(const PortfolioTotals &totals);
+// The summary's style sheet: green from a total P&L of 0 up, red below (and when it is not a number), in
+// the shades of the theme (`light`) it is shown in.
+QString portfolioSummaryStyle(const PortfolioTotals &totals, bool light = false);
 
 // One row of the transactions table. Its texts are the key by which a row is found again among the
 // stored transactions.

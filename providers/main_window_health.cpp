@@ -239,7 +239,7 @@ void MainWindow::setHealthTableItem(QTableWidget *table, int row, int column, co
 {
     auto *item = new QTableWidgetItem(text);
     if (colour.isValid())
-        item->setForeground(colour);
+        item->setForeground(colourForTheme(colour, isLightThemeKey(settings.theme)));
     table->setItem(row, column, item);
 }
 

@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 
 #include <algorithm>
@@ -99,7 +101,7 @@ private:
         const auto padding = m_paddings.constFind(column);
         if (plain && padding != m_paddings.cend() && advance + *padding <= need)
             return false;
-        const int width = table()->sizeHintForIndex(index).width() + (table()->showGrid() ? 1 : 0);
+        const int width = table()->sizeHintForIndex(index).width() + (table()->showGrid() ? 1 : 0) + outline();
         if (plain)
             m_paddings.insert(column, std::max(m_paddings.value(column, width - advance), width - advance));
         if (width <= need)
@@ -137,8 +139,31 @@ private:
             fitSoon();
     }
 
+    // What the outline of the focused cell takes from its width. A cell's size hint is asked without the
+    // focus, where the sheets draw no border; the focused cell's border would otherwise eat the two
+    // pixels of a text its column was sized to hold whole ("2026-12-12 ..."). Asked of the style once
+    // per style: only a sheet changes it.
+    int outline()
+    {
+        if (m_outline >= 0)
+            return m_outline;
+        QStyleOptionViewItem option;
+        option.initFrom(table());
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.text = QStringLiteral("0");
+        option.font = table()->font();
+        option.fontMetrics = QFontMetrics(option.font);
+        QStyle *style = table()->style();
+        const int plain = style->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), table()).width();
+        option.state |= QStyle::State_HasFocus;
+        const int focused = style->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), table()).width();
+        m_outline = std::max(0, focused - plain);
+        return m_outline;
+    }
+
     void measureAllSoon()
     {
+        m_outline = -1;
         m_measureAll = true;
         m_metrics.reset();
         m_characterWidths.clear();
@@ -163,7 +188,7 @@ private:
             if (m_measureAll)
                 // Through the base class, where the view's own answer is public.
                 m_needs.insert(column,
-                               static_cast<const QAbstractItemView *>(view)->sizeHintForColumn(column));
+                               static_cast<const QAbstractItemView *>(view)->sizeHintForColumn(column) + outline());
             current << header->sectionSize(column);
             const bool keep = header->isSectionHidden(column) || sizedByHand(column);
             headers << (keep ? -1 : header->sectionSizeHint(column));
@@ -183,6 +208,7 @@ private:
     QHash<char16_t, int> m_characterWidths;
     QHash<int, int> m_needs; // the widest cell seen per column since the last full measure
     bool m_measureAll = false;
+    int m_outline = -1; // see outline()
 };
 
 } // namespace

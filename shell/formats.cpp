@@ -1,5 +1,7 @@
 #include "shell/formats.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -46,6 +48,24 @@ int priceDecimals(double price, int decimals)
 QString formatPriceFixed(double price, int decimals)
 {
     return QString::number(price, 'f', priceDecimals(price, decimals));
+}
+
+int typedPriceDecimals(double price, int decimals)
+{
+    constexpr int finestDecimals = 8;
+    const int usual = priceDecimals(price, decimals);
+    if (!std::isfinite(price))
+        return usual;
+    const QString rounded = QString::number(price, 'f', finestDecimals);
+    const QString shortest = QString::number(rounded.toDouble(), 'f', QLocale::FloatingPointShortest);
+    const int point = shortest.indexOf(QLatin1Char('.'));
+    const int typed = point < 0 ? 0 : int(shortest.size() - point - 1);
+    return std::max(usual, std::min(typed, finestDecimals));
+}
+
+QString formatTypedPrice(double price, int decimals)
+{
+    return QString::number(price, 'f', typedPriceDecimals(price, decimals));
 }
 
 QString formatPrice(double price)

@@ -16,6 +16,13 @@ int priceDecimals(double price, int decimals);
 // A price in fixed notation with `decimals` places, widened below 1 by priceDecimals.
 QString formatPriceFixed(double price, int decimals);
 
+// A price the user typed (an alert's target, a line's price, an average price), shown back with at least
+// the decimals typed: `decimals` widened below 1 as priceDecimals does, or more when the stored value's
+// shortest text has more, up to 8. The shortest text is that of the value rounded to 8 places, so a
+// product that lands a hair off the typed value (0.14523000000000001) still reads as typed.
+int typedPriceDecimals(double price, int decimals);
+QString formatTypedPrice(double price, int decimals);
+
 // The price text used across the terminal: 2 decimals from 1000 up, else 4, widened below 1.
 QString formatPrice(double price);
 // The decimals formatPrice writes for a price.

@@ -4,6 +4,7 @@
 #include "chart/price_chart.h"
 #include "movers/movers_mosaic.h"
 #include "shell/main_window.h"
+#include "watchlist/sorting_pause.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -12,6 +13,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <cmath>
 
 #include <utility>
 
@@ -70,6 +75,103 @@ QColor themeAccentColour(bool light)
     return light ? QColor(0x00, 0x6c, 0xb4) : QColor(0xff, 0x99, 0x00);
 }
 
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &colour) {
+        const auto channel = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+               0.0722 * channel(colour.blueF());
+    };
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+QColor readableTextColour(const QColor &wanted, const QColor &background)
+{
+    constexpr double least = 3.0;
+    if (!wanted.isValid() || contrastRatio(wanted, background) >= least)
+        return wanted;
+    // Against black a mid grey reads at about 5:1, against white at about 4:1: which side the background
+    // stands on decides the way to go.
+    const bool darken = contrastRatio(background, Qt::black) > contrastRatio(background, Qt::white);
+    QColor shade = wanted.toHsv();
+    for (int step = 0; step < 64 && contrastRatio(shade, background) < least; ++step) {
+        const int value = shade.value();
+        const int saturation = shade.saturation();
+        if (darken)
+            shade.setHsv(shade.hsvHue(), saturation, std::max(0, value - 8));
+        else
+            shade.setHsv(shade.hsvHue(), std::max(0, saturation - 8), std::min(255, value + 8));
+    }
+    if (contrastRatio(shade, background) < least)
+        return darken ? QColor(Qt::black) : QColor(Qt::white);
+    return shade.toRgb();
+}
+
+namespace {
+struct ToneShades
+{
+    TextTone tone;
+    QRgb dark;
+    QRgb light;
+};
+
+// The light theme's rise and fall are its sheet's own (the tiles and the ticker); the others are the
+// darkest shade of their hue that still reads as that hue.
+constexpr ToneShades kToneShades[] = {
+    {TextTone::Rise, 0x20c878, 0x009d5b},  {TextTone::Fall, 0xf45d5d, 0xd64242},
+    {TextTone::Amber, 0xf3b24a, 0xa86a00}, {TextTone::Unsure, 0xf2c078, 0x9a6200},
+    {TextTone::Muted, 0x9aa0a6, 0x52606d}, {TextTone::Plain, 0xd8e6e3, 0x1a1a1a},
+};
+} // namespace
+
+QColor textToneColour(TextTone tone, bool light)
+{
+    for (const ToneShades &shades : kToneShades) {
+        if (shades.tone == tone)
+            return QColor(light ? shades.light : shades.dark);
+    }
+    return QColor();
+}
+
+QColor colourForTheme(const QColor &colour, bool light)
+{
+    if (!colour.isValid())
+        return colour;
+    const QRgb rgb = colour.rgb() & 0xffffff;
+    for (const ToneShades &shades : kToneShades) {
+        if (rgb == shades.dark || rgb == shades.light)
+            return QColor(light ? shades.light : shades.dark);
+    }
+    return colour;
+}
+
+void recolourTableTexts(QTableWidget *table, bool light)
+{
+    if (!table)
+        return;
+    // Only the foreground changes: no row moves and nothing that saves on a cell's change hears it.
+    SortingPause pause(table);
+    const QSignalBlocker quiet(table);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            QTableWidgetItem *item = table->item(row, column);
+            if (!item)
+                continue;
+            const QVariant brush = item->data(Qt::ForegroundRole);
+            if (!brush.isValid())
+                continue;
+            const QColor colour = brush.value<QBrush>().color();
+            const QColor themed = colourForTheme(colour, light);
+            if (themed != colour)
+                item->setForeground(themed);
+        }
+    }
+}
+
 void drawFocusLine(QPainter &painter, const QRect &edge, const QColor &accent)
 {
     const int width = 2;
@@ -123,4 +225,9 @@ void MainWindow::updateThemedWidgets()
         recolourSnapshotCells(askTable, light);
         recolourSnapshotCells(bidTable, light);
     }
+    // Rows are written again only with their next quote, trade or refresh; their colours follow now.
+    for (QTableWidget *table : findChildren<QTableWidget *>())
+        recolourTableTexts(table, light);
+    // The profit-and-loss line is coloured by its sheet, written with the valuation.
+    refreshPortfolio();
 }

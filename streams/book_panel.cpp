@@ -6,6 +6,7 @@
 #include "shell/two_line_label.h"
 #include "streams/book_model.h"
 #include "streams/column_fit.h"
+#include "shell/themes.h"
 
 #include <QAbstractItemView>
 #include <QColor>
@@ -258,13 +259,14 @@ void MainWindow::styleMetricCard(QLabel *card, const QString &caption, const QSt
         return;
     const bool light = settings.theme == QLatin1String("mvx_light");
     const QString text = caption + QLatin1Char('\n') + value;
+    const QColor textColour = colourForTheme(accent, light);
     if (card->text() != text)
         card->setText(text);
     // The book's card arranger counts on this border and padding (kCardBorder, kCardPadding).
     const QString sheet =
         QStringLiteral("QLabel#bookMetric {background:%1;border:1px solid %2;color:%3;padding:3px;}")
             .arg(light ? QStringLiteral("#ffffff") : QStringLiteral("#1a140d"),
-                 light ? QStringLiteral("#d8e5f2") : QStringLiteral("#3d3530"), accent.name());
+                 light ? QStringLiteral("#d8e5f2") : QStringLiteral("#3d3530"), textColour.name());
     // The book restyles four cards on every depth message; a sheet set again would be parsed again.
     if (card->styleSheet() != sheet)
         card->setStyleSheet(sheet);

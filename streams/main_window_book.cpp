@@ -1,6 +1,7 @@
 #include "shell/formats.h"
 #include "shell/main_window.h"
 #include "streams/stream_messages.h"
+#include "shell/themes.h"
 
 #include <QDoubleSpinBox>
 #include <QFontDatabase>
@@ -165,7 +166,7 @@ void MainWindow::makeBookItem(QTableWidget *table, int row, int column, const QS
     }
     item = new QTableWidgetItem(text, kBookItemType);
     item->setFont(bookCellFont());
-    item->setForeground(QColor(isBid ? QStringLiteral("#20c878") : QStringLiteral("#f45d5d")));
+    item->setForeground(textToneColour(isBid ? TextTone::Rise : TextTone::Fall, isLightThemeKey(settings.theme)));
     table->setItem(row, column, item);
 }
 

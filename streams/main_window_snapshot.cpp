@@ -64,7 +64,7 @@ void MainWindow::setStatsItem(QTableWidget *table, int row, int column, const QS
         return;
     auto *item = new QTableWidgetItem(text);
     item->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    item->setForeground(colour);
+    item->setForeground(colourForTheme(colour, isLightThemeKey(settings.theme)));
     table->setItem(row, column, item);
 }
 

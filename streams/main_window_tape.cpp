@@ -5,6 +5,7 @@
 #include "watchlist/market_table_item.h"
 #include "watchlist/quote_columns.h"
 #include "watchlist/symbol_rules.h"
+#include "shell/themes.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -92,7 +93,7 @@ void MainWindow::setTapeItem(int row, int column, const QString &text, const QCo
         return;
     MarketTableItem *item =
         sortNumber ? MarketTableItem::withNumber(text, *sortNumber) : new MarketTableItem(text);
-    item->setForeground(QBrush(colour));
+    item->setForeground(QBrush(colourForTheme(colour, isLightThemeKey(settings.theme))));
     tapeTable->setItem(row, column, item);
 }
 

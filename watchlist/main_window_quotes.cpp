@@ -8,6 +8,7 @@
 #include "watchlist/quote_status.h"
 #include "watchlist/sorting_pause.h"
 #include "watchlist/symbol_rules.h"
+#include "shell/themes.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -187,7 +188,7 @@ void MainWindow::colorQuoteRow(int row, double changePercent)
     if (!cellExists(quoteTable, row, QuoteColumnChange))
         return;
     if (QTableWidgetItem *item = quoteTable->item(row, QuoteColumnChange))
-        item->setForeground(QColor(changeColorName(changePercent)));
+        item->setForeground(colourForTheme(QColor(changeColorName(changePercent)), isLightThemeKey(settings.theme)));
 }
 
 void MainWindow::setRowToolTip(const QString &symbol)

@@ -991,6 +991,61 @@ private Q_SLOTS:
                  target);
     }
 
+    // A target typed with more decimals than the usual four reads back with all of them (up to eight):
+    // in the console line that arms it, the history's condition and target, the line of its hit and the
+    // box that tells it.
+    void aTypedTargetReadsAsTyped_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<double>("start");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        for (const char *locale : {"C", "pt_BR"}) {
+            const bool comma = QByteArray(locale) == "pt_BR";
+            for (const char *language : {"en", "pt_BR"}) {
+                QTest::addRow("%s, %s, five decimals below 1", locale, language)
+                    << locale << language << "USDCUSDT" << 0.2 << (comma ? "0,14523" : "0.14523") << "0.14523";
+                QTest::addRow("%s, %s, eight decimals above 1000", locale, language)
+                    << locale << language << "BTCUSDT" << 100000.0
+                    << (comma ? "104532,12345678" : "104532.12345678") << "104532.12345678";
+            }
+        }
+    }
+
+    void aTypedTargetReadsAsTyped()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, language);
+        QFETCH(QString, symbol);
+        QFETCH(double, start);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        DefaultLocale system(locale);
+        AlertWindow f;
+        f.window.setLanguage(language);
+        f.addRow(symbol);
+        f.quote(symbol, start);
+        f.window.eventConsole->clear();
+        QVERIFY(armTypedTarget(f, symbol, typed));
+        QCOMPARE(f.window.alerts.size(), 1);
+        QCOMPARE(f.window.alerts[0].target, shown.toDouble());
+        const QString sign = f.window.alerts[0].above ? QStringLiteral(">=") : QStringLiteral("<=");
+        QCOMPARE(f.console().value(0).section(QLatin1Char(' '), -2), sign + QLatin1Char(' ') + shown);
+        QCOMPARE(f.historyColumn(3), QStringList{sign + QLatin1Char(' ') + shown});
+        QCOMPARE(f.historyColumn(4), QStringList{shown});
+
+        // A price past the target, on the side the dialog armed it for.
+        f.window.eventConsole->clear();
+        f.quote(symbol, shown.toDouble() * (f.window.alerts[0].above ? 1.1 : 0.9));
+        QCOMPARE(f.historyColumn(4), (QStringList{shown, shown}));
+        QVERIFY2(f.console().value(0).endsWith(QLatin1Char(' ') + shown), qPrintable(f.console().value(0)));
+        const QList<QMessageBox *> boxes = f.popups();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0]->text().endsWith(sign + QLatin1Char(' ') + shown), qPrintable(boxes[0]->text()));
+    }
+
     // Two decimal points are no target: OK waits, Enter does nothing, and nothing is armed.
     void aTargetWithTwoPointsArmsNothing_data() { addTwoPointRows(); }
 

@@ -2,6 +2,7 @@
 #include "tests/chart/candle_fixtures.h"
 #include "tests/chart/modal_answers.h"
 #include "tests/support/default_locale.h"
+#include "tests/support/painted_texts.h"
 #include "tests/support/test_main.h"
 
 #include <QDialogButtonBox>
@@ -449,7 +450,48 @@ private Q_SLOTS:
             QTest::newRow(qPrintable(name + ", below 1 with a comma")) << name << "0,15" << 0.15 << "0.1500";
             QTest::newRow(qPrintable(name + ", equity with a comma"))
                 << name << "104,5" << 104.5 << "104.5000";
+            // A price typed with more decimals than four reads back with all of them, up to eight.
+            QTest::newRow(qPrintable(name + ", five decimals below 1"))
+                << name << "0,14523" << 0.14523 << "0.14523";
+            QTest::newRow(qPrintable(name + ", eight decimals above 1000"))
+                << name << "104532,12345678" << 104532.12345678 << "104532.12345678";
         }
+    }
+
+    // The price a line was typed at is painted beside it whole, as typed, in both locales.
+    void aTypedLinePriceIsPaintedWhole_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QList<double>>("closes");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("painted");
+        for (const char *locale : {"C", "pt_BR"}) {
+            const QString name = QString::fromLatin1(locale);
+            QTest::newRow(qPrintable(name + ", below 1"))
+                << name << QList<double>{0.14, 0.15} << "0,14523" << "0.14523";
+            QTest::newRow(qPrintable(name + ", above 1000"))
+                << name << QList<double>{104000.0, 105000.0} << "104532,12345678" << "104532.12345678";
+            QTest::newRow(qPrintable(name + ", fewer decimals than four"))
+                << name << QList<double>{100.0, 110.0} << "104,5" << "104.5000";
+        }
+    }
+
+    void aTypedLinePriceIsPaintedWhole()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QList<double>, closes);
+        QFETCH(QString, typed);
+        QFETCH(QString, painted);
+        DefaultLocale system(locale);
+        SeriesFixture f(closesOnly(closes));
+        f.chart.setChartTool(PriceChart::HorizontalLine);
+        ModalAnswers answers;
+        answers.then(ModalAnswers::typedPrice(typed)).then(ModalAnswers::color(QColor(0x11, 0x22, 0x33)));
+        f.chart.addDrawingAt(QPointF(200, 150));
+        QVERIFY(answers.allUsed());
+        QCOMPARE(f.chart.drawingList().size(), 1);
+        const QStringList texts = PaintedTexts::of(f.chart);
+        QVERIFY2(texts.contains(painted), qPrintable(texts.join(QStringLiteral(" | "))));
     }
 
     void horizontalLineIsPlaced()

@@ -364,6 +364,48 @@ private Q_SLOTS:
         QCOMPARE(f.window.activePositions().last(), (PortfolioPosition{"DOGEUSDT", 3.75, 0.1452}));
     }
 
+    // An average price typed with more decimals than four is shown in the positions table with all of
+    // them, up to eight, when the position is added and when it is edited.
+    void aTypedAveragePriceIsShownWhole_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        for (const char *locale : {"C", "pt_BR"}) {
+            const QString name = QString::fromLatin1(locale);
+            QTest::newRow(qPrintable(name + ", five decimals below 1"))
+                << name << "DOGEUSDT" << "0,14523" << "0.14523";
+            QTest::newRow(qPrintable(name + ", eight decimals above 1000"))
+                << name << "BTCUSDT" << "104532,12345678" << "104532.12345678";
+            QTest::newRow(qPrintable(name + ", fewer decimals than four"))
+                << name << "MSFT" << "410,5" << "410.5000";
+        }
+    }
+
+    void aTypedAveragePriceIsShownWhole()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, symbol);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        DefaultLocale system(locale);
+        Fixture f;
+        DialogScript script;
+        script.text(symbol).typed("2").typed(typed);
+        Fixture::run(script, [&]() { f.window.portfolioAddPositionButton->click(); });
+        const auto average = [&f, &symbol]() {
+            const QTableWidgetItem *item = f.window.positionsTable->item(rowOf(f.window.positionsTable, symbol), 2);
+            return item ? item->text() : QString();
+        };
+        QCOMPARE(average(), shown);
+
+        DialogScript edit;
+        edit.typed("3").typed(typed);
+        Fixture::run(edit, [&]() { f.window.editPositionRow(rowOf(f.window.positionsTable, symbol)); });
+        QCOMPARE(average(), shown);
+    }
+
     void aCashFlowTypedWithACommaIsSavedAsWritten_data()
     {
         QTest::addColumn<QString>("locale");

@@ -100,6 +100,45 @@ private Q_SLOTS:
             QCOMPARE(formatPrice(price), expected);
     }
 
+    // A typed price reads back with at least the decimals typed, up to eight; a price typed with fewer
+    // keeps the usual decimals.
+    void typedPriceText_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("expected");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("five decimals below 1") << 0.14523 << 4 << "0.14523";
+        QTest::newRow("eight decimals above 1000") << 104532.12345678 << 4 << "104532.12345678";
+        QTest::newRow("eight decimals with the usual 2") << 104532.12345678 << 2 << "104532.12345678";
+        QTest::newRow("fewer typed keeps the usual") << 12.5 << 4 << "12.5000";
+        QTest::newRow("whole number") << 250.0 << 2 << "250.00";
+        QTest::newRow("nine typed shows eight") << 1.123456789 << 4 << "1.12345679";
+        QTest::newRow("a hair off the typed value") << 100 * 0.14523 / 100 << 4 << "0.14523";
+        QTest::newRow("sub-cent coin keeps its widening") << 0.00001234 << 4 << "0.00001234";
+        QTest::newRow("negative") << -3.14159 << 4 << "-3.14159";
+        QTest::newRow("zero") << 0.0 << 4 << "0.0000";
+        QTest::newRow("infinite") << inf << 4 << "inf";
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 4 << "nan";
+    }
+
+    void typedPriceText()
+    {
+        QFETCH(double, price);
+        QFETCH(int, decimals);
+        QFETCH(QString, expected);
+        QCOMPARE(formatTypedPrice(price, decimals), expected);
+    }
+
+    void typedPriceIgnoresTheUserLocale()
+    {
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        const QString text = formatTypedPrice(0.14523, 4);
+        QLocale::setDefault(saved);
+        QCOMPARE(text, QStringLiteral("0.14523"));
+    }
+
     // MACD of a coin below 1 takes the decimals of its last price, for both signs; from 1 up the
     // decimals given stay, whatever the MACD's own size.
     void macdText_data()

@@ -86,22 +86,6 @@ int pixelsIn(const QImage &shot, const QRect &rect, const QColor &colour)
     return count;
 }
 
-// The contrast of two colours by their relative luminance, as the accessibility guidelines weigh it: 1
-// for none, 21 for black on white.
-double contrastRatio(const QColor &a, const QColor &b)
-{
-    const auto luminance = [](const QColor &colour) {
-        const auto channel = [](double value) {
-            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
-               0.0722 * channel(colour.blueF());
-    };
-    const double first = luminance(a);
-    const double second = luminance(b);
-    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
-}
-
 // The share of a box's outline that stands clearly apart from `background`, and by at least `ratio` of
 // contrast when one is asked. The corners are left out, where a rounded border is only partly drawn.
 double outlineContrast(const QImage &shot, const QRect &box, const QColor &background, double ratio = 1.0)
@@ -122,6 +106,30 @@ double outlineContrast(const QImage &shot, const QRect &box, const QColor &backg
             ++apart;
     }
     return double(apart) / outline.size();
+}
+
+// The share of the ring inscribed in a box that stands clearly apart from `background`, and by at least
+// `ratio` of contrast: looked for at each of 72 angles among the pixels within two of the ring's edge,
+// where its line, smoothed into the background, is at its strongest.
+double ringContrast(const QImage &shot, const QRect &box, const QColor &background, double ratio)
+{
+    const QRectF area = QRectF(inGrab(shot, box));
+    const QPointF centre = area.center();
+    const double radius = std::min(area.width(), area.height()) / 2.0;
+    int apart = 0;
+    const int angles = 72;
+    for (int step = 0; step < angles; ++step) {
+        const double angle = 2.0 * M_PI * step / angles;
+        bool found = false;
+        for (double inset = 0.5; inset <= 2.5 && !found; inset += 0.5) {
+            const QPointF at = centre + QPointF(std::cos(angle), std::sin(angle)) * (radius - inset);
+            const QPoint point(int(std::floor(at.x())), int(std::floor(at.y())));
+            found = shot.rect().contains(point) && colourDistance(shot.pixelColor(point), background) >= 40 &&
+                    contrastRatio(shot.pixelColor(point), background) >= ratio;
+        }
+        apart += found ? 1 : 0;
+    }
+    return double(apart) / angles;
 }
 
 // The bounding box of the pixels of `rect` drawn in `colour`; empty when there are none.
@@ -814,8 +822,9 @@ private Q_SLOTS:
         QVERIFY2(waitingContrast < 4.5, qPrintable(QString::number(waitingContrast)));
     }
 
-    // The theme menu's two items: the chosen one carries an accent mark, the other an empty box in the
-    // same place that stands apart from the menu (on the light theme by the 3:1 of a control's outline).
+    // The theme menu's two items: the chosen one carries an accent mark, the other an empty ring (the
+    // choice is one of two) in the same place that stands apart from the menu (on the light theme by the
+    // 3:1 of a control's outline).
     void menuItemsShowTheirBoxInBothStates_data()
     {
         QTest::addColumn<bool>("light");
@@ -851,8 +860,87 @@ private Q_SLOTS:
         QVERIFY2(chosenBox.width() >= 8 && chosenBox.height() >= 8,
                  qPrintable(QStringLiteral("%1x%2").arg(chosenBox.width()).arg(chosenBox.height())));
         const QRect otherBox = chosenBox.translated(0, otherRow.top() - chosenRow.top());
-        const double apart = outlineContrast(shot, otherBox, QColor(background), contrast);
+        const double apart = ringContrast(shot, otherBox, QColor(background), contrast);
         QVERIFY2(apart >= 0.9, qPrintable(QString::number(apart)));
+    }
+
+    // The language and the theme are each one choice among several: their menus draw round marks, the
+    // chosen one with a dot in the accent, the other an empty ring; neither is a box with a tick.
+    void exclusiveChoicesShowRadioMarks_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("choice");
+        for (const char *theme : {"coffee_dark", "mvx_light"}) {
+            for (const char *language : {"en", "pt_BR"}) {
+                for (const char *choice : {"language", "theme"})
+                    QTest::addRow("%s, %s, %s", theme, language, choice) << theme << language << choice;
+            }
+        }
+    }
+
+    void exclusiveChoicesShowRadioMarks()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, language);
+        QFETCH(QString, choice);
+        TempHome home;
+        MainWindow window;
+        window.setTheme(theme);
+        window.setLanguage(language);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const bool light = isLightThemeKey(theme);
+        const bool languages = choice == QLatin1String("language");
+        QMenu *menu = languages ? window.languageMenu : window.appearanceMenu;
+        QAction *chosen = languages ? (language == QLatin1String("pt_BR") ? window.languagePortugueseAction
+                                                                           : window.languageEnglishAction)
+                                    : (light ? window.themeLightAction : window.themeDarkAction);
+        QAction *other = languages ? (chosen == window.languageEnglishAction ? window.languagePortugueseAction
+                                                                             : window.languageEnglishAction)
+                                   : (light ? window.themeDarkAction : window.themeLightAction);
+        QVERIFY(chosen->isChecked());
+        QVERIFY(!other->isChecked());
+        menu->popup(window.mapToGlobal(QPoint(0, 0)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QImage shot = menu->grab().toImage();
+        menu->hide();
+
+        const QColor accent = themeAccentColour(light);
+        const QColor face = shot.pixelColor(inGrab(shot, menu->actionGeometry(other)).topLeft() + QPoint(2, 2));
+        const QRect chosenRow = menu->actionGeometry(chosen);
+        // The mark stands at the row's left, before its text.
+        const QRect mark = boundsOf(shot, QRect(chosenRow.left(), chosenRow.top(), 30, chosenRow.height()), accent);
+        QVERIFY2(mark.width() >= 10 && std::abs(mark.width() - mark.height()) <= 1,
+                 qPrintable(QStringLiteral("%1x%2").arg(mark.width()).arg(mark.height())));
+        const auto near = [&shot](QPoint point, const QColor &colour) {
+            return colourDistance(shot.pixelColor(point), colour) <= 40;
+        };
+        const QPoint centre = mark.center();
+        QVERIFY2(near(centre, accent), "no dot in the chosen mark");
+        for (const QPoint edge : {QPoint(mark.left(), centre.y()), QPoint(mark.right(), centre.y()),
+                                  QPoint(centre.x(), mark.top()), QPoint(centre.x(), mark.bottom())})
+            QVERIFY2(near(edge, accent), "the chosen mark has no ring");
+        // A box runs its sides straight to its corners; a ring has left them three pixels from a corner.
+        const auto shoulders = [](const QRect &box) {
+            return QList<QPoint>{QPoint(box.left(), box.top() + 3),     QPoint(box.left(), box.bottom() - 3),
+                                 QPoint(box.right(), box.top() + 3),    QPoint(box.right(), box.bottom() - 3),
+                                 QPoint(box.left() + 3, box.top()),     QPoint(box.right() - 3, box.top()),
+                                 QPoint(box.left() + 3, box.bottom()), QPoint(box.right() - 3, box.bottom())};
+        };
+        for (const QPoint shoulder : shoulders(mark))
+            QVERIFY2(near(shoulder, face), qPrintable(QStringLiteral("the chosen mark at %1,%2 is %3")
+                                                          .arg(shoulder.x())
+                                                          .arg(shoulder.y())
+                                                          .arg(shot.pixelColor(shoulder).name())));
+
+        // The other choice: the same ring, empty.
+        const int down = inGrab(shot, menu->actionGeometry(other)).top() - inGrab(shot, chosenRow).top();
+        const QRect empty = mark.translated(0, down);
+        QVERIFY2(near(empty.center(), face), "the other choice's mark is filled");
+        QVERIFY2(!near(QPoint(empty.left(), empty.center().y()), face), "the other choice shows no ring");
+        for (const QPoint shoulder : shoulders(empty))
+            QVERIFY2(near(shoulder, face), "the other choice's mark has straight sides");
     }
 
     // A box's list opens as a window of its own. The platform's menu-like popup framed it in its own

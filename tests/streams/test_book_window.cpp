@@ -1257,30 +1257,40 @@ private Q_SLOTS:
     }
 
     // The snapshot's pale field and value colours suit the dark table only: on the light theme's white
-    // table they must be dark, from the first fill and after a switch either way, while rising and
-    // falling values keep their colours.
+    // table they must be dark, from the first fill and after a switch either way, and rising and
+    // falling values take the theme's own rise and fall.
     void snapshotColoursFollowTheTheme_data()
     {
         QTest::addColumn<QString>("fillIn");
         QTest::addColumn<QString>("showIn");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("neutral");
+        QTest::addColumn<QString>("fall");
+        QTest::addColumn<QString>("rise");
         QTest::newRow("dark") << "coffee_dark"
                               << "coffee_dark"
                               << "#8fb8ad"
-                              << "#d8e6e3";
+                              << "#d8e6e3"
+                              << "#f45d5d"
+                              << "#20c878";
         QTest::newRow("light") << "mvx_light"
                                << "mvx_light"
                                << "#4e6174"
-                               << "#1a1a1a";
+                               << "#1a1a1a"
+                               << "#d64242"
+                               << "#009d5b";
         QTest::newRow("filled dark, then light") << "coffee_dark"
                                                  << "mvx_light"
                                                  << "#4e6174"
-                                                 << "#1a1a1a";
+                                                 << "#1a1a1a"
+                                                 << "#d64242"
+                                                 << "#009d5b";
         QTest::newRow("filled light, then dark") << "mvx_light"
                                                  << "coffee_dark"
                                                  << "#8fb8ad"
-                                                 << "#d8e6e3";
+                                                 << "#d8e6e3"
+                                                 << "#f45d5d"
+                                                 << "#20c878";
     }
 
     void snapshotColoursFollowTheTheme()
@@ -1289,6 +1299,8 @@ private Q_SLOTS:
         QFETCH(QString, showIn);
         QFETCH(QString, label);
         QFETCH(QString, neutral);
+        QFETCH(QString, fall);
+        QFETCH(QString, rise);
         StreamWindow f;
         f.window.setTheme(fillIn);
         f.addRow(QStringLiteral("AAPL"));
@@ -1298,8 +1310,8 @@ private Q_SLOTS:
         QCOMPARE(StreamWindow::colours(f.window.askTable, 0).at(0), label);
         QCOMPARE(StreamWindow::colours(f.window.askTable, 2).at(0), label);
         QCOMPARE(StreamWindow::colours(f.window.askTable, 1),
-                 (QStringList{neutral, "#f45d5d", neutral, neutral, neutral, neutral}));
-        QCOMPARE(StreamWindow::colours(f.window.bidTable, 1).at(4), QStringLiteral("#20c878"));
+                 (QStringList{neutral, fall, neutral, neutral, neutral, neutral}));
+        QCOMPARE(StreamWindow::colours(f.window.bidTable, 1).at(4), rise);
     }
 
     void snapshotOfASymbolWithoutARow()

@@ -20,13 +20,14 @@ public:
 
     QPaintEngine *paintEngine() const override { return &engine; }
 
-    // One text as painted: where its line lies in the widget, and whether the painter's clip cut it
-    // (a text laid out wider than the box it was given is clipped to that box).
+    // One text as painted: where its line lies in the widget, whether the painter's clip cut it (a text
+    // laid out wider than the box it was given is clipped to that box), and its colour.
     struct Item
     {
         QString text;
         QRectF rect;
         bool cut = false;
+        QColor colour; // the painter's pen
     };
 
     QStringList texts() const
@@ -106,7 +107,7 @@ private:
                 const QRectF clip = p->clipBoundingRect();
                 cut = rect.left() < clip.left() - 0.5 || rect.right() > clip.right() + 0.5;
             }
-            items << Item{item.text(), rect, cut};
+            items << Item{item.text(), rect, cut, painter() ? painter()->pen().color() : QColor()};
         }
         Type type() const override { return User; }
         QList<Item> items;
