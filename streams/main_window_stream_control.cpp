@@ -116,6 +116,7 @@ void MainWindow::stopAllStreams()
     tickerReconnectTimer.stop();
     depthReconnectTimer.stop();
     tradeReconnectTimer.stop();
+    streamWatchTimer.stop();
     closeStream(tickerSocket, tickerLink);
     closeStream(depthSocket, depthLink);
     closeStream(itickSocket, itickLink);
