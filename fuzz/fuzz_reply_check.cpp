@@ -2,11 +2,15 @@
 //   <provider key> <status>\n
 //   <header name>: <value>\n ... (until an empty line)
 //   \n<body>
+// The Retry-After value (and the body's first bytes, as one more value) also go through the host-wait
+// reader.
 #include "providers/reply_check.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -46,5 +50,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(check.rateLimited);
     else if (status < 200 || status >= 300)
         require(!check.ok && !check.rateLimited);
+
+    // The wait a host is asked for: never negative, never past the cap, whatever the value or the
+    // moment; only a 429 or 503 with the header asks for any; a delta in digits means what it says.
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(784111777, Qt::UTC); // Sun, 06 Nov 1994 08:49:37
+    const std::optional<QByteArray> value = retryAfterValue(headers);
+    const int wait = hostWaitSeconds(status, headers, now);
+    require(wait >= 0 && wait <= kRetryAfterCapSeconds);
+    if (!value || (status != 429 && status != 503))
+        require(wait == 0);
+    for (const QByteArray &text : {value.value_or(QByteArray()), body.left(64)}) {
+        const int seconds = retryAfterWaitSeconds(text, now);
+        require(seconds >= 0 && seconds <= kRetryAfterCapSeconds);
+        const QByteArray trimmed = text.trimmed();
+        const bool digits = !trimmed.isEmpty() && std::all_of(trimmed.cbegin(), trimmed.cend(),
+                                                              [](char c) { return c >= '0' && c <= '9'; });
+        // Without a clock no date can be placed: only delta-seconds still count.
+        require(retryAfterWaitSeconds(text, QDateTime()) == (digits ? seconds : 0));
+        const qlonglong plain = trimmed.toLongLong();
+        if (digits && plain >= 0 && plain <= kRetryAfterCapSeconds && QByteArray::number(plain) == trimmed)
+            require(seconds == plain);
+    }
     return 0;
 }

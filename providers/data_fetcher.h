@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/endpoints.h"
 #include "providers/quote.h"
 
 #include <QByteArray>
@@ -28,6 +29,8 @@ public:
 
     // The provider's display name; it becomes Quote::source.
     virtual QString name() const = 0;
+    // The host its requests go to: a host that asks to be left alone holds back every provider on it.
+    virtual Endpoint host() const = 0;
     // The request for the symbol's quote. When the symbol cannot be carried in the URL without changing
     // which resource is asked for, the request's URL is empty and nothing will be sent.
     virtual QNetworkRequest buildRequest(const QString &symbol) const = 0;

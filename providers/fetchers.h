@@ -24,6 +24,7 @@ class BinanceFetcher final : public DataFetcher
 {
 public:
     QString name() const override;
+    Endpoint host() const override { return Endpoint::BinanceRest; }
     QNetworkRequest buildRequest(const QString &symbol) const override;
     std::optional<Quote> parseReply(const QString &symbol, const QByteArray &body) const override;
 };
@@ -34,6 +35,7 @@ public:
     // An empty token asks the public tier.
     BrAPIFetcher(const QString &token, const QString &interval, const QString &range);
     QString name() const override;
+    Endpoint host() const override { return Endpoint::Brapi; }
     QNetworkRequest buildRequest(const QString &symbol) const override;
     std::optional<Quote> parseReply(const QString &symbol, const QByteArray &body) const override;
 
@@ -48,6 +50,7 @@ class AlphaVantageFetcher final : public DataFetcher
 public:
     explicit AlphaVantageFetcher(const QString &apiKey);
     QString name() const override;
+    Endpoint host() const override { return Endpoint::AlphaVantage; }
     QNetworkRequest buildRequest(const QString &symbol) const override;
     std::optional<Quote> parseReply(const QString &symbol, const QByteArray &body) const override;
 
@@ -60,6 +63,7 @@ class FinnhubFetcher final : public DataFetcher
 public:
     explicit FinnhubFetcher(const QString &apiKey);
     QString name() const override;
+    Endpoint host() const override { return Endpoint::Finnhub; }
     QNetworkRequest buildRequest(const QString &symbol) const override;
     std::optional<Quote> parseReply(const QString &symbol, const QByteArray &body) const override;
 
@@ -72,6 +76,7 @@ class TwelveDataFetcher final : public DataFetcher
 public:
     explicit TwelveDataFetcher(const QString &apiKey);
     QString name() const override;
+    Endpoint host() const override { return Endpoint::TwelveData; }
     QNetworkRequest buildRequest(const QString &symbol) const override;
     std::optional<Quote> parseReply(const QString &symbol, const QByteArray &body) const override;
 
@@ -84,6 +89,7 @@ class FinancialModelingPrepFetcher final : public DataFetcher
 public:
     explicit FinancialModelingPrepFetcher(const QString &apiKey);
     QString name() const override;
+    Endpoint host() const override { return Endpoint::Fmp; }
     QNetworkRequest buildRequest(const QString &symbol) const override;
     std::optional<Quote> parseReply(const QString &symbol, const QByteArray &body) const override;
 
@@ -96,6 +102,7 @@ class YahooFetcher final : public DataFetcher
 public:
     YahooFetcher(const QString &interval, const QString &range);
     QString name() const override;
+    Endpoint host() const override { return Endpoint::Yahoo; }
     QNetworkRequest buildRequest(const QString &symbol) const override;
     // Reads the quote of the day the reply's market time falls on (in the exchange's offset). With bars
     // of a day or finer, open, high, low and volume are those of that day's bars, not of the last bar

@@ -36,6 +36,11 @@ void MainWindow::requestYahooChart(const QString &symbol, bool asQuote)
 
     const QString timeframe =
         chartTimeframeCombo ? chartTimeframeCombo->currentText() : settings.chartTimeframe;
+    // Yahoo asked to be left alone: the request fails unsent, as one it refused would.
+    if (hostWaitRemainingMs(Endpoint::Yahoo) > 0) {
+        onYahooChartReply(ReplyAnswer(), symbol, startMs, asQuote, timeframe);
+        return;
+    }
     QNetworkReply *reply = networkManager.get(request);
     chartRequestReplies.insert(symbol, reply);
     // The one reply serves as a quote or as a candle history, and is given that one's time.
@@ -43,6 +48,7 @@ void MainWindow::requestYahooChart(const QString &symbol, bool asQuote)
                [this, reply = QPointer<QNetworkReply>(reply), symbol, startMs, asQuote,
                 timeframe](const ReplyAnswer &answer) {
                    chartRequestReplies.remove(symbol, reply);
+                   noteHostWait(Endpoint::Yahoo, answer);
                    onYahooChartReply(answer, symbol, startMs, asQuote, timeframe);
                });
 }

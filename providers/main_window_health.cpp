@@ -8,12 +8,14 @@
 
 #include <QAbstractItemView>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 // ---- the coverage table ---------------------------------------------------------------------------
@@ -101,6 +103,10 @@ void MainWindow::runApiHealthChecks(QTableWidget *table)
         } else if (status.startsWith(QLatin1String("skipped"))) {
             health.status = QStringLiteral("skipped: no key");
             health.latencyMs = -1;
+        } else if (const std::optional<Endpoint> host = healthCheckHost(row);
+                   host && hostWaitRemainingMs(*host) > 0) {
+            // The host asked to be left alone: no probe until its time has passed, and the row shows
+            // the wait instead of a result.
         } else {
             health.status = QStringLiteral("testing");
             health.lastError.clear();
@@ -131,6 +137,8 @@ void MainWindow::onApiHealthReply(const ReplyAnswer &answer, const QPointer<QTab
     const QNetworkReply::NetworkError networkError = answer.error;
 
     const ProviderReplyCheck check = evaluateProviderReply(row.name, status, headers, body);
+    if (const std::optional<Endpoint> host = healthCheckHost(row))
+        noteHostWait(*host, answer);
     ProviderHealth &health = providerHealth[key];
     health.latencyMs = std::max<qint64>(0, sent.elapsed());
     if (check.ok) {
@@ -229,6 +237,11 @@ void MainWindow::showApiHealthDialog()
     connect(log, &QPushButton::clicked, this, [this]() { onLogCascadeClicked(); });
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
+    // A host's wait counts down while the dialog is open, and its row shows the record again once over.
+    auto *waitClock = new QTimer(&dialog);
+    waitClock->setInterval(1000);
+    connect(waitClock, &QTimer::timeout, this, [this, table]() { onHealthWaitClock(table); });
+    waitClock->start();
     letTabLeaveViews(&dialog);
     letTabReachEveryButton(&dialog);
     dialog.exec();
@@ -248,7 +261,13 @@ void MainWindow::fillProviderHealthColumns(QTableWidget *table, int row, const P
     if (!table || row < 0 || row >= table->rowCount())
         return;
     const ProviderHealth health = providerHealth.value(coverageRowKey(coverage));
-    setHealthTableItem(table, row, 8, health.status, healthStateColor(health.status));
+    const std::optional<Endpoint> host = healthCheckHost(coverage);
+    const qint64 waitMs = host ? hostWaitRemainingMs(*host) : 0;
+    if (waitMs > 0)
+        setHealthTableItem(table, row, 8, hostWaitText(waitMs),
+                           healthStateColor(QStringLiteral("rate limited")));
+    else
+        setHealthTableItem(table, row, 8, health.status, healthStateColor(health.status));
     setHealthTableItem(table, row, 9,
                        health.latencyMs < 0 ? QStringLiteral("--")
                                             : QStringLiteral("%1 ms").arg(health.latencyMs),
@@ -261,6 +280,17 @@ void MainWindow::fillProviderHealthColumns(QTableWidget *table, int row, const P
         table, row, 12,
         QStringLiteral("%1 / %2 / %3").arg(health.attempts).arg(health.successes).arg(health.failures),
         QColor());
+}
+
+void MainWindow::onHealthWaitClock(QTableWidget *table)
+{
+    const QList<ProviderCoverageRow> rows = providerCoverageTable();
+    for (int i = 0; i < rows.size(); ++i) {
+        const std::optional<Endpoint> host = healthCheckHost(rows.at(i));
+        if (host && hostWaits.hasRecord(*host))
+            fillProviderHealthColumns(table, i, rows.at(i));
+    }
+    hostWaits.forgetEnded(QDeadlineTimer::current().deadline());
 }
 
 void MainWindow::onRunHealthChecksClicked(QTableWidget *table)

@@ -3,6 +3,7 @@
 #include "shell/main_window.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 
 bool MainWindow::allowProviderRequest(const QString &key)
 {
@@ -21,6 +22,23 @@ void MainWindow::setProviderCooldown(const QString &key, int seconds)
 void MainWindow::clearProviderCooldown(const QString &key)
 {
     providerCooldownUntilMs.remove(key);
+}
+
+void MainWindow::noteHostWait(Endpoint host, const ReplyAnswer &answer)
+{
+    hostWaits.hold(host, QDeadlineTimer::current().deadline(),
+                   hostWaitSeconds(answer.status, answer.headers, QDateTime::currentDateTimeUtc()));
+}
+
+qint64 MainWindow::hostWaitRemainingMs(Endpoint host) const
+{
+    return hostWaits.remainingMs(host, QDeadlineTimer::current().deadline());
+}
+
+QString MainWindow::hostWaitText(qint64 remainingMs) const
+{
+    return localizedText(QStringLiteral("waiting %1 s"), QStringLiteral("aguardando %1 s"))
+        .arg(waitSecondsLeft(remainingMs));
 }
 
 QString MainWindow::alphaVantageCacheWritePath(const QString &symbol) const

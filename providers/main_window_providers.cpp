@@ -121,6 +121,14 @@ void MainWindow::startQuoteCascade(int market, const QString &symbol, const QStr
 
     const AsyncProviderStarter starter = [this, market, run](const QString &key,
                                                              AsyncProviderCompletion done) {
+        // Skipped like a provider in cooldown, before any gate stamps a call that is not made.
+        if (const std::shared_ptr<const DataFetcher> fetcher = run.fetchers.value(key)) {
+            if (const qint64 waitMs = hostWaitRemainingMs(fetcher->host()); waitMs > 0) {
+                done({false, true,
+                      QStringLiteral("host asked to wait, %1 s left").arg(waitSecondsLeft(waitMs))});
+                return;
+            }
+        }
         switch (market) {
         case ProviderMarket::UsEquities:
             startUsQuoteAttempt(run, key, done);
@@ -289,6 +297,7 @@ void MainWindow::handleQuoteAttemptReply(int market, const ReplyAnswer &answer,
         quoteAttemptVerdict(market, context.providerKey, check, quote.has_value());
 
     // What the provider said about its limits holds whether or not this attempt still counts.
+    noteHostWait(context.fetcher->host(), answer);
     if (verdict.startAlphaVantageCooldown)
         alphaVantageCooldownUntilMs = alphaVantageCooldownUntil(now, check.retryAfterSec);
     if (verdict.startProviderCooldown)

@@ -3,6 +3,7 @@
 #include "app/endpoints.h"
 #include "providers/fetchers.h"
 
+#include <QHash>
 #include <QJsonValue>
 #include <QUrl>
 
@@ -114,6 +115,25 @@ std::optional<QNetworkRequest> healthCheckRequest(const ProviderCoverageRow &row
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("MurvexTerminal/1.0"));
     return request;
+}
+
+std::optional<Endpoint> healthCheckHost(const ProviderCoverageRow &row)
+{
+    static const QHash<QString, Endpoint> hosts = {
+        {QStringLiteral("Binance Public"), Endpoint::BinanceRest},
+        {QStringLiteral("Yahoo Public"), Endpoint::Yahoo},
+        {QStringLiteral("Yahoo .SA Public"), Endpoint::Yahoo},
+        {QStringLiteral("Yahoo FX Public"), Endpoint::Yahoo},
+        {QStringLiteral("BrAPI"), Endpoint::Brapi},
+        {QStringLiteral("Alpha Vantage"), Endpoint::AlphaVantage},
+        {QStringLiteral("Finnhub"), Endpoint::Finnhub},
+        {QStringLiteral("Twelve Data"), Endpoint::TwelveData},
+        {QStringLiteral("Financial Modeling Prep"), Endpoint::Fmp},
+    };
+    const auto it = hosts.constFind(row.name);
+    if (it == hosts.constEnd())
+        return std::nullopt;
+    return *it;
 }
 
 QString healthNetworkErrorText(QNetworkReply::NetworkError error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/endpoints.h"
 #include "providers/provider_coverage.h"
 
 #include <QColor>
@@ -43,6 +44,10 @@ QColor healthStateColour(const QString &state, bool light);
 // configured news feed ("murvex_news_endpoint"), probed only when it is an http or https URL with a host.
 std::optional<QNetworkRequest> healthCheckRequest(const ProviderCoverageRow &row,
                                                   const std::function<QString(const QString &)> &credential);
+
+// The host a row's provider is asked on, for the rows of the endpoint table's providers; nothing for
+// the others (the news feeds, the maker's feed, providers without a fetcher).
+std::optional<Endpoint> healthCheckHost(const ProviderCoverageRow &row);
 
 // The last-error text of a failed probe without a check message: the kind of network failure only,
 // never the reply's own error string (which carries the probe URL, and with it the key).

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kApiMessageLength = 180;
@@ -133,7 +135,7 @@ ProviderReplyCheck evaluateProviderReply(const QString &providerKey, int httpSta
     return check;
 }
 
-int retryAfterSeconds(const ProviderReplyHeaders &headers)
+std::optional<QByteArray> retryAfterValue(const ProviderReplyHeaders &headers)
 {
     // A hash has no order, so when a reply names the header twice in different cases the smallest name
     // wins: the same reply always gives the same answer.
@@ -148,10 +150,125 @@ int retryAfterSeconds(const ProviderReplyHeaders &headers)
         }
     }
     if (!value)
+        return std::nullopt;
+    return *value;
+}
+
+int retryAfterSeconds(const ProviderReplyHeaders &headers)
+{
+    const std::optional<QByteArray> value = retryAfterValue(headers);
+    if (!value)
         return 0;
     bool ok = false;
     const int seconds = value->trimmed().toInt(&ok, 10);
     return ok && seconds > 0 ? seconds : 0;
+}
+
+namespace {
+
+int monthNumber(const QString &name)
+{
+    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (int i = 0; i < 12; ++i) {
+        if (name.compare(QLatin1String(months[i]), Qt::CaseInsensitive) == 0)
+            return i + 1;
+    }
+    return 0;
+}
+
+QDateTime utcDateTime(int year, const QString &month, const QString &day, const QString &time)
+{
+    bool dayOk = false;
+    const QDate date(year, monthNumber(month), day.toInt(&dayOk));
+    const QTime clock = QTime::fromString(time, QStringLiteral("HH:mm:ss"));
+    if (!dayOk || !date.isValid() || !clock.isValid())
+        return QDateTime();
+    return QDateTime(date, clock, Qt::UTC);
+}
+
+// An HTTP-date as UTC, or an invalid date-time. Read by hand rather than through a locale's format, so
+// that neither the machine's language nor its time zone can change the answer. The weekday is skipped,
+// not checked: a server that names the wrong day still means the date it gives.
+QDateTime httpDate(const QByteArray &value, const QDateTime &now)
+{
+    const QString text = QString::fromLatin1(value).simplified();
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        const QStringList parts = text.mid(comma + 1).trimmed().split(QLatin1Char(' '));
+        const auto gmt = [&parts]() {
+            return parts.last().compare(QLatin1String("GMT"), Qt::CaseInsensitive) == 0;
+        };
+        if (parts.size() == 5 && gmt()) { // "06 Nov 1994 08:49:37 GMT"
+            bool ok = false;
+            const int year = parts.at(2).toInt(&ok);
+            return ok && parts.at(2).size() == 4 ? utcDateTime(year, parts.at(1), parts.at(0), parts.at(3))
+                                                 : QDateTime();
+        }
+        if (parts.size() == 3 && gmt()) { // "06-Nov-94 08:49:37 GMT"
+            const QStringList day = parts.at(0).split(QLatin1Char('-'));
+            bool ok = false;
+            const int shortYear = day.size() == 3 && day.at(2).size() == 2 ? day.at(2).toInt(&ok) : -1;
+            if (!ok || shortYear < 0)
+                return QDateTime();
+            // The century that puts the year at most 50 years ahead of now.
+            int year = 2000 + shortYear;
+            if (year > now.toUTC().date().year() + 50)
+                year -= 100;
+            return utcDateTime(year, day.at(1), day.at(0), parts.at(1));
+        }
+        return QDateTime();
+    }
+    const QStringList parts = text.split(QLatin1Char(' ')); // "Sun Nov 6 08:49:37 1994"
+    if (parts.size() != 5)
+        return QDateTime();
+    bool ok = false;
+    const int year = parts.at(4).toInt(&ok);
+    return ok && parts.at(4).size() == 4 ? utcDateTime(year, parts.at(1), parts.at(2), parts.at(3))
+                                         : QDateTime();
+}
+
+bool allDigits(const QByteArray &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int retryAfterWaitSeconds(const QByteArray &value, const QDateTime &now)
+{
+    const QByteArray text = value.trimmed();
+    if (allDigits(text)) {
+        bool ok = false;
+        const qlonglong seconds = text.toLongLong(&ok, 10);
+        // Too many digits for any number is still a wait far beyond the cap.
+        if (!ok)
+            return kRetryAfterCapSeconds;
+        return int(std::min<qlonglong>(seconds, kRetryAfterCapSeconds));
+    }
+    if (!now.isValid())
+        return 0;
+    const QDateTime date = httpDate(text, now);
+    if (!date.isValid())
+        return 0;
+    const qint64 ms = now.msecsTo(date);
+    if (ms <= 0)
+        return 0;
+    return int(std::min<qint64>((ms + 999) / 1000, kRetryAfterCapSeconds));
+}
+
+int hostWaitSeconds(int httpStatus, const ProviderReplyHeaders &headers, const QDateTime &now)
+{
+    if (httpStatus != 429 && httpStatus != 503)
+        return 0;
+    const std::optional<QByteArray> value = retryAfterValue(headers);
+    return value ? retryAfterWaitSeconds(*value, now) : 0;
 }
 
 QString providerApiMessage(const QJsonObject &object)

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <optional>
+
 // A reply's raw header pairs, name (as the server wrote it) to value.
 using ProviderReplyHeaders = QHash<QByteArray, QByteArray>;
 
@@ -28,6 +30,24 @@ ProviderReplyCheck evaluateProviderReply(const QString &providerKey, int httpSta
 // date form, a negative number, a number beyond int and a missing header all give 0. Callers that turn
 // it into milliseconds must widen it first.
 int retryAfterSeconds(const ProviderReplyHeaders &headers);
+
+// The longest a host's Retry-After holds its requests back. A server may ask for hours, or send a date
+// far ahead by a clock error; a few minutes keeps one answer from silencing a provider for the session.
+inline constexpr int kRetryAfterCapSeconds = 300;
+
+// The Retry-After header's value (name in any case; of a name sent twice in different cases, the
+// smallest name's), or nothing when the reply has none.
+std::optional<QByteArray> retryAfterValue(const ProviderReplyHeaders &headers);
+
+// The wait a Retry-After value asks for, in whole seconds after `now`, rounded up and at most the cap:
+// delta-seconds ("30", digits only; a number too large for any clock is the cap) or an HTTP-date in
+// any of its three forms ("Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
+// "Sun Nov  6 08:49:37 1994"). 0 when the value is empty or unreadable, or the date is not after `now`.
+int retryAfterWaitSeconds(const QByteArray &value, const QDateTime &now);
+
+// The wait a reply asks of its host: a 429 or a 503 that carries Retry-After holds the host back for
+// `retryAfterWaitSeconds`; any other reply, or one without the header, asks for none (0).
+int hostWaitSeconds(int httpStatus, const ProviderReplyHeaders &headers, const QDateTime &now);
 
 // The first non-empty text among "Note", "Information", "Error Message", "message" and "error", at most
 // 180 characters. A key the provider echoes back ("your API key as ...", "apikey=...") is replaced by

@@ -75,8 +75,9 @@ MainWindow::~MainWindow()
     // Members go before the window base, so a socket, timer or reply that still reported to the window
     // while being destroyed would reach members that are already gone. Everything that can call back
     // is cut off first, and the open connections and requests are dropped without a word.
-    for (QTimer *timer : {&quotePollTimer, &moversTimer, &newsTimer, &symbolSearchTimer, &settingsSaveTimer,
-                          &usdBrlTimer, &itickPingTimer, &itickDepthTimer, &itickRetryTimer}) {
+    for (QTimer *timer :
+         {&quotePollTimer, &moversTimer, &newsTimer, &symbolSearchTimer, &settingsSaveTimer, &usdBrlTimer,
+          &itickPingTimer, &itickDepthTimer, &itickRetryTimer, &streamWatchTimer}) {
         timer->stop();
         disconnect(timer, nullptr, this, nullptr);
     }

@@ -7,6 +7,7 @@
 #include "movers/screener_rules.h"
 #include "news/news_feed.h"
 #include "portfolio/portfolio_model.h"
+#include "providers/host_waits.h"
 #include "providers/provider_health.h"
 #include "providers/quote_routing.h"
 #include "providers/reply_deadline.h"
@@ -21,6 +22,7 @@
 #include "streams/book_model.h"
 #include "streams/stream_backoff.h"
 #include "streams/stream_link.h"
+#include "streams/stream_silence.h"
 #include "watchlist/watchlist_file.h"
 
 #include <QAbstractSocket>
@@ -333,6 +335,7 @@ public:
                             const QColor &colour);
     void fillProviderHealthColumns(QTableWidget *table, int row, const ProviderCoverageRow &coverage);
     void onRunHealthChecksClicked(QTableWidget *table);
+    void onHealthWaitClock(QTableWidget *table); // each second while the dialog is open
     void onLogCascadeClicked();
 
     // The quote dispatcher and the four market cascades. Each run captures the symbol's generation;
@@ -389,6 +392,10 @@ public:
     bool allowProviderRequest(const QString &key);
     void setProviderCooldown(const QString &key, int seconds);
     void clearProviderCooldown(const QString &key);
+    // A host that answered 429 or 503 with Retry-After is asked nothing until that time has passed.
+    void noteHostWait(Endpoint host, const ReplyAnswer &answer);
+    qint64 hostWaitRemainingMs(Endpoint host) const;
+    QString hostWaitText(qint64 remainingMs) const; // "waiting 27 s", as the health column shows it
     bool readCachedReply(const QString &symbol);
     QString alphaVantageCacheReadPath(const QString &symbol) const;
     QString alphaVantageCacheWritePath(const QString &symbol) const;
@@ -569,6 +576,12 @@ public:
     void onStreamReconnectTimer(QWebSocket &socket);
     QTimer *reconnectTimerFor(const QWebSocket &socket);
     StreamBackoff *backoffFor(const QWebSocket &socket);
+    // The silence watch: a stream that has brought nothing, not even a pong, for streamSilenceLimitMs
+    // is dropped, and its own handler of a drop says so, falls back and reconnects.
+    void onStreamWatchTimer();
+    void onStreamPong(QWebSocket &socket);
+    void dropSilentStream(QWebSocket &socket, StreamLink &link);
+    StreamLink *linkFor(const QWebSocket &socket);
 
     // ---- streams/: iTick Level 2 and the US Level 1 fallback -------------------------------------
     void startItickDepth(const QString &symbol);
@@ -1016,6 +1029,7 @@ public:
     QTimer tickerReconnectTimer;
     QTimer depthReconnectTimer;
     QTimer tradeReconnectTimer;
+    QTimer streamWatchTimer; // runs while a stream is open
 
     // Stream state
     QString bookSymbol;
@@ -1041,6 +1055,7 @@ public:
     StreamBackoff tickerBackoff;
     StreamBackoff depthBackoff;
     StreamBackoff tradeBackoff;
+    int streamSilenceLimitMs = kStreamSilenceLimitMs; // only tests shorten it
     QSet<QString> unstreamableSymbolsNamed; // crypto rows whose names cannot join a stream, named once
 
     // Market data and records
@@ -1093,6 +1108,7 @@ public:
     qint64 alphaVantageCooldownUntilMs = 0;
     QMap<QString, qint64> providerLastRequestMs;
     QMap<QString, qint64> providerCooldownUntilMs;
+    HostWaits hostWaits; // on the monotonic clock (QDeadlineTimer's milliseconds)
     QString pendingMoversScope;
     QJsonObject chartDrawings; // drawings per "symbol|timeframe", only keys that have drawings
     QString currentDrawingsKey;

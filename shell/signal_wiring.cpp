@@ -150,4 +150,8 @@ void MainWindow::connectSignals()
     connect(&depthReconnectTimer, &QTimer::timeout, this, [this]() { onStreamReconnectTimer(depthSocket); });
     tradeReconnectTimer.setSingleShot(true);
     connect(&tradeReconnectTimer, &QTimer::timeout, this, [this]() { onStreamReconnectTimer(tradeSocket); });
+    // A pong is something heard: a quiet stream that answers its pings is alive.
+    for (QWebSocket *socket : {&tickerSocket, &depthSocket, &itickSocket, &tradeSocket})
+        connect(socket, &QWebSocket::pong, this, [this, socket]() { onStreamPong(*socket); });
+    connect(&streamWatchTimer, &QTimer::timeout, this, [this]() { onStreamWatchTimer(); });
 }

@@ -53,6 +53,7 @@ void MainWindow::onItickSocketConnected()
 {
     if (!itickLink.isCurrent())
         return;
+    itickLink.connected();
     itickRetryTimer.stop();
     sendItickSubscribe();
 }
@@ -172,8 +173,10 @@ void MainWindow::onItickSocketError(QAbstractSocket::SocketError error)
 
 void MainWindow::onItickSocketMessage(const QString &message)
 {
-    if (itickLink.isCurrent())
-        onItickMessage(message);
+    if (!itickLink.isCurrent())
+        return;
+    itickLink.heard();
+    onItickMessage(message);
 }
 
 void MainWindow::startUsLevel1Fallback(const QString &symbol, const QString &reason)

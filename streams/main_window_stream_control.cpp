@@ -18,6 +18,91 @@ void MainWindow::reopenStream(QWebSocket &socket, StreamLink &link, const QNetwo
     closeStream(socket, link);
     socket.open(request);
     link.opened();
+    const int interval = streamWatchIntervalMs(streamSilenceLimitMs);
+    if (!streamWatchTimer.isActive() || streamWatchTimer.interval() != interval)
+        streamWatchTimer.start(interval);
+}
+
+StreamLink *MainWindow::linkFor(const QWebSocket &socket)
+{
+    if (&socket == &tickerSocket)
+        return &tickerLink;
+    if (&socket == &depthSocket)
+        return &depthLink;
+    if (&socket == &itickSocket)
+        return &itickLink;
+    if (&socket == &tradeSocket)
+        return &tradeLink;
+    return nullptr;
+}
+
+void MainWindow::onStreamPong(QWebSocket &socket)
+{
+    StreamLink *link = linkFor(socket);
+    if (link && link->isCurrent())
+        link->heard();
+}
+
+void MainWindow::onStreamWatchTimer()
+{
+    bool watching = false;
+    for (QWebSocket *socket : {&tickerSocket, &depthSocket, &itickSocket, &tradeSocket}) {
+        StreamLink *link = linkFor(*socket);
+        // A stream we closed, or one whose drop has been handled and waits for its reconnect, is not
+        // silent: there is nothing to hear.
+        if (!link || !link->isCurrent() || socket->state() == QAbstractSocket::UnconnectedState)
+            continue;
+        watching = true;
+        switch (streamSilenceStep(link->quietForMs(), link->sincePingMs(), streamSilenceLimitMs)) {
+        case StreamSilenceStep::Wait:
+            break;
+        case StreamSilenceStep::Ping:
+            if (socket->state() == QAbstractSocket::ConnectedState) {
+                socket->ping();
+                link->pinged();
+            }
+            break;
+        case StreamSilenceStep::Drop:
+            dropSilentStream(*socket, *link);
+            break;
+        }
+    }
+    if (!watching)
+        streamWatchTimer.stop();
+}
+
+void MainWindow::dropSilentStream(QWebSocket &socket, StreamLink &link)
+{
+    QPair<QString, QString> name;
+    if (&socket == &tickerSocket)
+        name = {QStringLiteral("Binance ticker stream"), QStringLiteral("Stream de tickers Binance")};
+    else if (&socket == &depthSocket)
+        name = {QStringLiteral("Order book stream"), QStringLiteral("Stream do livro")};
+    else if (&socket == &tradeSocket)
+        name = {QStringLiteral("Trade tape stream"), QString::fromUtf8("Stream de negócios")};
+    else
+        name = {QStringLiteral("iTick stream"), QStringLiteral("Stream iTick")};
+    appendEventLog(localizedText(QStringLiteral("%1 silent for %2 s; treated as a drop"),
+                                 QString::fromUtf8("%1 sem dados há %2 s; tratado como queda"))
+                       .arg(localizedText(name.first, name.second))
+                       .arg((streamSilenceLimitMs + 999) / 1000));
+    // The stream's own handler of a drop, while the connection is still the current one: it shows the
+    // drop, falls back and schedules the reconnect with the back-off, as for any drop.
+    const quint64 generation = link.generation();
+    if (&socket == &tickerSocket)
+        onTickerSocketDisconnected();
+    else if (&socket == &depthSocket)
+        onDepthSocketDisconnected();
+    else if (&socket == &tradeSocket)
+        onTradeSocketDisconnected();
+    else
+        onItickSocketDisconnected();
+    // Then the dead connection goes without a second word: its closing tail belongs to a past generation.
+    // A handler that already reopened the stream has replaced it, and that connection stays.
+    if (link.generation() == generation) {
+        link.closedByUs();
+        socket.abort();
+    }
 }
 
 void MainWindow::stopAllStreams()
@@ -31,6 +116,7 @@ void MainWindow::stopAllStreams()
     tickerReconnectTimer.stop();
     depthReconnectTimer.stop();
     tradeReconnectTimer.stop();
+    streamWatchTimer.stop();
     closeStream(tickerSocket, tickerLink);
     closeStream(depthSocket, depthLink);
     closeStream(itickSocket, itickLink);

@@ -234,8 +234,10 @@ void MainWindow::onTickerSocketDisconnected()
 
 void MainWindow::onTickerSocketMessage(const QString &message)
 {
-    if (tickerLink.isCurrent())
-        onBinanceTicker(message);
+    if (!tickerLink.isCurrent())
+        return;
+    tickerLink.heard();
+    onBinanceTicker(message);
 }
 
 void MainWindow::onDepthSocketConnected()
@@ -270,8 +272,10 @@ void MainWindow::onDepthSocketDisconnected()
 
 void MainWindow::onDepthSocketMessage(const QString &message)
 {
-    if (depthLink.isCurrent())
-        onBinanceDepth(message);
+    if (!depthLink.isCurrent())
+        return;
+    depthLink.heard();
+    onBinanceDepth(message);
 }
 
 QTimer *MainWindow::reconnectTimerFor(const QWebSocket &socket)

@@ -233,8 +233,10 @@ void MainWindow::onTradeSocketDisconnected()
 
 void MainWindow::onTradeSocketMessage(const QString &message)
 {
-    if (tradeLink.isCurrent())
-        onBinanceTrade(message);
+    if (!tradeLink.isCurrent())
+        return;
+    tradeLink.heard();
+    onBinanceTrade(message);
 }
 
 void MainWindow::onBinanceTrade(const QString &message)

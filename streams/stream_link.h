@@ -6,7 +6,8 @@
 // Tells the events of a socket's current connection from the tail of one the program closed itself.
 // Every close of ours advances the generation; an open records the generation it belongs to. Until
 // the next open, whatever the closed connection still reports (its disconnected signal above all)
-// belongs to a past generation and must have no effect: our own close is never a drop.
+// belongs to a past generation and must have no effect: our own close is never a drop. It also keeps
+// when the current connection was last heard from, for the silence watch.
 class StreamLink
 {
 public:
@@ -16,12 +17,23 @@ public:
     {
         m_openedAt = m_generation;
         m_connected = false;
+        heard();
     }
     void connected()
     {
         m_connected = true;
         m_upSince.start();
+        heard();
     }
+    // Anything the connection brought: its handshake, a message, the answer to a ping.
+    void heard()
+    {
+        m_lastHeard.start();
+        m_lastPing.invalidate();
+    }
+    void pinged() { m_lastPing.start(); }
+    qint64 quietForMs() const { return m_lastHeard.isValid() ? m_lastHeard.elapsed() : 0; }
+    qint64 sincePingMs() const { return m_lastPing.isValid() ? m_lastPing.elapsed() : -1; }
     // Whether the current connection got through its handshake: a drop of such a connection is news,
     // a failed (re)connect is only the next step of the back-off.
     bool wasConnected() const { return m_connected; }
@@ -35,4 +47,6 @@ private:
     quint64 m_openedAt = 0;
     bool m_connected = false;
     QElapsedTimer m_upSince;
+    QElapsedTimer m_lastHeard;
+    QElapsedTimer m_lastPing;
 };

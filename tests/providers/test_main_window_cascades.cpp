@@ -4,6 +4,7 @@
 #include "tests/support/test_main.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -784,6 +785,111 @@ private Q_SLOTS:
         // Whatever the dropped reply still had queued goes with it.
         QTRY_VERIFY(!reply);
         QuoteRoad::settle();
+    }
+
+    // A host that asks to wait is asked nothing until then, for every symbol: the cascade skips it and
+    // the next provider serves the rows.
+    void aHostThatAsksToWaitIsSkipped_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("retryAfter"); // "date+N": an HTTP-date N seconds from now
+        QTest::addColumn<int>("waitSeconds");
+        QTest::newRow("429, seconds") << 429 << QByteArray("30") << 30;
+        QTest::newRow("429, date") << 429 << QByteArray("date+30") << 30;
+        QTest::newRow("429, absurd: capped") << 429 << QByteArray("999999") << 300;
+        QTest::newRow("503, seconds") << 503 << QByteArray("30") << 30;
+    }
+
+    void aHostThatAsksToWaitIsSkipped()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, retryAfter);
+        QFETCH(int, waitSeconds);
+        QuoteRoad road;
+        road.w().setApiKey("finnhub_api_key", "fh-secret-0001");
+        if (retryAfter.startsWith("date+")) {
+            retryAfter = QDateTime::currentDateTimeUtc()
+                             .addSecs(retryAfter.mid(5).toInt())
+                             .toString(QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
+                             .toLatin1();
+        }
+        FakeReply asksToWait = FakeReply::json("{}", status);
+        asksToWait.headers.append(qMakePair(QByteArray("Retry-After"), retryAfter));
+        road.server.setReply(RoadPath::finnhub, asksToWait);
+        for (const char *symbol : {"AAPL", "MSFT", "NVDA"}) {
+            road.server.setReply(RoadPath::yahoo(symbol), FakeReply::json(RoadReply::yahoo(10)));
+            road.addRow(symbol);
+        }
+        const qint64 before = QDeadlineTimer::current().deadline();
+        road.w().requestQuote("AAPL");
+        QTRY_COMPARE(road.status("AAPL"), QStringLiteral("free/delayed"));
+        QCOMPARE(road.paths(), (QStringList{RoadPath::finnhub, RoadPath::yahoo("AAPL")}));
+        const qint64 left = road.w().hostWaitRemainingMs(Endpoint::Finnhub);
+        const qint64 elapsed = QDeadlineTimer::current().deadline() - before;
+        // An HTTP-date has whole seconds only: it may fall up to a second short of the time asked.
+        QVERIFY2(left > qint64(waitSeconds - 1) * 1000 - elapsed && left <= qint64(waitSeconds) * 1000,
+                 qPrintable(QString::number(left)));
+        QCOMPARE(road.w().hostWaitRemainingMs(Endpoint::Yahoo), 0);
+
+        // The next beat asks Finnhub nothing, for any symbol; Yahoo serves every row.
+        road.server.clearRequests();
+        road.w().onQuotePollTimer();
+        QTRY_VERIFY(road.w().quoteCascades.isEmpty());
+        for (const char *symbol : {"AAPL", "MSFT", "NVDA"}) {
+            QCOMPARE(road.status(symbol), QStringLiteral("free/delayed"));
+            QCOMPARE(road.source(symbol), QStringLiteral("Yahoo Public"));
+        }
+        QVERIFY(road.server.requestsFor(RoadPath::finnhub).isEmpty());
+        QCOMPARE(road.server.requests().size(), 3);
+    }
+
+    // Yahoo, the last provider of the US cascade, asked to wait: the beat sends it nothing at all, the
+    // direct chart request neither, and once the wait has passed it is asked again.
+    void theLastProviderWaitingSendsNothingUntilThen()
+    {
+        QuoteRoad road;
+        FakeReply asksToWait = FakeReply::json("{}", 429);
+        asksToWait.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("2")));
+        road.server.enqueueReply(RoadPath::yahoo("AAPL"), asksToWait);
+        road.server.setReply(RoadPath::yahoo("AAPL"), FakeReply::json(RoadReply::yahoo(10)));
+        road.server.setReply(RoadPath::yahoo("MSFT"), FakeReply::json(RoadReply::yahoo(20)));
+        road.addRow("AAPL");
+        road.addRow("MSFT");
+        road.w().requestQuote("AAPL");
+        QTRY_COMPARE(road.status("AAPL"), kAllFailed);
+        QVERIFY(road.w().hostWaitRemainingMs(Endpoint::Yahoo) > 0);
+
+        road.server.clearRequests();
+        road.w().onQuotePollTimer();
+        QTRY_VERIFY(road.w().quoteCascades.isEmpty());
+        road.w().requestChartHistory("AAPL");
+        QCOMPARE(road.status("MSFT"), kAllFailed);
+        QVERIFY2(road.console().contains(
+                     QRegularExpression("All quote providers failed for MSFT: yahoo_us: host asked to wait, "
+                                        "[12] s left \\[rate limited\\]")),
+                 qPrintable(road.console()));
+        QuoteRoad::settle();
+        QVERIFY(road.server.requests().isEmpty());
+
+        QTRY_COMPARE_WITH_TIMEOUT(road.w().hostWaitRemainingMs(Endpoint::Yahoo), 0, 5000);
+        road.w().onQuotePollTimer();
+        QTRY_COMPARE(road.status("AAPL"), QStringLiteral("free/delayed"));
+        QTRY_COMPARE(road.status("MSFT"), QStringLiteral("free/delayed"));
+    }
+
+    // Two providers on one host: brapi's keyed tier asked to wait holds its public tier back too.
+    void aWaitHoldsEveryProviderOfTheHost()
+    {
+        QuoteRoad road;
+        road.w().setApiKey("brapi_token", "brapi-secret-0005");
+        FakeReply asksToWait = FakeReply::json("{}", 429);
+        asksToWait.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("30")));
+        road.server.setReply(RoadPath::brapi("PETR4"), asksToWait);
+        road.server.setReply(RoadPath::yahoo("PETR4.SA"), FakeReply::json(RoadReply::yahoo(30)));
+        road.addRow("PETR4.SA");
+        road.w().requestQuote("PETR4.SA");
+        QTRY_COMPARE(road.status("PETR4.SA"), QStringLiteral("free/delayed"));
+        QCOMPARE(road.paths(), (QStringList{RoadPath::brapi("PETR4"), RoadPath::yahoo("PETR4.SA")}));
     }
 
     void replyHeadersAsTheServerWroteThem()

@@ -1,3 +1,4 @@
+#include "app/endpoints.h"
 #include "settings/json_file.h"
 #include "shell/main_window.h"
 #include "tests/support/cut_columns.h"
@@ -10,6 +11,7 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -275,6 +277,52 @@ private Q_SLOTS:
             dialog->findChild<QPushButton *>(QStringLiteral("logCascadeButton"))->click();
             QVERIFY(dialog->isVisible());
             QVERIFY(window.eventConsole->toPlainText().contains(QStringLiteral("Finnhub [enabled]")));
+        });
+    }
+
+    void aHostsWaitShowsInTheDialog_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("waiting"); // the Health cell, as a pattern
+        QTest::newRow("en") << "en"
+                            << "^waiting [1-3] s$";
+        QTest::newRow("pt_BR") << "pt_BR"
+                               << "^aguardando [1-3] s$";
+    }
+
+    // A probe told to wait holds its host back: the row shows the wait counting down, a new run sends
+    // that host nothing, and once the wait is over the row shows its record again.
+    void aHostsWaitShowsInTheDialog()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, waiting);
+        TempHome home;
+        LoopbackServices services;
+        services.server().setDefaultReply(FakeReply::json("{}", 500));
+        FakeReply asksToWait = FakeReply::json("{}", 429);
+        asksToWait.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("3")));
+        services.server().setReply(QStringLiteral("/api/v3/ticker/price"), asksToWait);
+        MainWindow window;
+        window.setLanguage(language);
+        const QString binanceKey = QStringLiteral("Crypto|Binance Public");
+        window.runApiHealthChecks(nullptr);
+        QTRY_COMPARE(window.providerHealth.value(binanceKey).status, QStringLiteral("rate limited"));
+        QVERIFY(window.hostWaitRemainingMs(Endpoint::BinanceRest) > 0);
+        withDialog(window, [&](QDialog *dialog, QTableWidget *table) {
+            QVERIFY(table);
+            const int binance = rowOf(window, binanceKey);
+            const int yahoo = rowOf(window, QStringLiteral("US/America|Yahoo Public"));
+            QVERIFY2(table->item(binance, 8)->text().contains(QRegularExpression(waiting)),
+                     qPrintable(table->item(binance, 8)->text()));
+            QCOMPARE(table->item(binance, 8)->foreground().color().name(), QStringLiteral("#f3b24a"));
+            QTRY_COMPARE(table->item(yahoo, 8)->text(), QStringLiteral("error"));
+
+            dialog->findChild<QPushButton *>(QStringLiteral("runHealthChecksButton"))->click();
+            QTRY_COMPARE(table->item(yahoo, 12)->text(), QStringLiteral("2 / 0 / 2"));
+            QCOMPARE(services.server().requestsFor(QStringLiteral("/api/v3/ticker/price")).size(), 1);
+            QCOMPARE(table->item(binance, 12)->text(), QStringLiteral("1 / 0 / 1"));
+
+            QTRY_COMPARE_WITH_TIMEOUT(table->item(binance, 8)->text(), QStringLiteral("rate limited"), 8000);
         });
     }
 

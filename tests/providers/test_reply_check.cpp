@@ -299,6 +299,70 @@ private Q_SLOTS:
         QFETCH(bool, expected);
         QCOMPARE(::isWithinSeconds(from, to, limit), expected);
     }
+
+    // The wait a value asks for, against a fixed now: Sun, 06 Nov 1994 08:49:37 GMT.
+    void retryAfterWaitSeconds_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("delta") << QByteArray("30") << 30;
+        QTest::newRow("delta with blanks") << QByteArray(" 12 ") << 12;
+        QTest::newRow("zero") << QByteArray("0") << 0;
+        QTest::newRow("at the cap") << QByteArray("300") << 300;
+        QTest::newRow("absurd delta is capped") << QByteArray("86400") << kRetryAfterCapSeconds;
+        QTest::newRow("beyond any number is capped") << QByteArray("99999999999999999999999") << 300;
+        QTest::newRow("negative") << QByteArray("-5") << 0;
+        QTest::newRow("signed") << QByteArray("+5") << 0;
+        QTest::newRow("fraction") << QByteArray("1.5") << 0;
+        QTest::newRow("empty") << QByteArray("") << 0;
+        QTest::newRow("garbage") << QByteArray("soon") << 0;
+        QTest::newRow("imf date 30 s ahead") << QByteArray("Sun, 06 Nov 1994 08:50:07 GMT") << 30;
+        QTest::newRow("imf date, wrong weekday") << QByteArray("Mon, 06 Nov 1994 08:50:07 GMT") << 30;
+        QTest::newRow("imf date, part of a second rounds up")
+            << QByteArray("Sun, 06 Nov 1994 08:49:38 GMT") << 1;
+        QTest::newRow("rfc 850 date") << QByteArray("Sunday, 06-Nov-94 08:50:07 GMT") << 30;
+        QTest::newRow("asctime date") << QByteArray("Sun Nov  6 08:50:07 1994") << 30;
+        QTest::newRow("date an hour ahead is capped") << QByteArray("Sun, 06 Nov 1994 09:49:37 GMT") << 300;
+        QTest::newRow("date now") << QByteArray("Sun, 06 Nov 1994 08:49:37 GMT") << 0;
+        QTest::newRow("date past") << QByteArray("Wed, 21 Oct 1992 07:28:00 GMT") << 0;
+        QTest::newRow("date without zone") << QByteArray("Sun, 06 Nov 1994 08:50:07") << 0;
+        QTest::newRow("impossible date") << QByteArray("Sun, 31 Nov 1994 08:50:07 GMT") << 0;
+        QTest::newRow("unknown month") << QByteArray("Sun, 06 Foo 1994 08:50:07 GMT") << 0;
+    }
+
+    void retryAfterWaitSeconds()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, expected);
+        const QDateTime now(QDate(1994, 11, 6), QTime(8, 49, 37), Qt::UTC);
+        QCOMPARE(::retryAfterWaitSeconds(value, now), expected);
+    }
+
+    // Only a 429 or a 503 that says how long holds its host back.
+    void hostWaitSeconds_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<ProviderReplyHeaders>("headers");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("429 with delta") << 429 << retryAfter("30") << 30;
+        QTest::newRow("503 with delta") << 503 << retryAfter("30") << 30;
+        QTest::newRow("429 with date") << 429 << retryAfter("Sun, 06 Nov 1994 08:50:07 GMT") << 30;
+        QTest::newRow("lower-case name") << 429 << retryAfter("7", "retry-after") << 7;
+        QTest::newRow("429 absurd") << 429 << retryAfter("100000") << 300;
+        QTest::newRow("429 without header") << 429 << ProviderReplyHeaders{} << 0;
+        QTest::newRow("500 with header") << 500 << retryAfter("30") << 0;
+        QTest::newRow("200 with header") << 200 << retryAfter("30") << 0;
+        QTest::newRow("no status") << 0 << retryAfter("30") << 0;
+    }
+
+    void hostWaitSeconds()
+    {
+        QFETCH(int, status);
+        QFETCH(ProviderReplyHeaders, headers);
+        QFETCH(int, expected);
+        const QDateTime now(QDate(1994, 11, 6), QTime(8, 49, 37), Qt::UTC);
+        QCOMPARE(::hostWaitSeconds(status, headers, now), expected);
+    }
 };
 
 MVX_TEST_MAIN(TestReplyCheck)

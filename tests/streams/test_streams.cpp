@@ -9,6 +9,7 @@
 #include "providers/data_fetcher.h"
 
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QNetworkRequest>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -475,6 +476,97 @@ private Q_SLOTS:
         QCOMPARE(bookHandshakes(live.streams), handshakes);
     }
 
+    // A ticker stream whose server stops answering (it keeps the connection, sends nothing and answers no
+    // ping) is dropped after the silence limit: the rows say so, HTTP takes over at once, and the stream
+    // comes back with the back-off.
+    void aSilentTickerIsDropped()
+    {
+        LiveWindow live;
+        live.window.streamSilenceLimitMs = 600;
+        live.window.tickerBackoff.setTiming(500, 60000);
+        // The HTTP fallback's answer would overwrite the status the drop shows.
+        live.services.server().setReply(QStringLiteral("/api/v3/ticker/24hr"), FakeReply::hanging());
+        live.f.addRow(QStringLiteral("BTCUSDT"));
+        live.window.startTickerStream();
+        QVERIFY(live.streams.waitForClients(1));
+        live.streams.send(R"({"data":{"s":"BTCUSDT","c":"9400","P":"1"}})");
+        const int row = live.window.findSymbolRow(QStringLiteral("BTCUSDT"));
+        QTRY_COMPARE(live.window.tableText(row, QuoteColumnStatus), QStringLiteral("realtime"));
+        QuoteRequestLog asked(live.window);
+
+        live.streams.silenceClients();
+        QTRY_COMPARE(live.window.tableText(row, QuoteColumnStatus), QStringLiteral("ws disconnected"));
+        QVERIFY(live.window.eventConsole->toPlainText().contains(
+            QStringLiteral("Binance ticker stream silent for 1 s; treated as a drop")));
+        QTRY_VERIFY(asked.count(QStringLiteral("BTCUSDT")) >= 1);
+        QVERIFY(live.streams.waitForHandshakes(2));
+        live.streams.send(R"({"data":{"s":"BTCUSDT","c":"9500","P":"1"}})");
+        QTRY_COMPARE(live.window.tableText(row, QuoteColumnStatus), QStringLiteral("realtime"));
+        QCOMPARE(live.window.tableText(row, QuoteColumnLast), QStringLiteral("9500.00"));
+    }
+
+    // A stream that is only quiet answers the pings, and every answer counts as heard: it stays.
+    void aQuietStreamThatAnswersPingsStays()
+    {
+        LiveWindow live;
+        live.window.streamSilenceLimitMs = 600;
+        live.f.addRow(QStringLiteral("BTCUSDT"));
+        live.window.startTickerStream();
+        QVERIFY(live.streams.waitForClients(1));
+        int pongs = 0;
+        QObject::connect(&live.window.tickerSocket, &QWebSocket::pong, &live.window, [&pongs]() { ++pongs; });
+        QElapsedTimer quiet;
+        quiet.start();
+        // Enough pongs that the quiet has lasted well past the limit.
+        QTRY_VERIFY_WITH_TIMEOUT(pongs >= 5 && quiet.elapsed() > 1200, 10000);
+        QCOMPARE(live.window.tickerSocket.state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(live.streams.handshakes().size(), 1);
+        QVERIFY(!live.window.eventConsole->toPlainText().contains(QStringLiteral("silent")));
+    }
+
+    // The book's and the tape's streams of the selected pair fall silent together: each shows the drop
+    // where a drop shows and comes back.
+    void silentBookAndTradesAreDropped()
+    {
+        LiveWindow live;
+        live.window.streamSilenceLimitMs = 600;
+        live.window.depthBackoff.setTiming(500, 60000);
+        live.window.tradeBackoff.setTiming(500, 60000);
+        live.f.addRow(QStringLiteral("BTCUSDT"));
+        live.f.select(QStringLiteral("BTCUSDT"));
+        QVERIFY(live.streams.waitForClients(2));
+        QTRY_COMPARE(live.f.tapeTitle(), QStringLiteral("TIME & SALES  BTCUSDT  live"));
+        const int depthOpens = handshakesOf(live.streams, QStringLiteral("@depth"));
+        const int tradeOpens = handshakesOf(live.streams, QStringLiteral("@trade"));
+
+        live.streams.silenceClients();
+        QTRY_COMPARE(live.f.tapeTitle(), QStringLiteral("TIME & SALES  BTCUSDT  disconnected"));
+        QTRY_VERIFY(live.f.bookTitle().contains(QStringLiteral("disconnected")) ||
+                    live.f.bookTitle().startsWith(QStringLiteral("QUOTE SNAPSHOT")));
+        const QString console = live.window.eventConsole->toPlainText();
+        QVERIFY(console.contains(QStringLiteral("Order book stream silent for 1 s; treated as a drop")));
+        QVERIFY(console.contains(QStringLiteral("Trade tape stream silent for 1 s; treated as a drop")));
+        QTRY_VERIFY(handshakesOf(live.streams, QStringLiteral("@depth")) > depthOpens);
+        QTRY_VERIFY(handshakesOf(live.streams, QStringLiteral("@trade")) > tradeOpens);
+        QTRY_COMPARE(live.f.tapeTitle(), QStringLiteral("TIME & SALES  BTCUSDT  live"));
+    }
+
+    // A server that takes the connection and never answers the handshake is silence too.
+    void aHandshakeThatNeverEndsIsDropped()
+    {
+        LiveWindow live;
+        live.window.streamSilenceLimitMs = 600;
+        live.window.tickerBackoff.setTiming(60000, 600000);
+        live.streams.setHoldHandshakes(true);
+        live.f.addRow(QStringLiteral("BTCUSDT"));
+        live.window.startTickerStream();
+        const int row = live.window.findSymbolRow(QStringLiteral("BTCUSDT"));
+        QCOMPARE(live.window.tableText(row, QuoteColumnStatus), QStringLiteral("ws connecting"));
+        QTRY_COMPARE(live.window.tableText(row, QuoteColumnStatus), QStringLiteral("ws disconnected"));
+        QVERIFY(live.window.tickerReconnectTimer.isActive());
+        QCOMPARE(live.window.tickerSocket.state(), QAbstractSocket::UnconnectedState);
+    }
+
     void tickerRows()
     {
         LiveWindow live;
@@ -560,6 +652,24 @@ private Q_SLOTS:
         // A live book whose socket drops says so.
         live.streams.dropClients();
         QTRY_COMPARE(live.f.bookTitle(), QStringLiteral("ORDER BOOK  AAPL  disconnected"));
+    }
+
+    // A live iTick book whose server falls silent is shown as a dropped one.
+    void aSilentItickBookShowsTheDrop()
+    {
+        LiveWindow live;
+        live.window.settings.itickApiKey = QStringLiteral("ITICKKEY");
+        live.window.streamSilenceLimitMs = 600;
+        live.f.addRow(QStringLiteral("AAPL"));
+        live.f.select(QStringLiteral("AAPL"));
+        QVERIFY(live.streams.waitForReceived(2));
+        live.streams.send(itickDepth(5));
+        QTRY_VERIFY(live.window.bookLive);
+        live.streams.silenceClients();
+        QTRY_COMPARE(live.f.bookTitle(), QStringLiteral("ORDER BOOK  AAPL  disconnected"));
+        QVERIFY(live.window.eventConsole->toPlainText().contains(
+            QStringLiteral("iTick stream silent for 1 s; treated as a drop")));
+        QCOMPARE(live.window.itickSocket.state(), QAbstractSocket::UnconnectedState);
     }
 
     void itickRetriesThenLevelOne()

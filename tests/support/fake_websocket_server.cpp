@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkRequest>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -40,8 +42,10 @@ QByteArray FakeWebSocketServer::Handshake::header(const QByteArray &name) const
 FakeWebSocketServer::FakeWebSocketServer()
 {
     m_server = new QWebSocketServer(QStringLiteral("fake"), QWebSocketServer::NonSecureMode, this);
-    m_running = m_server->listen(QHostAddress::LocalHost, 0);
-    m_port = m_server->serverPort();
+    m_listener = new QTcpServer(this);
+    m_running = m_listener->listen(QHostAddress::LocalHost, 0);
+    m_port = m_listener->serverPort();
+    connect(m_listener, &QTcpServer::newConnection, this, [this]() { onNewTcpConnection(); });
     connect(m_server, &QWebSocketServer::newConnection, this, [this]() { onNewConnection(); });
     for (const char *name : kStreamVariables) {
         m_saved.append({QByteArray(name), qEnvironmentVariableIsSet(name)
@@ -63,6 +67,10 @@ FakeWebSocketServer::~FakeWebSocketServer()
         if (client.first)
             client.first->abort();
     }
+    for (const QPointer<QTcpSocket> &connection : std::as_const(m_connections)) {
+        if (connection)
+            connection->abort();
+    }
 }
 
 QString FakeWebSocketServer::url() const
@@ -78,6 +86,39 @@ int FakeWebSocketServer::clientCount() const
             ++count;
     }
     return count;
+}
+
+void FakeWebSocketServer::onNewTcpConnection()
+{
+    while (QTcpSocket *connection = m_listener->nextPendingConnection()) {
+        m_connections.append(connection);
+        if (!m_holdHandshakes)
+            m_server->handleConnection(connection);
+    }
+}
+
+bool FakeWebSocketServer::isSilenced(const QWebSocket *client) const
+{
+    for (const QPointer<QWebSocket> &silenced : m_silenced) {
+        if (silenced == client)
+            return true;
+    }
+    return false;
+}
+
+void FakeWebSocketServer::silenceClients()
+{
+    for (const auto &client : std::as_const(m_clients)) {
+        if (!client.first || client.first->state() != QAbstractSocket::ConnectedState)
+            continue;
+        m_silenced.append(client.first);
+        // The WebSocket reads its connection only when told there is something to read; untold, it
+        // reads nothing, so it neither sees messages nor answers pings.
+        for (const QPointer<QTcpSocket> &connection : std::as_const(m_connections)) {
+            if (connection && connection->peerPort() == client.first->peerPort())
+                disconnect(connection, &QIODevice::readyRead, nullptr, nullptr);
+        }
+    }
 }
 
 void FakeWebSocketServer::onNewConnection()
@@ -110,7 +151,8 @@ void FakeWebSocketServer::onNewConnection()
 void FakeWebSocketServer::send(const QByteArray &text)
 {
     for (const auto &client : std::as_const(m_clients)) {
-        if (client.first && client.first->state() == QAbstractSocket::ConnectedState)
+        if (client.first && client.first->state() == QAbstractSocket::ConnectedState &&
+            !isSilenced(client.first))
             client.first->sendTextMessage(QString::fromUtf8(text));
     }
 }
@@ -119,7 +161,7 @@ void FakeWebSocketServer::sendToStream(const QString &stream, const QByteArray &
 {
     for (const auto &client : std::as_const(m_clients)) {
         if (client.first && client.first->state() == QAbstractSocket::ConnectedState &&
-            client.second.split(QLatin1Char('/')).contains(stream))
+            !isSilenced(client.first) && client.second.split(QLatin1Char('/')).contains(stream))
             client.first->sendTextMessage(QString::fromUtf8(text));
     }
 }
@@ -130,16 +172,21 @@ void FakeWebSocketServer::dropClients()
         if (client.first)
             client.first->abort();
     }
+    // Held handshakes too: their connections never became clients.
+    for (const QPointer<QTcpSocket> &connection : std::as_const(m_connections)) {
+        if (connection)
+            connection->abort();
+    }
 }
 
 void FakeWebSocketServer::refuse()
 {
-    m_server->close();
+    m_listener->close();
 }
 
 bool FakeWebSocketServer::accept()
 {
-    return m_server->isListening() || m_server->listen(QHostAddress::LocalHost, m_port);
+    return m_listener->isListening() || m_listener->listen(QHostAddress::LocalHost, m_port);
 }
 
 bool FakeWebSocketServer::waitForClients(int count, int timeoutMs)

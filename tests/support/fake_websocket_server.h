@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class QTcpServer;
+class QTcpSocket;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -18,8 +20,8 @@ class QWebSocketServer;
 // lives, MVX_BINANCE_STREAM_URL and MVX_ITICK_URL point at it (ws://); the REST hosts stay where they
 // were (the fake HTTP server). It records every handshake and every text message received, sends
 // scripted frames, answers iTick's "ac" messages as scripted, and can drop its clients, refuse new
-// ones (the port stays reserved), accept again, or accept each handshake and close at once, as a proxy
-// or an overloaded edge does.
+// ones (the port stays reserved), accept again, accept each handshake and close at once, as a proxy
+// or an overloaded edge does, or fall silent as a stopped server (or a dead NAT mapping) does.
 class FakeWebSocketServer : public QObject
 {
 public:
@@ -55,17 +57,30 @@ public:
     bool accept();
     // While on, every new client gets through its handshake (it is recorded) and is closed at once.
     void setCloseOnAccept(bool on) { m_closeOnAccept = on; }
+    // Every client connected now stays connected and is served nothing more: no frame is sent to it,
+    // nothing it sends is read, no ping is answered. Clients that connect later are served as usual.
+    void silenceClients();
+    // While on, a new connection is accepted and never answered: its handshake hangs.
+    void setHoldHandshakes(bool on) { m_holdHandshakes = on; }
 
     bool waitForClients(int count, int timeoutMs = 5000);
     bool waitForHandshakes(int count, int timeoutMs = 5000);
     bool waitForReceived(int count, int timeoutMs = 5000);
 
 private:
+    void onNewTcpConnection();
     void onNewConnection();
+    bool isSilenced(const QWebSocket *client) const;
 
+    // The listener is a plain TCP server that hands each connection to the WebSocket server, so that
+    // the connection's socket stays at hand: reading from it is how a client is served at all.
+    QTcpServer *m_listener = nullptr;
     QWebSocketServer *m_server = nullptr;
     bool m_running = false;
     bool m_closeOnAccept = false;
+    bool m_holdHandshakes = false;
+    QList<QPointer<QTcpSocket>> m_connections; // every accepted connection, held or handed over
+    QList<QPointer<QWebSocket>> m_silenced;
     quint16 m_port = 0;
     QList<QPair<QPointer<QWebSocket>, QString>> m_clients; // client, its streams
     QList<Handshake> m_handshakes;
