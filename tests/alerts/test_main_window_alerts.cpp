@@ -981,6 +981,11 @@ private Q_SLOTS:
                 *add("an equity") << "AAPL" << 30.1 << "36,71" << 36.71;
                 *add("an equity with a point") << "AAPL" << 30.1 << "36.71" << 36.71;
                 *add("below a cent") << "SHIBUSDT" << 0.00001234 << "0,0000125" << 0.0000125;
+                // One separator and three digits: the last price tells which reading is meant.
+                *add("bitcoin in thousands") << "BTCUSDT" << 104000.0 << "104,532" << 104532.0;
+                *add("bitcoin in thousands with a point") << "BTCUSDT" << 104000.0 << "104.532" << 104532.0;
+                *add("the dollar in decimals") << "USD/BRL" << 5.43 << "5,432" << 5.432;
+                *add("thousands and decimals") << "BTCUSDT" << 104000.0 << "104.532,18" << 104532.18;
             }
         }
     }
@@ -1039,12 +1044,82 @@ private Q_SLOTS:
         QVERIFY(f.window.alerts.isEmpty());
     }
 
+    // A target the last price does not tell how to read, or that is no target, arms nothing: OK waits
+    // with the reason beside the box, in the window's language, and the text stays as typed.
+    void aTargetNoPriceCanBeArmsNothing_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reason");
+        for (const char *locale : {"C", "pt_BR"}) {
+            const auto add = [&](const char *language, const char *name) {
+                return &(QTest::newRow(qPrintable(QStringLiteral("%1 locale, %2, %3")
+                                                      .arg(QLatin1String(locale), QLatin1String(language),
+                                                           QLatin1String(name))))
+                         << QString::fromLatin1(locale) << QString::fromLatin1(language));
+            };
+            *add("en", "read two ways") << "25,000" << "25000 or 25.000?";
+            *add("pt_BR", "read two ways") << "25,000" << "25000 ou 25.000?";
+            *add("en", "an exponent") << "1e5" << "Not a number";
+            *add("pt_BR", "an exponent") << "1e5" << QString::fromUtf8("Não é um número");
+            *add("en", "a minus") << "-5" << "No negatives";
+            *add("pt_BR", "a minus") << "-5" << "Sem negativos";
+            *add("en", "a ninth decimal") << "0,000000015" << "At most 8 decimals";
+            *add("pt_BR", "a ninth decimal") << "0,000000015" << QString::fromUtf8("No máximo 8 casas decimais");
+        }
+    }
+
+    void aTargetNoPriceCanBeArmsNothing()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, language);
+        QFETCH(QString, typed);
+        QFETCH(QString, reason);
+        DefaultLocale system(locale);
+        AlertWindow f;
+        f.window.setLanguage(language);
+        f.addRow("USDCUSDT");
+        f.quote("USDCUSDT", 1.0037);
+        bool okOn = true, stillOpen = false;
+        QString left, beside;
+        NextWidget<QDialog> dialog([&](QDialog *d) {
+            auto *box = d->findChild<PriceBox *>("alertTargetSpin");
+            if (box) {
+                typeIntoBox(box, typed);
+                QTest::keyClick(box, Qt::Key_Return);
+                okOn = okEnabled(d);
+                stillOpen = d->isVisible();
+                left = shownBoxText(box);
+                beside = reasonBeside(box);
+            }
+            if (d->isVisible())
+                d->reject();
+        });
+        f.window.showCreateAlertDialog("USDCUSDT");
+        QVERIFY(dialog.seen);
+        QVERIFY(!okOn);
+        QVERIFY(stillOpen);
+        QCOMPARE(left, typed);
+        QCOMPARE(beside, reason);
+        QVERIFY(f.window.alerts.isEmpty());
+    }
+
     // However the target's edit ends (the click lands on "Repeat after trigger"), a text that is no number
     // stays as typed, OK waits and nothing is armed; a number is armed as typed, with OK or with Enter.
     void leavingTheTarget_data()
     {
         const double none = std::numeric_limits<double>::quiet_NaN();
-        addLeavingRows({{"1.234,56", none}, {"1,2,3", none}, {"", none}, {"0,5", 0.5}, {",5", 0.5}});
+        // USDCUSDT trades near 1: "1,250" is 1.25, "1.234,56" a thousand and more, "1.23,56" no target.
+        addLeavingRows({{"1.234,56", 1234.56},
+                        {"1,250", 1.25},
+                        {"1.23,56", none},
+                        {"1e5", none},
+                        {"-5", none},
+                        {"1,2,3", none},
+                        {"", none},
+                        {"0,5", 0.5},
+                        {",5", 0.5}});
     }
 
     void leavingTheTarget()
@@ -1075,7 +1150,8 @@ private Q_SLOTS:
             QCOMPARE(left.open, !byEnter);
             QCOMPARE(f.window.alerts.size(), 1);
             QCOMPARE(f.window.alerts[0].target, value);
-            QVERIFY(f.console().contains(QStringLiteral("Alert armed: USDCUSDT >= 0.5000")));
+            QVERIFY(f.console().contains(
+                QStringLiteral("Alert armed: USDCUSDT >= %1").arg(value, 0, 'f', 4)));
             return;
         }
         QVERIFY(left.open);

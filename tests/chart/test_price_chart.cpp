@@ -786,7 +786,15 @@ private Q_SLOTS:
     void leavingATrendPrice_data()
     {
         const double none = std::numeric_limits<double>::quiet_NaN();
-        addLeavingRows({{"1.234,56", none}, {"1,2,3", none}, {"101,25", 101.25}, {",5", 0.5}});
+        // The series closes near 100: "101,250" is 101.25 and "1,250" neither 1250 nor 1.25.
+        addLeavingRows({{"1.234,56", 1234.56},
+                        {"101,250", 101.25},
+                        {"1,250", none},
+                        {"1.23,56", none},
+                        {"1e5", none},
+                        {"1,2,3", none},
+                        {"101,25", 101.25},
+                        {",5", 0.5}});
     }
 
     void leavingATrendPrice()

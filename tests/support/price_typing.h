@@ -41,6 +41,19 @@ inline QString shownBoxText(const QAbstractSpinBox *box)
     return edit ? edit->displayText() : QString();
 }
 
+// The reason shown beside `box` for a text that is no number; empty when none is shown.
+inline QString reasonBeside(const QAbstractSpinBox *box)
+{
+    const QWidget *parent = box ? box->parentWidget() : nullptr;
+    if (!parent)
+        return {};
+    for (const QLabel *label : parent->findChildren<QLabel *>(QStringLiteral("numberReason"))) {
+        if (label->buddy() == box && label->isVisibleTo(parent))
+            return label->text();
+    }
+    return {};
+}
+
 // Whether the OK button of a dialog is on; false when it has none.
 inline bool okEnabled(QWidget *dialog)
 {
