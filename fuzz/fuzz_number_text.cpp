@@ -93,11 +93,16 @@ void checkWritten(double value, int fewest, int most)
     require(!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char(' ')) &&
             !text.contains(QLatin1Char('e')));
     const int clampedMost = std::max(most, 0);
-    // Read in a box of one decimal more, where no written text can be read two ways.
-    const NumberJudgement read = judgeNumberText(text, clampedMost + 1, true);
+    const double rounded = QString::number(value, 'f', clampedMost).toDouble();
+    // Three decimals after one to three digits read two ways, the value written one of them.
+    const NumberJudgement read = judgeNumberText(text, clampedMost, true);
+    if (read.kind == NumberJudgement::Ambiguous) {
+        require(read.decimal == rounded);
+        return;
+    }
     require(read.kind == NumberJudgement::Number);
     require(read.decimals <= clampedMost && read.decimals >= std::clamp(fewest, 0, clampedMost));
-    require(read.value == QString::number(value, 'f', clampedMost).toDouble());
+    require(read.value == rounded);
     if (read.value == 0.0)
         require(!text.startsWith(QLatin1Char('-')));
     // A price box's text reads back as the value it holds, at its 8 decimals.

@@ -409,7 +409,17 @@ NumberJudgement NumberBox::judgedText(const QString &text) const
         judged.value = minimum();
         return judged;
     }
-    return judgedInRange(numberPart(text, prefix(), suffix()), decimals(), minimum(), maximum(), lastPrice);
+    const QStringView part = numberPart(text, prefix(), suffix());
+    // The box's own text for its value is that value, however it is written: a price shown with three
+    // decimals ("104.532") is not read two ways when OK takes it untouched.
+    if (part.trimmed() == textFromValue(value())) {
+        NumberJudgement judged;
+        judged.kind = NumberJudgement::Number;
+        judged.reason = NumberJudgement::None;
+        judged.value = value();
+        return judged;
+    }
+    return judgedInRange(part, decimals(), minimum(), maximum(), lastPrice);
 }
 
 NumberJudgement NumberBox::judged() const

@@ -1146,6 +1146,8 @@ private Q_SLOTS:
         const bool byEnter = way == Leaving::Return || way == Leaving::Enter;
         if (!byEnter)
             QVERIFY(left.focusLeft);
+        if (!byEnter) // nothing stays selected in a box left
+            QVERIFY(!left.selected);
         if (number) {
             QCOMPARE(left.open, !byEnter);
             QCOMPARE(f.window.alerts.size(), 1);

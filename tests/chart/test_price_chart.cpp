@@ -821,6 +821,8 @@ private Q_SLOTS:
         QVERIFY(left.focused);
         if (!byEnter)
             QVERIFY(left.focusLeft);
+        if (!byEnter) // nothing stays selected in a box left
+            QVERIFY(!left.selected);
         if (!std::isnan(value)) {
             QCOMPARE(left.open, !byEnter);
             QCOMPARE(f.chart.drawingList().size(), 1);
@@ -863,6 +865,8 @@ private Q_SLOTS:
         QVERIFY(left.focused);
         if (!byEnter)
             QVERIFY(left.focusLeft);
+        if (!byEnter) // nothing stays selected in a box left
+            QVERIFY(!left.selected);
         if (!std::isnan(value)) {
             QCOMPARE(left.open, !byEnter);
             QCOMPARE(sma, int(value));

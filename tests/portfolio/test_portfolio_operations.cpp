@@ -380,6 +380,12 @@ private Q_SLOTS:
                                                                << "1000.50" << 1000.5;
             QTest::newRow(qPrintable(name + ", dividend")) << name << "dividend"
                                                            << "12,34" << 12.34;
+            QTest::newRow(qPrintable(name + ", cash flow in thousands")) << name << "cash"
+                                                                         << "1.234,56" << 1234.56;
+            QTest::newRow(qPrintable(name + ", withdrawal in thousands")) << name << "cash"
+                                                                          << "-1,234.5" << -1234.5;
+            QTest::newRow(qPrintable(name + ", dividend in thousands")) << name << "dividend"
+                                                                        << "1.234,00" << 1234.0;
         }
     }
 
@@ -426,6 +432,41 @@ private Q_SLOTS:
         QCOMPARE(f.window.portfolioTransactions.value("Main").size(), 2);
     }
 
+    // A text no box can take exactly as written, or read two ways with no last price to tell them apart,
+    // is no number either: every dialog of the portfolio waits, and nothing is stored. "1.234" was once
+    // stored as a dividend of 1.23, and "25,000" as a quantity of 25.
+    void textsTakenNoWayWait_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        for (const char *locale : {"C", "pt_BR"}) {
+            for (const char *typed : {"1.234", "25,000", "1e5", "1 234,56", "0,123456789"}) {
+                QTest::addRow("%s, %s", locale, typed) << QString::fromLatin1(locale) << QString::fromLatin1(typed);
+            }
+        }
+    }
+
+    void textsTakenNoWayWait()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        DefaultLocale system(locale);
+        Fixture f;
+        const QList<PortfolioPosition> positions = f.window.activePositions();
+        DialogScript quantity;
+        quantity.text("DOGEUSDT").typedAndCancelled(typed);
+        Fixture::run(quantity, [&]() { f.window.addPortfolioPosition(); });
+        DialogScript price;
+        price.text("DOGEUSDT").typed("10").typedAndCancelled(typed);
+        Fixture::run(price, [&]() { f.window.addPortfolioPosition(); });
+        DialogScript dividend;
+        dividend.text("VALE3").typedAndCancelled(typed);
+        Fixture::run(dividend, [&]() { f.window.addPortfolioCashFlow("dividend"); });
+        QCOMPARE(quantity.waited + price.waited + dividend.waited, (QList<bool>{true, true, true}));
+        QCOMPARE(f.window.activePositions(), positions);
+        QCOMPARE(f.window.portfolioTransactions.value("Main").size(), 2);
+    }
+
     // However the edit of a position's quantity or average price ends, a text that is no number stays as
     // typed and OK waits: the position stays as it was. A number is stored and saved.
     void leavingAnEditedPosition_data()
@@ -441,7 +482,11 @@ private Q_SLOTS:
         for (bool price : {false, true}) {
             for (const char *locale : {"C", "pt_BR"}) {
                 for (const auto &[typed, value] :
-                     QList<QPair<QString, double>>{{"1.234,56", none}, {"1,2,3", none}, {"0,5", 0.5}}) {
+                     QList<QPair<QString, double>>{{"1.234,56", 1234.56},
+                                                   {"5,000", none},
+                                                   {"1e5", none},
+                                                   {"1,2,3", none},
+                                                   {"0,5", 0.5}}) {
                     for (Leaving way : ways)
                         QTest::addRow("%s, %s, %s, %s", price ? "average price" : "quantity", locale,
                                       qPrintable(typed), leavingName(way))
@@ -478,6 +523,8 @@ private Q_SLOTS:
         const bool byEnter = way == Leaving::Return || way == Leaving::Enter;
         if (!byEnter)
             QVERIFY(left.focusLeft);
+        if (!byEnter) // nothing stays selected in a box left
+            QVERIFY(!left.selected);
         if (number) {
             QCOMPARE(left.open, !byEnter);
             const PortfolioPosition after{"AAPL", price ? 10 : value, price ? value : 150};

@@ -145,7 +145,9 @@ private Q_SLOTS:
             const QString name = QString::fromLatin1(locale);
             QTest::newRow(qPrintable(name + ", a comma")) << name << "0,5" << 0.5;
             QTest::newRow(qPrintable(name + ", a point")) << name << "0.5" << 0.5;
-            QTest::newRow(qPrintable(name + ", a comma is no thousands separator")) << name << "1,000" << 1.0;
+            // "1,000" may be a thousand or one, and is neither; with all six decimals it is one.
+            QTest::newRow(qPrintable(name + ", one with all its decimals")) << name << "1,000000" << 1.0;
+            QTest::newRow(qPrintable(name + ", thousands and decimals")) << name << "1.000,5" << 1000.5;
         }
     }
 

@@ -204,6 +204,7 @@ struct LeftBox
     bool open = false;      // the dialog, once the edit ended
     bool okOn = false;      // its OK then
     bool focusLeft = false; // the box had lost the focus
+    bool selected = false;  // part of its text was still selected then
     QString shown;          // the box's text then
 };
 
@@ -221,6 +222,8 @@ inline LeftBox typeAndLeave(QWidget *dialog, QAbstractSpinBox *box, const QStrin
         seen.open = dialog->isVisible();
         seen.okOn = okEnabled(dialog);
         seen.focusLeft = !box->hasFocus();
+        const QLineEdit *edit = box->findChild<QLineEdit *>();
+        seen.selected = edit && edit->hasSelectedText();
         seen.shown = shownBoxText(box);
     }
     if (dialog->isVisible())
