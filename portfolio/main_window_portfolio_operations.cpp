@@ -145,10 +145,10 @@ void MainWindow::addPortfolioPosition()
     if (!ok)
         return;
     const double startPrice = existing >= 0 ? before.averagePrice : lastPriceForSymbol(symbol);
-    const double averagePrice = askPrice(
-        this, localizedText(QStringLiteral("Average price"), QString::fromUtf8("Preço médio")),
-        localizedText(QStringLiteral("Average price"), QString::fromUtf8("Preço médio")),
-        std::max(0.0, startPrice), 0.0, 1e15, 8, &ok, lastPriceForSymbol(symbol));
+    const double averagePrice =
+        askPrice(this, localizedText(QStringLiteral("Average price"), QString::fromUtf8("Preço médio")),
+                 localizedText(QStringLiteral("Average price"), QString::fromUtf8("Preço médio")),
+                 std::max(0.0, startPrice), 0.0, 1e15, 8, &ok, lastPriceForSymbol(symbol));
     if (!ok)
         return;
 

@@ -30,7 +30,8 @@ bool thousandsGroups(const QList<QStringView> &groups)
     if (groups.isEmpty() || groups.front().isEmpty() || groups.front().size() > 3 ||
         groups.front().front() == QLatin1Char('0'))
         return false;
-    return std::all_of(groups.cbegin() + 1, groups.cend(), [](QStringView group) { return group.size() == 3; });
+    return std::all_of(groups.cbegin() + 1, groups.cend(),
+                       [](QStringView group) { return group.size() == 3; });
 }
 
 // `whole` and `fraction` (digits only), with a minus in front when `minus`; false past what a double holds.
@@ -49,6 +50,15 @@ bool withinTenfold(double reading, double price)
 {
     const double size = std::fabs(reading);
     return size >= price / 10.0 && size <= price * 10.0;
+}
+
+NumberJudgement numberJudged(double value)
+{
+    NumberJudgement judged;
+    judged.kind = NumberJudgement::Number;
+    judged.reason = NumberJudgement::None;
+    judged.value = value;
+    return judged;
 }
 
 NumberJudgement noNumber(NumberJudgement::Reason reason)
@@ -250,7 +260,8 @@ QStringView numberPart(const QString &text, const QString &prefix, const QString
 }
 
 // A box's text judged against its range as well.
-NumberJudgement judgedInRange(QStringView text, int decimals, double minimum, double maximum, double lastPrice)
+NumberJudgement judgedInRange(QStringView text, int decimals, double minimum, double maximum,
+                              double lastPrice)
 {
     NumberJudgement judged = judgeNumberText(text, decimals, minimum < 0.0, lastPrice);
     if (judged.kind == NumberJudgement::Number && (judged.value < minimum || judged.value > maximum)) {
@@ -386,10 +397,7 @@ NumberJudgement judgedBox(const QAbstractSpinBox *box)
         return number->judged();
     if (const auto *whole = qobject_cast<const WholeNumberBox *>(box))
         return whole->judged();
-    NumberJudgement judged;
-    judged.kind = NumberJudgement::Number;
-    judged.reason = NumberJudgement::None;
-    return judged;
+    return numberJudged(0.0);
 }
 
 // A box takes a value only when editing ends: what it holds while a number is typed would be each number
@@ -402,23 +410,13 @@ NumberBox::NumberBox(QWidget *parent) : QDoubleSpinBox(parent)
 
 NumberJudgement NumberBox::judgedText(const QString &text) const
 {
-    if (!specialValueText().isEmpty() && text == specialValueText()) {
-        NumberJudgement judged;
-        judged.kind = NumberJudgement::Number;
-        judged.reason = NumberJudgement::None;
-        judged.value = minimum();
-        return judged;
-    }
+    if (!specialValueText().isEmpty() && text == specialValueText())
+        return numberJudged(minimum());
     const QStringView part = numberPart(text, prefix(), suffix());
     // The box's own text for its value is that value, however it is written: a price shown with three
     // decimals ("104.532") is not read two ways when OK takes it untouched.
-    if (part.trimmed() == textFromValue(value())) {
-        NumberJudgement judged;
-        judged.kind = NumberJudgement::Number;
-        judged.reason = NumberJudgement::None;
-        judged.value = value();
-        return judged;
-    }
+    if (part.trimmed() == textFromValue(value()))
+        return numberJudged(value());
     return judgedInRange(part, decimals(), minimum(), maximum(), lastPrice);
 }
 
@@ -461,13 +459,8 @@ WholeNumberBox::WholeNumberBox(QWidget *parent) : QSpinBox(parent)
 
 NumberJudgement WholeNumberBox::judgedText(const QString &text) const
 {
-    if (!specialValueText().isEmpty() && text == specialValueText()) {
-        NumberJudgement judged;
-        judged.kind = NumberJudgement::Number;
-        judged.reason = NumberJudgement::None;
-        judged.value = minimum();
-        return judged;
-    }
+    if (!specialValueText().isEmpty() && text == specialValueText())
+        return numberJudged(minimum());
     return judgedInRange(numberPart(text, prefix(), suffix()), 0, minimum(), maximum(), 0.0);
 }
 

@@ -29,9 +29,9 @@ struct NumberJudgement
 {
     enum Kind
     {
-        Number,    // `value`
-        NoNumber,  // `reason` says why
-        Ambiguous  // `thousands` or `decimal`
+        Number,   // `value`
+        NoNumber, // `reason` says why
+        Ambiguous // `thousands` or `decimal`
     };
     enum Reason
     {

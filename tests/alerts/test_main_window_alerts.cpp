@@ -53,11 +53,44 @@ bool armTypedTarget(AlertWindow &f, const QString &symbol, const QString &typed)
         auto *box = d->findChild<PriceBox *>("alertTargetSpin");
         if (box)
             typeIntoBox(box, typed);
-        if (!box || !clickOk(d))
+        // Closed when OK takes nothing, so that a target not taken fails the test instead of hanging it.
+        if (!box || !clickOk(d) || d->isVisible())
             d->reject();
     });
     f.window.showCreateAlertDialog(symbol);
     return dialog.seen;
+}
+// Types `typed` over the target of USDCUSDT at 1.0037, clicks OK and presses Enter: OK waits, the
+// dialog stays open with the text as typed, and nothing is armed. The reason beside the box is returned.
+QString targetArmsNothing(AlertWindow &f, const QString &typed)
+{
+    f.addRow("USDCUSDT");
+    f.quote("USDCUSDT", 1.0037);
+    bool okOn = true, stillOpen = false;
+    QString left, reason;
+    NextWidget<QDialog> dialog([&](QDialog *d) {
+        auto *box = d->findChild<PriceBox *>("alertTargetSpin");
+        if (box) {
+            typeIntoBox(box, typed);
+            okOn = okEnabled(d);
+            clickOk(d);
+            QTest::keyClick(box, Qt::Key_Return);
+            stillOpen = d->isVisible();
+            left = shownBoxText(box);
+            reason = reasonBeside(box);
+        }
+        if (d->isVisible())
+            d->reject();
+    });
+    f.window.showCreateAlertDialog("USDCUSDT");
+    [&]() {
+        QVERIFY(dialog.seen);
+        QVERIFY(!okOn);
+        QVERIFY(stillOpen);
+        QCOMPARE(left, typed);
+        QVERIFY(f.window.alerts.isEmpty());
+    }();
+    return reason;
 }
 } // namespace
 
@@ -1019,29 +1052,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         DefaultLocale system(locale);
         AlertWindow f;
-        f.addRow("USDCUSDT");
-        f.quote("USDCUSDT", 1.0037);
-        bool okOn = true, stillOpen = false;
-        QString left;
-        NextWidget<QDialog> dialog([&](QDialog *d) {
-            auto *box = d->findChild<PriceBox *>("alertTargetSpin");
-            if (box) {
-                typeIntoBox(box, typed);
-                okOn = okEnabled(d);
-                clickOk(d);
-                QTest::keyClick(box, Qt::Key_Return);
-                stillOpen = d->isVisible();
-                left = shownBoxText(box);
-            }
-            if (d->isVisible())
-                d->reject();
-        });
-        f.window.showCreateAlertDialog("USDCUSDT");
-        QVERIFY(dialog.seen);
-        QVERIFY(!okOn);
-        QVERIFY(stillOpen);
-        QCOMPARE(left, typed);
-        QVERIFY(f.window.alerts.isEmpty());
+        targetArmsNothing(f, typed);
     }
 
     // A target the last price does not tell how to read, or that is no target, arms nothing: OK waits
@@ -1054,19 +1065,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         for (const char *locale : {"C", "pt_BR"}) {
             const auto add = [&](const char *language, const char *name) {
-                return &(QTest::newRow(qPrintable(QStringLiteral("%1 locale, %2, %3")
-                                                      .arg(QLatin1String(locale), QLatin1String(language),
-                                                           QLatin1String(name))))
+                return &(QTest::newRow(qPrintable(
+                             QStringLiteral("%1 locale, %2, %3")
+                                 .arg(QLatin1String(locale), QLatin1String(language), QLatin1String(name))))
                          << QString::fromLatin1(locale) << QString::fromLatin1(language));
             };
-            *add("en", "read two ways") << "25,000" << "25000 or 25.000?";
-            *add("pt_BR", "read two ways") << "25,000" << "25000 ou 25.000?";
-            *add("en", "an exponent") << "1e5" << "Not a number";
+            *add("en", "read two ways") << "25,000"
+                                        << "25000 or 25.000?";
+            *add("pt_BR", "read two ways") << "25,000"
+                                           << "25000 ou 25.000?";
+            *add("en", "an exponent") << "1e5"
+                                      << "Not a number";
             *add("pt_BR", "an exponent") << "1e5" << QString::fromUtf8("Não é um número");
-            *add("en", "a minus") << "-5" << "No negatives";
-            *add("pt_BR", "a minus") << "-5" << "Sem negativos";
-            *add("en", "a ninth decimal") << "0,000000015" << "At most 8 decimals";
-            *add("pt_BR", "a ninth decimal") << "0,000000015" << QString::fromUtf8("No máximo 8 casas decimais");
+            *add("en", "a minus") << "-5"
+                                  << "No negatives";
+            *add("pt_BR", "a minus") << "-5"
+                                     << "Sem negativos";
+            *add("en", "a ninth decimal") << "0,000000015"
+                                          << "At most 8 decimals";
+            *add("pt_BR", "a ninth decimal")
+                << "0,000000015" << QString::fromUtf8("No máximo 8 casas decimais");
         }
     }
 
@@ -1079,30 +1097,7 @@ private Q_SLOTS:
         DefaultLocale system(locale);
         AlertWindow f;
         f.window.setLanguage(language);
-        f.addRow("USDCUSDT");
-        f.quote("USDCUSDT", 1.0037);
-        bool okOn = true, stillOpen = false;
-        QString left, beside;
-        NextWidget<QDialog> dialog([&](QDialog *d) {
-            auto *box = d->findChild<PriceBox *>("alertTargetSpin");
-            if (box) {
-                typeIntoBox(box, typed);
-                QTest::keyClick(box, Qt::Key_Return);
-                okOn = okEnabled(d);
-                stillOpen = d->isVisible();
-                left = shownBoxText(box);
-                beside = reasonBeside(box);
-            }
-            if (d->isVisible())
-                d->reject();
-        });
-        f.window.showCreateAlertDialog("USDCUSDT");
-        QVERIFY(dialog.seen);
-        QVERIFY(!okOn);
-        QVERIFY(stillOpen);
-        QCOMPARE(left, typed);
-        QCOMPARE(beside, reason);
-        QVERIFY(f.window.alerts.isEmpty());
+        QCOMPARE(targetArmsNothing(f, typed), reason);
     }
 
     // However the target's edit ends (the click lands on "Repeat after trigger"), a text that is no number
@@ -1152,8 +1147,8 @@ private Q_SLOTS:
             QCOMPARE(left.open, !byEnter);
             QCOMPARE(f.window.alerts.size(), 1);
             QCOMPARE(f.window.alerts[0].target, value);
-            QVERIFY(f.console().contains(
-                QStringLiteral("Alert armed: USDCUSDT >= %1").arg(value, 0, 'f', 4)));
+            QVERIFY(
+                f.console().contains(QStringLiteral("Alert armed: USDCUSDT >= %1").arg(value, 0, 'f', 4)));
             return;
         }
         QVERIFY(left.open);

@@ -449,6 +449,11 @@ private Q_SLOTS:
             QTest::newRow(qPrintable(name + ", below 1 with a comma")) << name << "0,15" << 0.15 << "0.1500";
             QTest::newRow(qPrintable(name + ", equity with a comma"))
                 << name << "104,5" << 104.5 << "104.5000";
+            // One separator and three digits: the series closing at 106 tells which reading is meant.
+            QTest::newRow(qPrintable(name + ", three decimals near the close"))
+                << name << "104,532" << 104.532 << "104.5320";
+            QTest::newRow(qPrintable(name + ", thousands and decimals"))
+                << name << "1.104,50" << 1104.5 << "1104.5000";
         }
     }
 

@@ -910,7 +910,8 @@ private Q_SLOTS:
             QTest::newRow(qPrintable(name + ", turnover in thousands with points"))
                 << name << true << "2.500.000" << 2500000.0;
             QTest::newRow(qPrintable(name + ", turnover with a decimal")) << name << true << "7,5" << 5000.0;
-            QTest::newRow(qPrintable(name + ", turnover with an exponent")) << name << true << "1e6" << 5000.0;
+            QTest::newRow(qPrintable(name + ", turnover with an exponent"))
+                << name << true << "1e6" << 5000.0;
             QTest::newRow(qPrintable(name + ", a short group")) << name << true << "2,500,00" << 5000.0;
         }
     }

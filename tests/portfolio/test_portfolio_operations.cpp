@@ -408,14 +408,10 @@ private Q_SLOTS:
         QCOMPARE(saved.last().toObject().value("amount").toDouble(), amount);
     }
 
-    // Two decimal points are no number: every dialog of the portfolio waits, and nothing is stored.
-    void twoPointsAreNoNumber_data() { addTwoPointRows(); }
-
-    void twoPointsAreNoNumber()
+    // Types `typed` into the quantity and the average price of a new position and into the amount of a
+    // cash flow of `type` ("cash" or "dividend"): each dialog waits, and nothing is stored.
+    static void everyDialogWaits(const QString &typed, const QString &type)
     {
-        QFETCH(QString, locale);
-        QFETCH(QString, typed);
-        DefaultLocale system(locale);
         Fixture f;
         const QList<PortfolioPosition> positions = f.window.activePositions();
         DialogScript quantity;
@@ -425,11 +421,24 @@ private Q_SLOTS:
         price.text("DOGEUSDT").typed("10").typedAndCancelled(typed);
         Fixture::run(price, [&]() { f.window.addPortfolioPosition(); });
         DialogScript amount;
+        if (type == QLatin1String("dividend"))
+            amount.text("VALE3");
         amount.typedAndCancelled(typed);
-        Fixture::run(amount, [&]() { f.window.addPortfolioCashFlow("cash"); });
+        Fixture::run(amount, [&]() { f.window.addPortfolioCashFlow(type); });
         QCOMPARE(quantity.waited + price.waited + amount.waited, (QList<bool>{true, true, true}));
         QCOMPARE(f.window.activePositions(), positions);
         QCOMPARE(f.window.portfolioTransactions.value("Main").size(), 2);
+    }
+
+    // Two decimal points are no number: every dialog of the portfolio waits, and nothing is stored.
+    void twoPointsAreNoNumber_data() { addTwoPointRows(); }
+
+    void twoPointsAreNoNumber()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        DefaultLocale system(locale);
+        everyDialogWaits(typed, QStringLiteral("cash"));
     }
 
     // A text no box can take exactly as written, or read two ways with no last price to tell them apart,
@@ -440,8 +449,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("typed");
         for (const char *locale : {"C", "pt_BR"}) {
-            for (const char *typed : {"1.234", "25,000", "1e5", "1 234,56", "0,123456789"}) {
-                QTest::addRow("%s, %s", locale, typed) << QString::fromLatin1(locale) << QString::fromLatin1(typed);
+            for (const char *typed : {"1.234", "25,000", "12.346", "1e5", "1 234,56", "0,123456789"}) {
+                QTest::addRow("%s, %s", locale, typed)
+                    << QString::fromLatin1(locale) << QString::fromLatin1(typed);
             }
         }
     }
@@ -451,20 +461,7 @@ private Q_SLOTS:
         QFETCH(QString, locale);
         QFETCH(QString, typed);
         DefaultLocale system(locale);
-        Fixture f;
-        const QList<PortfolioPosition> positions = f.window.activePositions();
-        DialogScript quantity;
-        quantity.text("DOGEUSDT").typedAndCancelled(typed);
-        Fixture::run(quantity, [&]() { f.window.addPortfolioPosition(); });
-        DialogScript price;
-        price.text("DOGEUSDT").typed("10").typedAndCancelled(typed);
-        Fixture::run(price, [&]() { f.window.addPortfolioPosition(); });
-        DialogScript dividend;
-        dividend.text("VALE3").typedAndCancelled(typed);
-        Fixture::run(dividend, [&]() { f.window.addPortfolioCashFlow("dividend"); });
-        QCOMPARE(quantity.waited + price.waited + dividend.waited, (QList<bool>{true, true, true}));
-        QCOMPARE(f.window.activePositions(), positions);
-        QCOMPARE(f.window.portfolioTransactions.value("Main").size(), 2);
+        everyDialogWaits(typed, QStringLiteral("dividend"));
     }
 
     // However the edit of a position's quantity or average price ends, a text that is no number stays as
@@ -481,12 +478,11 @@ private Q_SLOTS:
         QTest::addColumn<double>("value");
         for (bool price : {false, true}) {
             for (const char *locale : {"C", "pt_BR"}) {
-                for (const auto &[typed, value] :
-                     QList<QPair<QString, double>>{{"1.234,56", 1234.56},
-                                                   {"5,000", none},
-                                                   {"1e5", none},
-                                                   {"1,2,3", none},
-                                                   {"0,5", 0.5}}) {
+                for (const auto &[typed, value] : QList<QPair<QString, double>>{{"1.234,56", 1234.56},
+                                                                                {"5,000", none},
+                                                                                {"1e5", none},
+                                                                                {"1,2,3", none},
+                                                                                {"0,5", 0.5}}) {
                     for (Leaving way : ways)
                         QTest::addRow("%s, %s, %s, %s", price ? "average price" : "quantity", locale,
                                       qPrintable(typed), leavingName(way))
@@ -594,7 +590,7 @@ private Q_SLOTS:
         Fixture f;
         f.window.quoteTable->setCurrentCell(f.window.findSymbolRow("PETR4.SA"), 0);
         DialogScript script;
-        script.text("vale3").number(12.346).text("USD").text("  jcp  ");
+        script.text("vale3").number(12.34).text("USD").text("  jcp  ");
         Fixture::run(script, [&]() { f.window.portfolioDividendButton->click(); });
         QCOMPARE(script.seen.at(0).title, QStringLiteral("Add dividend"));
         QCOMPARE(script.seen.at(0).preset, QStringLiteral("PETR4.SA"));
@@ -602,7 +598,7 @@ private Q_SLOTS:
         const PortfolioTransaction added = f.window.portfolioTransactions.value("Main").last();
         QCOMPARE(added.type, QStringLiteral("dividend"));
         QCOMPARE(added.symbol, QStringLiteral("VALE3.SA"));
-        QCOMPARE(added.amount, 12.34); // the box takes 2 decimals: a third typed is refused
+        QCOMPARE(added.amount, 12.34);
         QCOMPARE(added.currency, QStringLiteral("USD"));
         QCOMPARE(added.note, QStringLiteral("jcp"));
     }

@@ -72,11 +72,26 @@ inline void checkFirstStartOpensWithin(int leastWidth)
     QVERIFY(window.width() >= leastWidth);
 }
 
-// A target the last price does not tell how to read, typed key by key into the alert dialog of the
-// window in `theme` and `language` under the system `locale`, then Enter: the dialog stays open with OK
-// waiting, both readings named whole beside the box, and all of it on the screen.
-inline void checkTargetReasonFits(const QString &theme, const QString &language, const QString &locale)
+// The rows of checkTargetReasonFits: each theme, language and system locale.
+inline void addTargetReasonRows()
 {
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("locale");
+    for (const char *theme : {"coffee_dark", "mvx_light"})
+        for (const char *language : {"en", "pt_BR"})
+            for (const char *locale : {"C", "pt_BR"})
+                QTest::addRow("%s %s, %s locale", theme, language, locale) << theme << language << locale;
+}
+
+// A target the last price does not tell how to read, typed key by key into the alert dialog of the
+// window in the row's theme and language under its system locale, then Enter: the dialog stays open with
+// OK waiting, both readings named whole beside the box, and all of it on the screen.
+inline void checkTargetReasonFits()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, language);
+    QFETCH(QString, locale);
     DefaultLocale system(locale);
     ShownWindow shown(theme, language);
     MainWindow &window = shown.window;
@@ -112,7 +127,7 @@ inline void checkTargetReasonFits(const QString &theme, const QString &language,
     QVERIFY(open);
     QVERIFY(!okOn);
     QCOMPARE(reason, language == QLatin1String("pt_BR") ? QStringLiteral("25000 ou 25.000?")
-                                                          : QStringLiteral("25000 or 25.000?"));
+                                                        : QStringLiteral("25000 or 25.000?"));
     QVERIFY(whole);
     QVERIFY(onScreen);
     QVERIFY(window.alerts.isEmpty());

@@ -183,25 +183,10 @@ private Q_SLOTS:
         }
     }
 
-    void aTargetReadTwoWaysSaysWhyOnTheScreen_data()
-    {
-        QTest::addColumn<QString>("theme");
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("locale");
-        for (const char *theme : {"coffee_dark", "mvx_light"})
-            for (const char *language : {"en", "pt_BR"})
-                for (const char *locale : {"C", "pt_BR"})
-                    QTest::addRow("%s %s, %s locale", theme, language, locale) << theme << language << locale;
-    }
+    void aTargetReadTwoWaysSaysWhyOnTheScreen_data() { addTargetReasonRows(); }
 
     // The reason a target waits stands whole beside the box, and the dialog on the screen.
-    void aTargetReadTwoWaysSaysWhyOnTheScreen()
-    {
-        QFETCH(QString, theme);
-        QFETCH(QString, language);
-        QFETCH(QString, locale);
-        checkTargetReasonFits(theme, language, locale);
-    }
+    void aTargetReadTwoWaysSaysWhyOnTheScreen() { checkTargetReasonFits(); }
 };
 
 MVX_TEST_MAIN_ON_SCREENS(TestLaptopScreen, LaptopScreen::kAt100)

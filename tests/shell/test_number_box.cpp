@@ -87,16 +87,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("negatives");
         QTest::addColumn<double>("lastPrice");
         QTest::addColumn<int>("kind");
-        QTest::addColumn<int>("reason");    // when no number
-        QTest::addColumn<double>("value");  // a number; when ambiguous, read with a thousands separator
+        QTest::addColumn<int>("reason");     // when no number
+        QTest::addColumn<double>("value");   // a number; when ambiguous, read with a thousands separator
         QTest::addColumn<double>("decimal"); // when ambiguous, read with a decimal point
         const int number = NumberJudgement::Number, none = NumberJudgement::NoNumber,
                   both = NumberJudgement::Ambiguous;
         const int empty = NumberJudgement::Empty, notANumber = NumberJudgement::NotANumber,
-                  noNegatives = NumberJudgement::NoNegatives, tooManyDecimals = NumberJudgement::TooManyDecimals;
+                  noNegatives = NumberJudgement::NoNegatives,
+                  tooManyDecimals = NumberJudgement::TooManyDecimals;
         const auto row = [](const char *name, const QString &text, int decimals, bool negatives, double last,
                             int kind, int reason, double value, double decimal) {
-            QTest::newRow(name) << text << decimals << negatives << last << kind << reason << value << decimal;
+            QTest::newRow(name) << text << decimals << negatives << last << kind << reason << value
+                                << decimal;
         };
         // One separator is the decimal point.
         row("point", "0.5", 8, false, 0, number, 0, 0.5, 0);
@@ -202,12 +204,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("portuguese");
         QTest::newRow("empty") << "" << 2 << "Type a number" << QString::fromUtf8("Digite um número");
         QTest::newRow("a letter") << "1e5" << 2 << "Not a number" << QString::fromUtf8("Não é um número");
-        QTest::newRow("a minus") << "-5" << 2 << "No negatives" << "Sem negativos";
-        QTest::newRow("decimals") << "104,532" << 8 << "104532 or 104.532?" << "104532 ou 104.532?";
-        QTest::newRow("too many decimals") << "0,125" << 2 << "At most 2 decimals" << "No máximo 2 casas decimais";
+        QTest::newRow("a minus") << "-5" << 2 << "No negatives"
+                                 << "Sem negativos";
+        QTest::newRow("decimals") << "104,532" << 8 << "104532 or 104.532?"
+                                  << "104532 ou 104.532?";
+        QTest::newRow("too many decimals") << "0,125" << 2 << "At most 2 decimals"
+                                           << "No máximo 2 casas decimais";
         QTest::newRow("a decimal in a whole box")
             << "20,5" << 0 << "Whole numbers only" << QString::fromUtf8("Só números inteiros");
-        QTest::newRow("a quantity read either way") << "25,000" << 8 << "25000 or 25.000?" << "25000 ou 25.000?";
+        QTest::newRow("a quantity read either way") << "25,000" << 8 << "25000 or 25.000?"
+                                                    << "25000 ou 25.000?";
     }
 
     void namesTheReason()
@@ -499,13 +505,19 @@ private Q_SLOTS:
                              QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(locale))))
                          << QString::fromLatin1(locale));
             };
-            *row("a letter") << "1e5" << "Not a number" << QString::fromUtf8("Não é um número");
-            *row("a dividend read either way") << "1.234" << "1234 or 1.234?" << "1234 ou 1.234?";
-            *row("a third decimal") << "104,532" << "104532 or 104.532?" << "104532 ou 104.532?";
-            *row("zeros past the decimals") << "0,500" << "At most 2 decimals"
-                                            << QString::fromUtf8("No máximo 2 casas decimais");
-            *row("a digit dropped from a group") << "1.23,56" << "Not a number"
-                                                 << QString::fromUtf8("Não é um número");
+            *row("a letter") << "1e5"
+                             << "Not a number" << QString::fromUtf8("Não é um número");
+            *row("a dividend read either way") << "1.234"
+                                               << "1234 or 1.234?"
+                                               << "1234 ou 1.234?";
+            *row("a third decimal") << "104,532"
+                                    << "104532 or 104.532?"
+                                    << "104532 ou 104.532?";
+            *row("zeros past the decimals")
+                << "0,500"
+                << "At most 2 decimals" << QString::fromUtf8("No máximo 2 casas decimais");
+            *row("a digit dropped from a group") << "1.23,56"
+                                                 << "Not a number" << QString::fromUtf8("Não é um número");
         }
     }
 
@@ -536,7 +548,8 @@ private Q_SLOTS:
             }
             open->reject();
         });
-        askNumber(&parent, QStringLiteral("Add dividend"), QStringLiteral("Net amount"), 0.0, -1e15, 1e15, 2, &ok);
+        askNumber(&parent, QStringLiteral("Add dividend"), QStringLiteral("Net amount"), 0.0, -1e15, 1e15, 2,
+                  &ok);
         setNumberReasonLanguage(QStringLiteral("en"));
         QVERIFY(dialog.seen);
         QCOMPARE(whileTyping, QString());
@@ -590,8 +603,8 @@ private Q_SLOTS:
             if (d->isVisible())
                 d->reject();
         });
-        const double amount = askNumber(&parent, QStringLiteral("Add cash flow"), QStringLiteral("Amount"), 7.0,
-                                        -1e15, 1e15, 2, &ok);
+        const double amount = askNumber(&parent, QStringLiteral("Add cash flow"), QStringLiteral("Amount"),
+                                        7.0, -1e15, 1e15, 2, &ok);
         QVERIFY(dialog.seen);
         QCOMPARE(shown, pasted);
         QCOMPARE(okOn, accepted);
@@ -599,6 +612,32 @@ private Q_SLOTS:
         QCOMPARE(ok, accepted);
         QCOMPARE(amount, value);
         QCOMPARE(reason.isEmpty(), accepted);
+    }
+
+    // A box's own text for its value is that value, even written with three decimals after one to three
+    // digits, as a text read two ways is typed: OK takes it untouched.
+    void theBoxsOwnTextIsItsValue()
+    {
+        QWidget parent;
+        bool ok = false;
+        bool okOn = false;
+        QString shown;
+        NextWidget<QDialog> dialog([&](QDialog *d) {
+            if (QAbstractSpinBox *box = numberDialogBox(d)) {
+                shown = shownBoxText(box);
+                okOn = okEnabled(d);
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+            if (d->isVisible())
+                d->reject();
+        });
+        const double value =
+            askNumber(&parent, QStringLiteral("Rate"), QStringLiteral("Rate"), 5.432, 0.0, 100.0, 3, &ok);
+        QVERIFY(dialog.seen);
+        QCOMPARE(shown, QStringLiteral("5.432"));
+        QVERIFY(okOn);
+        QVERIFY(ok);
+        QCOMPARE(value, 5.432);
     }
 
     // Every box the OK waits for decides it, not the last one alone.
