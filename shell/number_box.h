@@ -23,8 +23,9 @@ class QWidget;
 //   ("25,000", "1.234", "104,532") can be read either way. A price whose symbol's last price lies within
 //   a factor of ten of one reading and not of the other is read that way; any other such text is neither.
 // A text with a letter, a space inside, an exponent or a sign after a digit is no number. Whatever is
-// no number is never taken for one, and neither is a text with more decimals than the box keeps or a
-// minus where it holds no negative number.
+// no number is never taken for one, and neither is a text with more decimals than the box keeps, a
+// decimal point where it keeps none ("7," may be on the way to "7,5") or a minus where it holds no
+// negative number.
 struct NumberJudgement
 {
     enum Kind
