@@ -129,6 +129,7 @@ private Q_SLOTS:
         row("a quantity in thousands or decimals", "25,000", 8, true, 0, both, 0, 25000, 25);
         row("a dividend in thousands or decimals", "1.234", 2, true, 0, both, 0, 1234, 1.234);
         row("a period in thousands or decimals", "1,000", 0, false, 0, both, 0, 1000, 1);
+        row("a thousand with a point, or one", "1.000", 8, false, 0, both, 0, 1000, 1);
         row("a negative one", "-5,432", 8, true, 0, both, 0, -5432, -5.432);
         row("Bitcoin", "104,532", 8, false, 104000.0, number, 0, 104532, 0);
         row("Bitcoin up tenfold", "104,532", 8, false, 10453.2, number, 0, 104532, 0);
