@@ -51,6 +51,7 @@ void MainWindow::showCreateAlertDialog(const QString &symbol)
     // venues quote, so a coin priced below a cent keeps its digits.
     target->setDecimals(8);
     target->setRange(0.00000001, 1e9);
+    target->setLastPrice(current);
     const double start = alertTargetStart(current);
     target->setValue(start > 0.0 ? start : target->minimum());
     form->addRow(localizedText(QStringLiteral("Target"), QStringLiteral("Alvo")), target);

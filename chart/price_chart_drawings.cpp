@@ -24,6 +24,13 @@ constexpr double kMinDrawingPrice = 0.00000001;
 constexpr int kDrawingPriceDecimals = 8;
 constexpr double kHitDistance = 7.0;
 constexpr double kMinTrendDrag = 8.0;
+
+// The series' last close, which tells how a price typed with one separator and three digits after it
+// is meant; 0 when there is no series.
+double lastClose(const CandleList &candles)
+{
+    return candles.isEmpty() ? 0.0 : candles.last().close;
+}
 } // namespace
 
 bool PriceChart::isDrawingTypeVisible(int type) const
@@ -80,7 +87,7 @@ void PriceChart::addDrawingAt(const QPointF &point)
         bool ok = false;
         const double value = askPrice(this, QStringLiteral("Horizontal line"), QStringLiteral("Price"),
                                       std::clamp(price, kMinDrawingPrice, kMaxDrawingPrice), kMinDrawingPrice,
-                                      kMaxDrawingPrice, kDrawingPriceDecimals, &ok);
+                                      kMaxDrawingPrice, kDrawingPriceDecimals, &ok, lastClose(candles));
         if (!self || !ok)
             return;
         const QColor color = pickLineColor(colourForTheme(QColor(0xf3, 0xb2, 0x4a), lightTheme));
@@ -176,6 +183,7 @@ bool PriceChart::showTrendLineDialog(Drawing &drawing)
     for (PriceBox *spin : {startSpin, endSpin}) {
         spin->setDecimals(kDrawingPriceDecimals);
         spin->setRange(kMinDrawingPrice, kMaxDrawingPrice);
+        spin->setLastPrice(lastClose(candles));
     }
     startSpin->setValue(drawing.price1);
     endSpin->setValue(drawing.price2);
@@ -290,7 +298,7 @@ void PriceChart::editDrawing(int index)
                 const double value =
                     askPrice(this, QStringLiteral("Edit horizontal line"), QStringLiteral("Price"),
                              std::clamp(drawing.price1, kMinDrawingPrice, kMaxDrawingPrice), kMinDrawingPrice,
-                             kMaxDrawingPrice, kDrawingPriceDecimals, &ok);
+                             kMaxDrawingPrice, kDrawingPriceDecimals, &ok, lastClose(candles));
                 if (ok) {
                     drawing.price1 = drawing.price2 = value;
                     drawing.label = formatTypedPrice(value, 4);

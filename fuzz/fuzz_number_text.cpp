@@ -1,12 +1,15 @@
 // Arbitrary bytes as the text a user types into a number box, read as UTF-8 and as Latin-1, and as a
-// number written back. Checks what every box relies on: a text read as a number holds digits, a sign in
-// front and at most one decimal point, "," or ".", and nothing else; its value is finite and has the
-// decimals counted; a number is written with a point and no group separator, never "-0", and reads
-// back as the value rounded to the decimals written.
+// number written back. Checks what every box relies on: a text taken as a number holds digits, a sign in
+// front and separators, "," or ".", and nothing else; its value is finite, has no more decimals than the
+// box keeps and no minus the box does not hold, and reads back as the same value once written; a text
+// read two ways is never taken, and only a single separator with three digits after it is; whatever is
+// no number has a reason in both languages; a number is written with a point and no group separator,
+// never "-0", and reads back as the value rounded to the decimals written.
 #include "shell/number_box.h"
 #include "shell/price_box.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cmath>
@@ -23,37 +26,63 @@ bool isNumberCharacter(QChar c)
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(',') || c == QLatin1Char('.');
 }
 
-void checkRead(const QString &text)
+// Judged for a box keeping `kept` decimals, with negatives or not, given a last price or none.
+void checkRead(const QString &text, int kept, bool negatives, double lastPrice)
 {
-    const NumberText number = readNumberText(text);
-    const QString typed = text.trimmed();
-    if (number.reading != NumberText::Number)
+    const NumberJudgement judged = judgeNumberText(text, kept, negatives, lastPrice);
+    if (judged.kind != NumberJudgement::Number)
+        require(!numberReasonText(judged, kept, QStringLiteral("en")).isEmpty() &&
+                !numberReasonText(judged, kept, QStringLiteral("pt_BR")).isEmpty());
+    if (judged.kind == NumberJudgement::NoNumber)
         return;
-    require(std::isfinite(number.value));
+    const QString typed = text.trimmed();
     require(!typed.isEmpty());
-    const qsizetype start = typed.front() == QLatin1Char('-') || typed.front() == QLatin1Char('+') ? 1 : 0;
-    int points = 0;
+    const bool minus = typed.front() == QLatin1Char('-');
+    const qsizetype start = minus || typed.front() == QLatin1Char('+') ? 1 : 0;
+    QList<qsizetype> separators;
     int digits = 0;
     for (qsizetype i = start; i < typed.size(); ++i) {
         require(isNumberCharacter(typed.at(i)));
         if (typed.at(i) == QLatin1Char(',') || typed.at(i) == QLatin1Char('.'))
-            ++points;
+            separators << i;
         else
             ++digits;
     }
-    require(points <= 1 && digits >= 1);
-    require(number.point == (points == 1));
-    require(number.decimals >= 0 && number.decimals <= digits);
-    require(number.minus == typed.startsWith(QLatin1Char('-')));
-    require(!(number.value > 0.0 && number.minus) && !(number.value < 0.0 && !number.minus));
-    // The same text with the other decimal point reads as the same number.
-    QString swapped = typed;
-    swapped.replace(QLatin1Char(','), QLatin1Char('#'))
-        .replace(QLatin1Char('.'), QLatin1Char(','))
-        .replace(QLatin1Char('#'), QLatin1Char('.'));
-    const NumberText other = readNumberText(swapped);
-    require(other.reading == NumberText::Number && other.value == number.value &&
-            other.decimals == number.decimals);
+    require(digits >= 1);
+    require(!minus || negatives);
+
+    if (judged.kind == NumberJudgement::Ambiguous) {
+        // Never taken: one separator, three digits after it, one to three before it not starting with 0;
+        // and a last price given does not tell one reading from the other.
+        require(separators.size() == 1 && typed.size() - separators.front() - 1 == 3);
+        const qsizetype before = separators.front() - start;
+        require(before >= 1 && before <= 3 && typed.at(start) != QLatin1Char('0'));
+        require(std::isfinite(judged.thousands) && std::isfinite(judged.decimal));
+        require(std::fabs(judged.thousands - judged.decimal * 1000.0) <= 1e-9 * std::fabs(judged.thousands));
+        if (std::isfinite(lastPrice) && lastPrice > 0.0) {
+            const auto near = [lastPrice](double reading) {
+                return std::fabs(reading) >= lastPrice / 10.0 && std::fabs(reading) <= lastPrice * 10.0;
+            };
+            require(near(judged.thousands) == near(judged.decimal));
+        }
+        return;
+    }
+
+    require(std::isfinite(judged.value));
+    require(!(judged.value > 0.0 && minus) && !(judged.value < 0.0 && !minus));
+    require(!std::signbit(judged.value) || judged.value != 0.0);
+    // No more decimals than kept, counted and in the value itself, and none at all, nor a decimal point,
+    // in a box that keeps none.
+    require(judged.decimals >= 0 && judged.decimals <= std::max(kept, 0) && judged.decimals <= digits);
+    require(QString::number(judged.value, 'f', std::max(kept, 0)).toDouble() == judged.value);
+    // Read back as the same value once written with all the box's decimals, as the box shows it, or
+    // named as one of two readings where that text is itself read two ways (three decimals kept).
+    const QString written = writtenNumber(judged.value, kept, kept);
+    const NumberJudgement again = judgeNumberText(written, kept, negatives);
+    if (again.kind == NumberJudgement::Ambiguous)
+        require(again.decimal == judged.value);
+    else
+        require(again.kind == NumberJudgement::Number && again.value == judged.value);
 }
 
 void checkWritten(double value, int fewest, int most)
@@ -63,17 +92,23 @@ void checkWritten(double value, int fewest, int most)
         return;
     require(!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char(' ')) &&
             !text.contains(QLatin1Char('e')));
-    const NumberText read = readNumberText(text);
-    require(read.reading == NumberText::Number);
     const int clampedMost = std::max(most, 0);
+    const double rounded = QString::number(value, 'f', clampedMost).toDouble();
+    // Three decimals after one to three digits read two ways, the value written one of them.
+    const NumberJudgement read = judgeNumberText(text, clampedMost, true);
+    if (read.kind == NumberJudgement::Ambiguous) {
+        require(read.decimal == rounded);
+        return;
+    }
+    require(read.kind == NumberJudgement::Number);
     require(read.decimals <= clampedMost && read.decimals >= std::clamp(fewest, 0, clampedMost));
-    require(read.value == QString::number(value, 'f', clampedMost).toDouble());
+    require(read.value == rounded);
     if (read.value == 0.0)
         require(!text.startsWith(QLatin1Char('-')));
     // A price box's text reads back as the value it holds, at its 8 decimals.
     const QString price = writtenPrice(value, 8);
-    const NumberText priced = readNumberText(price);
-    require(priced.reading == NumberText::Number && priced.decimals <= 8);
+    const NumberJudgement priced = judgeNumberText(price, 8, true);
+    require(priced.kind == NumberJudgement::Number && priced.decimals <= 8);
     require(priced.value == QString::number(value, 'f', 8).toDouble());
 }
 
@@ -83,8 +118,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const char *bytes = reinterpret_cast<const char *>(data);
     const qsizetype length = qsizetype(size);
-    checkRead(QString::fromUtf8(bytes, length));
-    checkRead(QString::fromLatin1(bytes, length));
+    // The first byte, when there are more, picks the box: its decimals, negatives or not, and a last
+    // price near a text read two ways or far from it.
+    int kept = 8;
+    bool negatives = true;
+    double lastPrice = 0.0;
+    const char *typed = bytes;
+    qsizetype typedLength = length;
+    if (size >= 2) {
+        kept = data[0] % 10;
+        negatives = (data[0] & 0x10) != 0;
+        static const double prices[] = {0.0, 5.43, 104000.0, 1000.0, 1e9, 0.5, -1.0, 25.0};
+        lastPrice = prices[(data[0] >> 5) & 7];
+        ++typed;
+        --typedLength;
+    }
+    checkRead(QString::fromUtf8(typed, typedLength), kept, negatives, lastPrice);
+    checkRead(QString::fromLatin1(typed, typedLength), kept, negatives, lastPrice);
     // The first bytes as a number to write, with its decimals; a value past what a box holds (1e15)
     // is left out, as no box can be given one.
     if (size >= sizeof(double) + 2) {

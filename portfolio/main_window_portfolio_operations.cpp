@@ -145,10 +145,10 @@ void MainWindow::addPortfolioPosition()
     if (!ok)
         return;
     const double startPrice = existing >= 0 ? before.averagePrice : lastPriceForSymbol(symbol);
-    const double averagePrice = askPrice(
-        this, localizedText(QStringLiteral("Average price"), QString::fromUtf8("Preço médio")),
-        localizedText(QStringLiteral("Average price"), QString::fromUtf8("Preço médio")),
-        std::max(0.0, startPrice), 0.0, 1e15, 8, &ok);
+    const double averagePrice =
+        askPrice(this, localizedText(QStringLiteral("Average price"), QString::fromUtf8("Preço médio")),
+                 localizedText(QStringLiteral("Average price"), QString::fromUtf8("Preço médio")),
+                 std::max(0.0, startPrice), 0.0, 1e15, 8, &ok, lastPriceForSymbol(symbol));
     if (!ok)
         return;
 
@@ -255,7 +255,7 @@ void MainWindow::editPositionRow(int row)
     const double averagePrice = askPrice(
         this, localizedText(QStringLiteral("Edit average price"), QString::fromUtf8("Editar preço médio")),
         localizedText(QStringLiteral("Average price"), QString::fromUtf8("Preço médio")), before.averagePrice,
-        0.0, 1e15, 8, &ok);
+        0.0, 1e15, 8, &ok, lastPriceForSymbol(symbol));
     if (!ok)
         return;
     // The position is looked up again in the portfolio the dialogs were opened for; when it has gone

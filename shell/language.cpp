@@ -1,4 +1,5 @@
 #include "shell/main_window.h"
+#include "shell/number_box.h"
 #include "shell/text_picker.h"
 #include "shell/widget_kit.h"
 
@@ -60,6 +61,7 @@ void MainWindow::retranslateUi()
     // Every change of language ends here, whether from the menu, the settings file, a workspace or a
     // sync, so Qt's own texts switch with the window's.
     qtTexts.switchTo(settings.language);
+    setNumberReasonLanguage(settings.language);
     setWindowTitle(appTitle());
     retranslateMenus();
     if (symbolInput)

@@ -1,9 +1,11 @@
 #include "shell/number_box.h"
+#include "shell/text_picker.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,48 +17,213 @@
 #include <climits>
 #include <cmath>
 
-NumberText readNumberText(QStringView text)
+namespace {
+bool isSeparator(QChar c)
 {
-    NumberText number;
+    return c == QLatin1Char(',') || c == QLatin1Char('.');
+}
+
+// Whether digits separated by thousands separators are written as such: the first group one to three
+// digits, not starting with 0, every other exactly three.
+bool thousandsGroups(const QList<QStringView> &groups)
+{
+    if (groups.isEmpty() || groups.front().isEmpty() || groups.front().size() > 3 ||
+        groups.front().front() == QLatin1Char('0'))
+        return false;
+    return std::all_of(groups.cbegin() + 1, groups.cend(),
+                       [](QStringView group) { return group.size() == 3; });
+}
+
+// `whole` and `fraction` (digits only), with a minus in front when `minus`; false past what a double holds.
+bool plainValue(bool minus, const QString &whole, QStringView fraction, double &value)
+{
+    QString plain = minus ? QStringLiteral("-0") : QStringLiteral("0");
+    plain += whole;
+    if (!fraction.isEmpty())
+        plain += QLatin1Char('.') + fraction.toString();
+    bool ok = false;
+    value = plain.toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+
+bool withinTenfold(double reading, double price)
+{
+    const double size = std::fabs(reading);
+    return size >= price / 10.0 && size <= price * 10.0;
+}
+
+NumberJudgement numberJudged(double value)
+{
+    NumberJudgement judged;
+    judged.kind = NumberJudgement::Number;
+    judged.reason = NumberJudgement::None;
+    judged.value = value;
+    return judged;
+}
+
+NumberJudgement noNumber(NumberJudgement::Reason reason)
+{
+    NumberJudgement judged;
+    judged.reason = reason;
+    return judged;
+}
+} // namespace
+
+NumberJudgement judgeNumberText(QStringView text, int decimals, bool negatives, double lastPrice)
+{
     text = text.trimmed();
-    qsizetype at = 0;
+    bool minus = false;
     if (!text.isEmpty() && (text.front() == QLatin1Char('-') || text.front() == QLatin1Char('+'))) {
-        number.minus = text.front() == QLatin1Char('-');
-        ++at;
+        minus = text.front() == QLatin1Char('-');
+        text = text.mid(1);
     }
-    // Written again in the C locale's form, which QString::toDouble reads whatever the locale.
-    QString plain = number.minus ? QStringLiteral("-0") : QStringLiteral("0");
-    int points = 0;
+    QList<qsizetype> separators;
     int digits = 0;
-    int decimals = 0;
-    for (; at < text.size(); ++at) {
+    for (qsizetype at = 0; at < text.size(); ++at) {
         const QChar c = text.at(at);
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            plain += c;
+        if (isSeparator(c))
+            separators << at;
+        else if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             ++digits;
-            if (points > 0)
-                ++decimals;
-        } else if (c == QLatin1Char(',') || c == QLatin1Char('.')) {
-            plain += QLatin1Char('.');
-            ++points;
-        } else {
-            number.reading = NumberText::Foreign;
-            return number;
+        else
+            return noNumber(NumberJudgement::NotANumber);
+    }
+    if (digits == 0)
+        return noNumber(separators.size() > 1 ? NumberJudgement::NotANumber : NumberJudgement::Empty);
+
+    // The digits before the decimal point (thousands separators taken out) and after it.
+    QString whole;
+    QStringView fraction;
+    bool point = false; // a decimal point, with digits after it or not ("7,")
+    bool ambiguous = false;
+    if (separators.isEmpty()) {
+        whole = text.toString();
+    } else if (separators.size() == 1) {
+        const qsizetype at = separators.front();
+        whole = text.left(at).toString();
+        fraction = text.mid(at + 1);
+        point = true;
+        ambiguous = fraction.size() == 3 && thousandsGroups({text.left(at)});
+    } else {
+        // The last separator is the decimal point when it is the only one of its kind and follows the
+        // other kind; otherwise every separator is a thousands separator.
+        const QChar last = text.at(separators.back());
+        const bool mixed = text.at(separators.front()) != last;
+        const qsizetype groupsEnd = mixed ? separators.back() : text.size();
+        QList<QStringView> groups;
+        qsizetype from = 0;
+        for (qsizetype at : separators) {
+            if (at >= groupsEnd)
+                break;
+            if (text.at(at) != text.at(separators.front()))
+                return noNumber(NumberJudgement::NotANumber); // "1.2,3.4"
+            groups << text.mid(from, at - from);
+            from = at + 1;
+        }
+        groups << text.mid(from, groupsEnd - from);
+        if (!thousandsGroups(groups))
+            return noNumber(NumberJudgement::NotANumber);
+        for (QStringView group : groups)
+            whole += group;
+        if (mixed)
+            fraction = text.mid(separators.back() + 1);
+        point = mixed;
+    }
+
+    NumberJudgement judged;
+    if (!plainValue(minus, whole, fraction, judged.value))
+        return noNumber(NumberJudgement::NotANumber);
+    judged.decimals = int(fraction.size());
+    if (ambiguous) {
+        judged.decimal = judged.value;
+        if (!plainValue(minus, whole + fraction.toString(), {}, judged.thousands))
+            return noNumber(NumberJudgement::NotANumber);
+        const bool priced = std::isfinite(lastPrice) && lastPrice > 0.0;
+        const bool nearThousands = priced && withinTenfold(judged.thousands, lastPrice);
+        const bool nearDecimal = priced && withinTenfold(judged.decimal, lastPrice);
+        if (nearThousands == nearDecimal) {
+            judged.kind = NumberJudgement::Ambiguous;
+            judged.reason = NumberJudgement::None;
+            judged.value = 0.0;
+            judged.decimals = 0;
+            if (minus && !negatives)
+                return noNumber(NumberJudgement::NoNegatives);
+            return judged;
+        }
+        if (nearThousands) {
+            judged.value = judged.thousands;
+            judged.decimals = 0;
+            point = false;
         }
     }
-    if (digits == 0 || points > 1)
-        return number; // Partial
-    if (plain.endsWith(QLatin1Char('.')))
-        plain.chop(1); // "5," is 5, typed on the way to "5,25"
-    bool ok = false;
-    const double value = plain.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return number; // digits past what a double holds: no number in any box's range
-    number.reading = NumberText::Number;
-    number.value = value;
-    number.decimals = decimals;
-    number.point = points > 0;
-    return number;
+    if (minus && !negatives)
+        return noNumber(NumberJudgement::NoNegatives);
+    // A box without decimals takes no decimal point, even with no digit after it: "7," may be on the way
+    // to "7,5", and is no seven either.
+    if (judged.decimals > std::max(decimals, 0) || (point && decimals <= 0))
+        return noNumber(NumberJudgement::TooManyDecimals);
+    judged.kind = NumberJudgement::Number;
+    judged.reason = NumberJudgement::None;
+    judged.thousands = judged.decimal = 0.0;
+    if (judged.value == 0.0)
+        judged.value = 0.0; // never -0
+    return judged;
+}
+
+QString numberReasonText(const NumberJudgement &judged, int decimals, const QString &languageCode)
+{
+    const auto pick = [&languageCode](const char *english, const char *portuguese) {
+        return pickLocalized(languageCode, QString::fromUtf8(english), QString::fromUtf8(portuguese));
+    };
+    if (judged.kind == NumberJudgement::Ambiguous)
+        return pick("%1 or %2?", "%1 ou %2?")
+            .arg(writtenNumber(judged.thousands, 0, 0), writtenNumber(judged.decimal, 3, 3));
+    switch (judged.reason) {
+    case NumberJudgement::None:
+        return {};
+    case NumberJudgement::Empty:
+        return pick("Type a number", "Digite um número");
+    case NumberJudgement::NotANumber:
+        return pick("Not a number", "Não é um número");
+    case NumberJudgement::NoNegatives:
+        return pick("No negatives", "Sem negativos");
+    case NumberJudgement::TooManyDecimals:
+        if (decimals <= 0)
+            return pick("Whole numbers only", "Só números inteiros");
+        return pick("At most %1 decimals", "No máximo %1 casas decimais").arg(decimals);
+    case NumberJudgement::OutOfRange:
+        return pick("Out of range", "Fora do intervalo");
+    }
+    return {};
+}
+
+namespace {
+// Tells the reasons shown that their language changed.
+class ReasonLanguage : public QObject
+{
+public:
+    QString code;
+    static ReasonLanguage &instance()
+    {
+        static ReasonLanguage language;
+        return language;
+    }
+};
+} // namespace
+
+void setNumberReasonLanguage(const QString &languageCode)
+{
+    ReasonLanguage &language = ReasonLanguage::instance();
+    if (language.code == languageCode)
+        return;
+    language.code = languageCode;
+    QEvent changed(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&language, &changed);
+}
+
+QString numberReasonLanguage()
+{
+    return ReasonLanguage::instance().code;
 }
 
 QString writtenNumber(double value, int fewest, int most)
@@ -92,34 +259,106 @@ QStringView numberPart(const QString &text, const QString &prefix, const QString
     return part;
 }
 
-// A character no number is typed with is refused, as Qt's boxes refuse it, and so are a minus where the
-// box holds no negative number and a digit past the box's decimals. Anything else a number is typed with
-// is shown as typed, and taken only when it is a number the box holds, within its range. A box without
-// decimals takes no point: refusing it would turn "1,000" into 1000, and refusing the digits after it
-// into 1.
-QValidator::State numberState(const NumberText &number, int decimals, double minimum, double maximum)
+// A box's text judged against its range as well.
+NumberJudgement judgedInRange(QStringView text, int decimals, double minimum, double maximum,
+                              double lastPrice)
 {
-    if (number.reading == NumberText::Foreign || (number.minus && minimum >= 0.0))
-        return QValidator::Invalid;
-    if (number.reading != NumberText::Number || (number.point && decimals == 0))
-        return QValidator::Intermediate;
-    if (number.decimals > decimals)
-        return QValidator::Invalid;
-    if (number.value < minimum || number.value > maximum)
-        return QValidator::Intermediate;
-    return QValidator::Acceptable;
+    NumberJudgement judged = judgeNumberText(text, decimals, minimum < 0.0, lastPrice);
+    if (judged.kind == NumberJudgement::Number && (judged.value < minimum || judged.value > maximum)) {
+        judged.kind = NumberJudgement::NoNumber;
+        judged.reason = NumberJudgement::OutOfRange;
+    }
+    return judged;
+}
+
+// Every key typed or pasted stays: a text is judged whole, when editing ends, and taken only when it is
+// a number the box holds.
+QValidator::State numberState(const NumberJudgement &judged)
+{
+    return judged.kind == NumberJudgement::Number ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+int boxDecimals(const QAbstractSpinBox *box)
+{
+    const auto *number = qobject_cast<const QDoubleSpinBox *>(box);
+    return number ? number->decimals() : 0;
+}
+
+// The reason beside a box a dialog's OK waits for, once an edit in it ended on a text that is no number:
+// written again as the text changes while it is shown, gone once the text is a number, and written again
+// in the window's language when that changes.
+class NumberReason : public QObject
+{
+public:
+    NumberReason(QAbstractSpinBox *box, QLabel *label) : QObject(box), box(box), label(label)
+    {
+        ReasonLanguage::instance().installEventFilter(this);
+    }
+
+    // Shown from the end of an edit; `editEnded` false only rewrites a reason already shown.
+    void show(bool editEnded)
+    {
+        if (!label)
+            return;
+        const NumberJudgement judged = judgedBox(box);
+        const QString text = numberReasonText(judged, boxDecimals(box), numberReasonLanguage());
+        if (text.isEmpty() || (!editEnded && label->isHidden())) {
+            label->hide();
+            return;
+        }
+        label->setText(text);
+        label->show();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &ReasonLanguage::instance() && event->type() == QEvent::LanguageChange)
+            show(false);
+        return false;
+    }
+
+private:
+    QAbstractSpinBox *box;
+    QPointer<QLabel> label;
+};
+
+// Beside the box: after it in a row of boxes, below it in a form (where a row is as wide as the dialog),
+// in the same layout as the box, wherever that is.
+void placeBeside(QAbstractSpinBox *box, QLabel *label, QLayout *layout)
+{
+    if (!layout)
+        return;
+    if (auto *form = qobject_cast<QFormLayout *>(layout)) {
+        int row = -1;
+        QFormLayout::ItemRole role = QFormLayout::FieldRole;
+        form->getWidgetPosition(box, &row, &role);
+        if (row >= 0) {
+            form->insertRow(row + 1, QString(), label);
+            return;
+        }
+    } else if (auto *line = qobject_cast<QBoxLayout *>(layout)) {
+        const int at = line->indexOf(box);
+        if (at >= 0) {
+            line->insertWidget(at + 1, label);
+            return;
+        }
+    }
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QLayout *inner = layout->itemAt(i)->layout())
+            placeBeside(box, label, inner);
+    }
 }
 
 // A box a dialog's OK waits for follows the typed text (keyboard tracking on), so that OK takes what is
 // shown. Qt ends an edit on a text it cannot take by putting the box's value back and writing it over the
 // text, and for such a box that value is the last number on the way to what is typed ("1.234" of
 // "1.234,56"): the text would read as a number the user never meant, and OK would take it. So while the
-// box holds no number, Enter does nothing (Qt would also let the dialog take the value in the same key
-// press), and leaving the box keeps the text as typed.
+// box holds no number, Enter does nothing but say why (Qt would also let the dialog take the value in
+// the same key press), and leaving the box keeps the text as typed and says why.
 class WaitsForNumber : public QObject
 {
 public:
-    using QObject::QObject;
+    WaitsForNumber(QAbstractSpinBox *box, NumberReason *reason) : QObject(box), reason(reason) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -133,17 +372,33 @@ public:
             return false;
         if (type == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
-            return key == Qt::Key_Return || key == Qt::Key_Enter;
+            if (key != Qt::Key_Return && key != Qt::Key_Enter)
+                return false;
+            reason->show(true);
+            return true;
         }
         // Qt's own leaving, less the value written over the text.
         if (auto *edit = box->findChild<QLineEdit *>())
             QCoreApplication::sendEvent(edit, event);
         box->update();
+        reason->show(true);
         Q_EMIT box->editingFinished();
         return true;
     }
+
+private:
+    NumberReason *reason;
 };
 } // namespace
+
+NumberJudgement judgedBox(const QAbstractSpinBox *box)
+{
+    if (const auto *number = qobject_cast<const NumberBox *>(box))
+        return number->judged();
+    if (const auto *whole = qobject_cast<const WholeNumberBox *>(box))
+        return whole->judged();
+    return numberJudged(0.0);
+}
 
 // A box takes a value only when editing ends: what it holds while a number is typed would be each number
 // on the way to it, and a text that is no number would leave the last of them behind. A box a dialog's OK
@@ -153,20 +408,32 @@ NumberBox::NumberBox(QWidget *parent) : QDoubleSpinBox(parent)
     setKeyboardTracking(false);
 }
 
+NumberJudgement NumberBox::judgedText(const QString &text) const
+{
+    if (!specialValueText().isEmpty() && text == specialValueText())
+        return numberJudged(minimum());
+    const QStringView part = numberPart(text, prefix(), suffix());
+    // The box's own text for its value is that value, however it is written: a price shown with three
+    // decimals ("104.532") is not read two ways when OK takes it untouched.
+    if (part.trimmed() == textFromValue(value()))
+        return numberJudged(value());
+    return judgedInRange(part, decimals(), minimum(), maximum(), lastPrice);
+}
+
+NumberJudgement NumberBox::judged() const
+{
+    return judgedText(lineEdit()->displayText());
+}
+
 QValidator::State NumberBox::validate(QString &input, int &) const
 {
-    if (!specialValueText().isEmpty() && input == specialValueText())
-        return QValidator::Acceptable;
-    return numberState(readNumberText(numberPart(input, prefix(), suffix())), decimals(), minimum(),
-                       maximum());
+    return numberState(judgedText(input));
 }
 
 double NumberBox::valueFromText(const QString &text) const
 {
-    if (!specialValueText().isEmpty() && text == specialValueText())
-        return minimum();
-    const NumberText number = readNumberText(numberPart(text, prefix(), suffix()));
-    return number.reading == NumberText::Number ? number.value : value();
+    const NumberJudgement judged = judgedText(text);
+    return judged.kind == NumberJudgement::Number ? judged.value : value();
 }
 
 QString NumberBox::textFromValue(double value) const
@@ -190,21 +457,27 @@ WholeNumberBox::WholeNumberBox(QWidget *parent) : QSpinBox(parent)
     setKeyboardTracking(false);
 }
 
+NumberJudgement WholeNumberBox::judgedText(const QString &text) const
+{
+    if (!specialValueText().isEmpty() && text == specialValueText())
+        return numberJudged(minimum());
+    return judgedInRange(numberPart(text, prefix(), suffix()), 0, minimum(), maximum(), 0.0);
+}
+
+NumberJudgement WholeNumberBox::judged() const
+{
+    return judgedText(lineEdit()->displayText());
+}
+
 QValidator::State WholeNumberBox::validate(QString &input, int &) const
 {
-    if (!specialValueText().isEmpty() && input == specialValueText())
-        return QValidator::Acceptable;
-    return numberState(readNumberText(numberPart(input, prefix(), suffix())), 0, minimum(), maximum());
+    return numberState(judgedText(input));
 }
 
 int WholeNumberBox::valueFromText(const QString &text) const
 {
-    if (!specialValueText().isEmpty() && text == specialValueText())
-        return minimum();
-    const NumberText number = readNumberText(numberPart(text, prefix(), suffix()));
-    if (number.reading != NumberText::Number || number.value < INT_MIN || number.value > INT_MAX)
-        return value();
-    return int(number.value);
+    const NumberJudgement judged = judgedText(text);
+    return judged.kind == NumberJudgement::Number ? int(judged.value) : value();
 }
 
 QString WholeNumberBox::textFromValue(int value) const
@@ -235,15 +508,29 @@ void holdOkForNumbers(QDialogButtonBox *buttons, const QList<QAbstractSpinBox *>
     for (QAbstractSpinBox *box : boxes) {
         // OK takes what is shown, even clicked where a button takes no focus.
         box->setKeyboardTracking(true);
+        // A box on its own has nowhere beside it to say why.
+        QLabel *label = nullptr;
+        if (QWidget *parent = box->parentWidget()) {
+            label = new QLabel(parent);
+            label->setObjectName(QStringLiteral("numberReason"));
+            label->setTextFormat(Qt::PlainText);
+            // Tied to its box, for a screen reader and for a test to find.
+            label->setBuddy(box);
+            label->hide();
+            placeBeside(box, label, parent->layout());
+        }
+        auto *reason = new NumberReason(box, label);
         // Typing changes the text; a step or a value set in code, and the last value put back when
         // editing ends, change it with the text's own signals blocked.
-        QObject::connect(box->findChild<QLineEdit *>(), &QLineEdit::textChanged, accept, recheck);
+        QLineEdit *edit = box->findChild<QLineEdit *>();
+        QObject::connect(edit, &QLineEdit::textChanged, accept, recheck);
+        QObject::connect(edit, &QLineEdit::textChanged, reason, [reason]() { reason->show(false); });
         QObject::connect(box, &QAbstractSpinBox::editingFinished, accept, recheck);
         if (auto *number = qobject_cast<QDoubleSpinBox *>(box))
             QObject::connect(number, &QDoubleSpinBox::valueChanged, accept, recheck);
         else if (auto *whole = qobject_cast<QSpinBox *>(box))
             QObject::connect(whole, &QSpinBox::valueChanged, accept, recheck);
-        box->installEventFilter(new WaitsForNumber(box));
+        box->installEventFilter(new WaitsForNumber(box, reason));
     }
     recheck();
 }
@@ -259,12 +546,13 @@ void layOutNumberDialog(QDialog *dialog, const QString &title, const QString &la
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    holdOkForNumbers(buttons, {box});
     auto *layout = new QVBoxLayout(dialog);
     layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
     layout->addWidget(text);
     layout->addWidget(box);
     layout->addWidget(buttons);
+    // Laid out first: the reason takes its place beside the box.
+    holdOkForNumbers(buttons, {box});
     // Selected, so that the first key typed replaces the number.
     box->setFocus();
     box->selectAll();

@@ -11,40 +11,70 @@ class QDialog;
 class QDialogButtonBox;
 class QWidget;
 
-// What a number box's text says, its prefix and suffix taken off. A "," and a "." are both the decimal
-// point, whatever the language and the locale: the window writes its numbers with a point, and a
-// Brazilian user types a comma. Neither is ever a thousands separator, so "1,000" is one, not a
-// thousand, and a text with two of them says no number at all.
-struct NumberText
+// How a number box judges what is typed in it, its prefix and suffix taken off and white space at either
+// end left out. A "," and a "." are both a decimal point and both a thousands separator, whatever the
+// language and the locale: the window writes its numbers with a point, and a Brazilian user types a
+// comma. So:
+// - one separator is the decimal point ("36,71", "0,125", "1000,50", ",5", and "5," on the way to "5,25");
+// - a separator of one kind repeated, or followed by one of the other kind, separates thousands, and
+//   the last separator of the other kind is the decimal point ("1.234.567", "1.234,56", "1,000.50"),
+//   each group after the first three digits and the first one to three digits, not starting with 0;
+// - one separator followed by exactly three digits after one to three digits that do not start with 0
+//   ("25,000", "1.234", "104,532") can be read either way. A price whose symbol's last price lies within
+//   a factor of ten of one reading and not of the other is read that way; any other such text is neither.
+// A text with a letter, a space inside, an exponent or a sign after a digit is no number. Whatever is
+// no number is never taken for one, and neither is a text with more decimals than the box keeps, a
+// decimal point where it keeps none ("7," may be on the way to "7,5") or a minus where it holds no
+// negative number.
+struct NumberJudgement
 {
-    enum Reading
+    enum Kind
     {
-        Number,  // digits with at most one decimal point, and a sign in front at most
-        Partial, // only characters a number is typed with, yet no number: empty, a sign or a point alone,
-                 // two points ("1,2,3", "1.2,3")
-        Foreign  // a character no number is typed with (a letter, a space inside, a sign after a digit)
+        Number,   // `value`
+        NoNumber, // `reason` says why
+        Ambiguous // `thousands` or `decimal`
     };
-    Reading reading = Partial;
-    double value = 0.0; // finite, when reading is Number
-    int decimals = 0;   // digits after the point, when reading is Number
-    bool point = false; // a decimal point typed, when reading is Number ("5," has one, and no decimals)
-    bool minus = false; // a "-" in front, whatever the reading
+    enum Reason
+    {
+        None,            // a number
+        Empty,           // nothing typed, or a sign or a separator alone
+        NotANumber,      // anything else no number is written as
+        NoNegatives,     // a minus where the box holds no negative number
+        TooManyDecimals, // more decimals than the box keeps
+        OutOfRange       // a number outside the box's range (judged by the box, not by the text)
+    };
+    Kind kind = NoNumber;
+    Reason reason = Empty;
+    double value = 0.0;     // finite, when a number
+    int decimals = 0;       // its digits after the decimal point, when a number
+    double thousands = 0.0; // when ambiguous: the text read with a thousands separator ("25,000": 25000)
+    double decimal = 0.0;   // and read with a decimal point (25)
 };
 
-// Reads a typed text; white space at either end is not part of it.
-NumberText readNumberText(QStringView text);
+// `decimals`: the most the box keeps; `negatives`: whether it holds a negative number; `lastPrice`: the
+// last price of the symbol a price box is for, anything not above 0 (or not finite) where there is none.
+NumberJudgement judgeNumberText(QStringView text, int decimals, bool negatives, double lastPrice = 0.0);
+
+// The short reason beside a box that holds no number, in English or (for "pt_BR") Portuguese: both
+// readings named for an ambiguous text, the decimals kept for one with too many. Empty for a number.
+QString numberReasonText(const NumberJudgement &judged, int decimals, const QString &languageCode);
+
+// The language the reasons beside the boxes are written in: the window's, set on every switch of it.
+// The reasons shown are written again at once.
+void setNumberReasonLanguage(const QString &languageCode);
+QString numberReasonLanguage();
 
 // The value with a point, no group separator and no exponent: `most` decimals, those that are zeros
 // at the end dropped down to `fewest` (so 5 with 2 and 8 gives "5.00", 0.14523 gives "0.14523").
 // Never "-0": a value that rounds to zero is written without a sign.
 QString writtenNumber(double value, int fewest, int most);
 
-// A box for a number that reads what is typed as readNumberText does and writes as writtenNumber
-// does, with all its decimals, whatever the locale. A digit past the box's decimals is refused, as Qt's
-// boxes refuse it. A text that is no number, out of range, or with a point in a box without decimals
-// (where "1,000" is no thousand, and no one either) is shown as typed but never taken, however editing
-// ends (Enter, Tab, a click elsewhere, the window losing focus):
-// - a box a dialog's OK waits for (holdOkForNumbers) keeps the text as typed, and OK goes on waiting;
+// A box for a number that judges what is typed as judgeNumberText does and writes as writtenNumber
+// does, with all its decimals, whatever the locale. Every key typed or pasted stays in the box as typed;
+// the whole text is judged when editing ends, and a text that is no number in range (or one read two
+// ways) is never taken, however editing ends (Enter, Tab, a click elsewhere, the window losing focus):
+// - a box a dialog's OK waits for (holdOkForNumbers) keeps the text as typed, and OK goes on waiting
+//   with the reason beside the box;
 // - any other box goes back to its last value and its text, and no one listening sees a change. Such a
 //   box takes a value only when editing ends on a number (keyboard tracking off): while "1.234,56" is
 //   typed, "1.234" is on the way and no number the user meant.
@@ -55,6 +85,9 @@ class NumberBox : public QDoubleSpinBox
 public:
     explicit NumberBox(QWidget *parent = nullptr);
 
+    // The text shown, judged against the box's decimals, sign and range.
+    NumberJudgement judged() const;
+
     QValidator::State validate(QString &input, int &pos) const override;
     double valueFromText(const QString &text) const override;
     QString textFromValue(double value) const override;
@@ -62,6 +95,14 @@ public:
     void fixup(QString &input) const override;
     // A text that is no number is not stepped from, and stays as typed.
     void stepBy(int steps) override;
+
+protected:
+    // The last price of the symbol a price box is for, which tells "104,532" on Bitcoin from "5,432" on
+    // the dollar; 0 where there is none.
+    double lastPrice = 0.0;
+
+private:
+    NumberJudgement judgedText(const QString &text) const;
 };
 
 // The same for a whole number (the chart's indicator periods): "20" is 20; "20,5", "2,0" and "20," are
@@ -73,15 +114,24 @@ class WholeNumberBox : public QSpinBox
 public:
     explicit WholeNumberBox(QWidget *parent = nullptr);
 
+    NumberJudgement judged() const;
+
     QValidator::State validate(QString &input, int &pos) const override;
     int valueFromText(const QString &text) const override;
     QString textFromValue(int value) const override;
     void fixup(QString &input) const override;
     void stepBy(int steps) override;
+
+private:
+    NumberJudgement judgedText(const QString &text) const;
 };
 
+// The judgement of a NumberBox's or WholeNumberBox's text; a number for any other box.
+NumberJudgement judgedBox(const QAbstractSpinBox *box);
+
 // As in QInputDialog, the OK button of `buttons` waits while any of `boxes` holds a text that is no
-// number in range: a click on it then would take the value shown before instead of what is typed.
+// number in range: a click on it then would take the value shown before instead of what is typed, and
+// once an edit ends on such a text, the reason stands beside the box (below it in a form).
 // Enter in a box that holds no number does nothing either, where Qt's box would put its last value
 // back and let the dialog take it in the same key press, and leaving such a box keeps what is typed in
 // it. The boxes follow what is typed (keyboard tracking on), so that OK takes what is shown.

@@ -47,6 +47,11 @@ void PriceBox::setWrittenAsPrice(bool asPrice)
     writtenAsPrice = asPrice;
 }
 
+void PriceBox::setLastPrice(double price)
+{
+    lastPrice = price;
+}
+
 QString PriceBox::textFromValue(double value) const
 {
     return writtenAsPrice ? writtenPrice(value, decimals()) : NumberBox::textFromValue(value);
@@ -69,8 +74,10 @@ void PriceBox::stepBy(int steps)
 }
 
 double askPrice(QWidget *parent, const QString &title, const QString &label, double value, double minimum,
-                double maximum, int decimals, bool *ok)
+                double maximum, int decimals, bool *ok, double lastPrice)
 {
     auto *dialog = new QDialog(parent);
-    return askNumberIn(dialog, new PriceBox(dialog), title, label, value, minimum, maximum, decimals, ok);
+    auto *box = new PriceBox(dialog);
+    box->setLastPrice(lastPrice);
+    return askNumberIn(dialog, box, title, label, value, minimum, maximum, decimals, ok);
 }

@@ -46,6 +46,9 @@ public:
     // does, instead of writing its value as a price. Given before the box is given its value: the text
     // shown is written again only when the value is.
     void setWrittenAsPrice(bool asPrice);
+    // The last price of the symbol the box is for (0: none), which tells how a text read two ways is
+    // meant: "104,532" is 104532 on Bitcoin and "5,432" is 5.432 on the dollar.
+    void setLastPrice(double price);
 
     void stepBy(int steps) override;
     QString textFromValue(double value) const override;
@@ -55,6 +58,7 @@ private:
     bool writtenAsPrice = true;
 };
 
-// A modal input box for one price (askNumber's), with a PriceBox for the box.
+// A modal input box for one price (askNumber's), with a PriceBox for the box, given the symbol's last
+// price (0: none).
 double askPrice(QWidget *parent, const QString &title, const QString &label, double value, double minimum,
-                double maximum, int decimals, bool *ok);
+                double maximum, int decimals, bool *ok, double lastPrice = 0.0);

@@ -29,7 +29,8 @@ inline bool armTypedTarget(MainWindow &window, const QString &symbol, const QStr
         auto *box = d->findChild<PriceBox *>("alertTargetSpin");
         if (box)
             typeIntoBox(box, typed);
-        if (!box || !clickOk(d))
+        // Closed when OK takes nothing, so that a target not taken fails the test instead of hanging it.
+        if (!box || !clickOk(d) || d->isVisible())
             d->reject();
     });
     window.showCreateAlertDialog(symbol);

@@ -45,6 +45,38 @@ QJsonObject historyEntry(const QString &event, const QString &symbol, double tar
                        {"price", price},
                        {"status", status}};
 }
+// Types `typed` over the target of USDCUSDT at 1.0037, clicks OK and presses Enter: OK waits, the
+// dialog stays open with the text as typed, and nothing is armed. The reason beside the box is returned.
+QString targetArmsNothing(AlertWindow &f, const QString &typed)
+{
+    f.addRow("USDCUSDT");
+    f.quote("USDCUSDT", 1.0037);
+    bool okOn = true, stillOpen = false;
+    QString left, reason;
+    NextWidget<QDialog> dialog([&](QDialog *d) {
+        auto *box = d->findChild<PriceBox *>("alertTargetSpin");
+        if (box) {
+            typeIntoBox(box, typed);
+            okOn = okEnabled(d);
+            clickOk(d);
+            QTest::keyClick(box, Qt::Key_Return);
+            stillOpen = d->isVisible();
+            left = shownBoxText(box);
+            reason = reasonBeside(box);
+        }
+        if (d->isVisible())
+            d->reject();
+    });
+    f.window.showCreateAlertDialog("USDCUSDT");
+    [&]() {
+        QVERIFY(dialog.seen);
+        QVERIFY(!okOn);
+        QVERIFY(stillOpen);
+        QCOMPARE(left, typed);
+        QVERIFY(f.window.alerts.isEmpty());
+    }();
+    return reason;
+}
 } // namespace
 
 class TestMainWindowAlerts : public QObject
@@ -967,6 +999,11 @@ private Q_SLOTS:
                 *add("an equity") << "AAPL" << 30.1 << "36,71" << 36.71;
                 *add("an equity with a point") << "AAPL" << 30.1 << "36.71" << 36.71;
                 *add("below a cent") << "SHIBUSDT" << 0.00001234 << "0,0000125" << 0.0000125;
+                // One separator and three digits: the last price tells which reading is meant.
+                *add("bitcoin in thousands") << "BTCUSDT" << 104000.0 << "104,532" << 104532.0;
+                *add("bitcoin in thousands with a point") << "BTCUSDT" << 104000.0 << "104.532" << 104532.0;
+                *add("the dollar in decimals") << "USD/BRL" << 5.43 << "5,432" << 5.432;
+                *add("thousands and decimals") << "BTCUSDT" << 104000.0 << "104.532,18" << 104532.18;
             }
         }
     }
@@ -1028,7 +1065,7 @@ private Q_SLOTS:
         f.addRow(symbol);
         f.quote(symbol, start);
         f.window.eventConsole->clear();
-        QVERIFY(armTypedTarget(f, symbol, typed));
+        QVERIFY(armTypedTarget(f.window, symbol, typed));
         QCOMPARE(f.window.alerts.size(), 1);
         QCOMPARE(f.window.alerts[0].target, shown.toDouble());
         const QString sign = f.window.alerts[0].above ? QStringLiteral(">=") : QStringLiteral("<=");
@@ -1055,29 +1092,52 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         DefaultLocale system(locale);
         AlertWindow f;
-        f.addRow("USDCUSDT");
-        f.quote("USDCUSDT", 1.0037);
-        bool okOn = true, stillOpen = false;
-        QString left;
-        NextWidget<QDialog> dialog([&](QDialog *d) {
-            auto *box = d->findChild<PriceBox *>("alertTargetSpin");
-            if (box) {
-                typeIntoBox(box, typed);
-                okOn = okEnabled(d);
-                clickOk(d);
-                QTest::keyClick(box, Qt::Key_Return);
-                stillOpen = d->isVisible();
-                left = shownBoxText(box);
-            }
-            if (d->isVisible())
-                d->reject();
-        });
-        f.window.showCreateAlertDialog("USDCUSDT");
-        QVERIFY(dialog.seen);
-        QVERIFY(!okOn);
-        QVERIFY(stillOpen);
-        QCOMPARE(left, typed);
-        QVERIFY(f.window.alerts.isEmpty());
+        targetArmsNothing(f, typed);
+    }
+
+    // A target the last price does not tell how to read, or that is no target, arms nothing: OK waits
+    // with the reason beside the box, in the window's language, and the text stays as typed.
+    void aTargetNoPriceCanBeArmsNothing_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reason");
+        for (const char *locale : {"C", "pt_BR"}) {
+            const auto add = [&](const char *language, const char *name) {
+                return &(QTest::newRow(qPrintable(
+                             QStringLiteral("%1 locale, %2, %3")
+                                 .arg(QLatin1String(locale), QLatin1String(language), QLatin1String(name))))
+                         << QString::fromLatin1(locale) << QString::fromLatin1(language));
+            };
+            *add("en", "read two ways") << "25,000"
+                                        << "25000 or 25.000?";
+            *add("pt_BR", "read two ways") << "25,000"
+                                           << "25000 ou 25.000?";
+            *add("en", "an exponent") << "1e5"
+                                      << "Not a number";
+            *add("pt_BR", "an exponent") << "1e5" << QString::fromUtf8("Não é um número");
+            *add("en", "a minus") << "-5"
+                                  << "No negatives";
+            *add("pt_BR", "a minus") << "-5"
+                                     << "Sem negativos";
+            *add("en", "a ninth decimal") << "0,000000015"
+                                          << "At most 8 decimals";
+            *add("pt_BR", "a ninth decimal")
+                << "0,000000015" << QString::fromUtf8("No máximo 8 casas decimais");
+        }
+    }
+
+    void aTargetNoPriceCanBeArmsNothing()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, language);
+        QFETCH(QString, typed);
+        QFETCH(QString, reason);
+        DefaultLocale system(locale);
+        AlertWindow f;
+        f.window.setLanguage(language);
+        QCOMPARE(targetArmsNothing(f, typed), reason);
     }
 
     // However the target's edit ends (the click lands on "Repeat after trigger"), a text that is no number
@@ -1085,7 +1145,16 @@ private Q_SLOTS:
     void leavingTheTarget_data()
     {
         const double none = std::numeric_limits<double>::quiet_NaN();
-        addLeavingRows({{"1.234,56", none}, {"1,2,3", none}, {"", none}, {"0,5", 0.5}, {",5", 0.5}});
+        // USDCUSDT trades near 1: "1,250" is 1.25, "1.234,56" a thousand and more, "1.23,56" no target.
+        addLeavingRows({{"1.234,56", 1234.56},
+                        {"1,250", 1.25},
+                        {"1.23,56", none},
+                        {"1e5", none},
+                        {"-5", none},
+                        {"1,2,3", none},
+                        {"", none},
+                        {"0,5", 0.5},
+                        {",5", 0.5}});
     }
 
     void leavingTheTarget()
@@ -1112,11 +1181,14 @@ private Q_SLOTS:
         const bool byEnter = way == Leaving::Return || way == Leaving::Enter;
         if (!byEnter)
             QVERIFY(left.focusLeft);
+        if (!byEnter) // nothing stays selected in a box left
+            QVERIFY(!left.selected);
         if (number) {
             QCOMPARE(left.open, !byEnter);
             QCOMPARE(f.window.alerts.size(), 1);
             QCOMPARE(f.window.alerts[0].target, value);
-            QVERIFY(f.console().contains(QStringLiteral("Alert armed: USDCUSDT >= 0.5000")));
+            QVERIFY(
+                f.console().contains(QStringLiteral("Alert armed: USDCUSDT >= %1").arg(value, 0, 'f', 4)));
             return;
         }
         QVERIFY(left.open);

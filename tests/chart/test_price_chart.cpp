@@ -455,6 +455,11 @@ private Q_SLOTS:
                 << name << "0,14523" << 0.14523 << "0.14523";
             QTest::newRow(qPrintable(name + ", eight decimals above 1000"))
                 << name << "104532,12345678" << 104532.12345678 << "104532.12345678";
+            // One separator and three digits: the series closing at 106 tells which reading is meant.
+            QTest::newRow(qPrintable(name + ", three decimals near the close"))
+                << name << "104,532" << 104.532 << "104.5320";
+            QTest::newRow(qPrintable(name + ", thousands and decimals"))
+                << name << "1.104,50" << 1104.5 << "1104.5000";
         }
     }
 
@@ -828,7 +833,15 @@ private Q_SLOTS:
     void leavingATrendPrice_data()
     {
         const double none = std::numeric_limits<double>::quiet_NaN();
-        addLeavingRows({{"1.234,56", none}, {"1,2,3", none}, {"101,25", 101.25}, {",5", 0.5}});
+        // The series closes near 100: "101,250" is 101.25 and "1,250" neither 1250 nor 1.25.
+        addLeavingRows({{"1.234,56", 1234.56},
+                        {"101,250", 101.25},
+                        {"1,250", none},
+                        {"1.23,56", none},
+                        {"1e5", none},
+                        {"1,2,3", none},
+                        {"101,25", 101.25},
+                        {",5", 0.5}});
     }
 
     void leavingATrendPrice()
@@ -855,6 +868,8 @@ private Q_SLOTS:
         QVERIFY(left.focused);
         if (!byEnter)
             QVERIFY(left.focusLeft);
+        if (!byEnter) // nothing stays selected in a box left
+            QVERIFY(!left.selected);
         if (!std::isnan(value)) {
             QCOMPARE(left.open, !byEnter);
             QCOMPARE(f.chart.drawingList().size(), 1);
@@ -897,6 +912,8 @@ private Q_SLOTS:
         QVERIFY(left.focused);
         if (!byEnter)
             QVERIFY(left.focusLeft);
+        if (!byEnter) // nothing stays selected in a box left
+            QVERIFY(!left.selected);
         if (!std::isnan(value)) {
             QCOMPARE(left.open, !byEnter);
             QCOMPARE(sma, int(value));

@@ -889,8 +889,10 @@ private Q_SLOTS:
         QCOMPARE(f.window.findSymbolRow("TSLA"), -1);
     }
 
-    // The least volume and turnover typed key by key: they hold whole numbers, so a comma or a point is
-    // no thousands separator and makes no number, and the box keeps its value, in either locale.
+    // The least volume and turnover typed key by key: they hold whole numbers, so a decimal point makes no
+    // number, and neither does a thousand typed with one separator ("1,000" may be one); two or more
+    // separators of one kind are thousands. What is no number leaves the box at its value, in either
+    // locale.
     void leastVolumeAndTurnoverAreTypedAsWritten_data()
     {
         QTest::addColumn<QString>("locale");
@@ -903,9 +905,14 @@ private Q_SLOTS:
             QTest::newRow(qPrintable(name + ", volume with a comma")) << name << false << "1,000" << 5000.0;
             QTest::newRow(qPrintable(name + ", volume with a point")) << name << false << "1.000" << 5000.0;
             QTest::newRow(qPrintable(name + ", turnover")) << name << true << "2500000" << 2500000.0;
-            QTest::newRow(qPrintable(name + ", turnover with commas"))
-                << name << true << "2,500,000" << 5000.0;
+            QTest::newRow(qPrintable(name + ", turnover in thousands"))
+                << name << true << "2,500,000" << 2500000.0;
+            QTest::newRow(qPrintable(name + ", turnover in thousands with points"))
+                << name << true << "2.500.000" << 2500000.0;
             QTest::newRow(qPrintable(name + ", turnover with a decimal")) << name << true << "7,5" << 5000.0;
+            QTest::newRow(qPrintable(name + ", turnover with an exponent"))
+                << name << true << "1e6" << 5000.0;
+            QTest::newRow(qPrintable(name + ", a short group")) << name << true << "2,500,00" << 5000.0;
         }
     }
 

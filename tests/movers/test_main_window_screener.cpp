@@ -90,7 +90,8 @@ class TestMainWindowScreener : public QObject
 
 private Q_SLOTS:
     // The least change typed key by key, with its prefix and "%" suffix: a comma is the decimal point in
-    // either locale; a text with two is no number, and the box keeps its value.
+    // either locale; a text with two, or with a digit past the box's two decimals, is no number, and the
+    // box keeps its value.
     void theLeastChangeIsTypedAsWritten_data()
     {
         QTest::addColumn<QString>("locale");
@@ -103,6 +104,12 @@ private Q_SLOTS:
             QTest::newRow(qPrintable(name + ", a point")) << name << "0.75" << 0.75;
             QTest::newRow(qPrintable(name + ", two commas")) << name << "1,2,5" << 3.0;
             QTest::newRow(qPrintable(name + ", a point and a comma")) << name << "1.2,5" << 3.0;
+            // Every key stays, and a text the box cannot take as written brings the last value back.
+            QTest::newRow(qPrintable(name + ", a third decimal")) << name << "0,125" << 3.0;
+            QTest::newRow(qPrintable(name + ", an exponent")) << name << "1e1" << 3.0;
+            QTest::newRow(qPrintable(name + ", a letter")) << name << "5x" << 3.0;
+            QTest::newRow(qPrintable(name + ", read two ways")) << name << "-1,000" << 3.0;
+            QTest::newRow(qPrintable(name + ", a fall in thousands")) << name << "-1.000,00" << -1000.0;
         }
     }
 

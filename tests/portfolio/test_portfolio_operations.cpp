@@ -422,6 +422,12 @@ private Q_SLOTS:
                                                                << "1000.50" << 1000.5;
             QTest::newRow(qPrintable(name + ", dividend")) << name << "dividend"
                                                            << "12,34" << 12.34;
+            QTest::newRow(qPrintable(name + ", cash flow in thousands")) << name << "cash"
+                                                                         << "1.234,56" << 1234.56;
+            QTest::newRow(qPrintable(name + ", withdrawal in thousands")) << name << "cash"
+                                                                          << "-1,234.5" << -1234.5;
+            QTest::newRow(qPrintable(name + ", dividend in thousands")) << name << "dividend"
+                                                                        << "1.234,00" << 1234.0;
         }
     }
 
@@ -444,14 +450,10 @@ private Q_SLOTS:
         QCOMPARE(saved.last().toObject().value("amount").toDouble(), amount);
     }
 
-    // Two decimal points are no number: every dialog of the portfolio waits, and nothing is stored.
-    void twoPointsAreNoNumber_data() { addTwoPointRows(); }
-
-    void twoPointsAreNoNumber()
+    // Types `typed` into the quantity and the average price of a new position and into the amount of a
+    // cash flow of `type` ("cash" or "dividend"): each dialog waits, and nothing is stored.
+    static void everyDialogWaits(const QString &typed, const QString &type)
     {
-        QFETCH(QString, locale);
-        QFETCH(QString, typed);
-        DefaultLocale system(locale);
         Fixture f;
         const QList<PortfolioPosition> positions = f.window.activePositions();
         DialogScript quantity;
@@ -461,11 +463,47 @@ private Q_SLOTS:
         price.text("DOGEUSDT").typed("10").typedAndCancelled(typed);
         Fixture::run(price, [&]() { f.window.addPortfolioPosition(); });
         DialogScript amount;
+        if (type == QLatin1String("dividend"))
+            amount.text("VALE3");
         amount.typedAndCancelled(typed);
-        Fixture::run(amount, [&]() { f.window.addPortfolioCashFlow("cash"); });
+        Fixture::run(amount, [&]() { f.window.addPortfolioCashFlow(type); });
         QCOMPARE(quantity.waited + price.waited + amount.waited, (QList<bool>{true, true, true}));
         QCOMPARE(f.window.activePositions(), positions);
         QCOMPARE(f.window.portfolioTransactions.value("Main").size(), 2);
+    }
+
+    // Two decimal points are no number: every dialog of the portfolio waits, and nothing is stored.
+    void twoPointsAreNoNumber_data() { addTwoPointRows(); }
+
+    void twoPointsAreNoNumber()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        DefaultLocale system(locale);
+        everyDialogWaits(typed, QStringLiteral("cash"));
+    }
+
+    // A text no box can take exactly as written, or read two ways with no last price to tell them apart,
+    // is no number either: every dialog of the portfolio waits, and nothing is stored. "1.234" was once
+    // stored as a dividend of 1.23, and "25,000" as a quantity of 25.
+    void textsTakenNoWayWait_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        for (const char *locale : {"C", "pt_BR"}) {
+            for (const char *typed : {"1.234", "25,000", "12.346", "1e5", "1 234,56", "0,123456789"}) {
+                QTest::addRow("%s, %s", locale, typed)
+                    << QString::fromLatin1(locale) << QString::fromLatin1(typed);
+            }
+        }
+    }
+
+    void textsTakenNoWayWait()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        DefaultLocale system(locale);
+        everyDialogWaits(typed, QStringLiteral("dividend"));
     }
 
     // However the edit of a position's quantity or average price ends, a text that is no number stays as
@@ -482,8 +520,11 @@ private Q_SLOTS:
         QTest::addColumn<double>("value");
         for (bool price : {false, true}) {
             for (const char *locale : {"C", "pt_BR"}) {
-                for (const auto &[typed, value] :
-                     QList<QPair<QString, double>>{{"1.234,56", none}, {"1,2,3", none}, {"0,5", 0.5}}) {
+                for (const auto &[typed, value] : QList<QPair<QString, double>>{{"1.234,56", 1234.56},
+                                                                                {"5,000", none},
+                                                                                {"1e5", none},
+                                                                                {"1,2,3", none},
+                                                                                {"0,5", 0.5}}) {
                     for (Leaving way : ways)
                         QTest::addRow("%s, %s, %s, %s", price ? "average price" : "quantity", locale,
                                       qPrintable(typed), leavingName(way))
@@ -520,6 +561,8 @@ private Q_SLOTS:
         const bool byEnter = way == Leaving::Return || way == Leaving::Enter;
         if (!byEnter)
             QVERIFY(left.focusLeft);
+        if (!byEnter) // nothing stays selected in a box left
+            QVERIFY(!left.selected);
         if (number) {
             QCOMPARE(left.open, !byEnter);
             const PortfolioPosition after{"AAPL", price ? 10 : value, price ? value : 150};
@@ -589,7 +632,7 @@ private Q_SLOTS:
         Fixture f;
         f.window.quoteTable->setCurrentCell(f.window.findSymbolRow("PETR4.SA"), 0);
         DialogScript script;
-        script.text("vale3").number(12.346).text("USD").text("  jcp  ");
+        script.text("vale3").number(12.34).text("USD").text("  jcp  ");
         Fixture::run(script, [&]() { f.window.portfolioDividendButton->click(); });
         QCOMPARE(script.seen.at(0).title, QStringLiteral("Add dividend"));
         QCOMPARE(script.seen.at(0).preset, QStringLiteral("PETR4.SA"));
@@ -597,7 +640,7 @@ private Q_SLOTS:
         const PortfolioTransaction added = f.window.portfolioTransactions.value("Main").last();
         QCOMPARE(added.type, QStringLiteral("dividend"));
         QCOMPARE(added.symbol, QStringLiteral("VALE3.SA"));
-        QCOMPARE(added.amount, 12.34); // the box takes 2 decimals: a third typed is refused
+        QCOMPARE(added.amount, 12.34);
         QCOMPARE(added.currency, QStringLiteral("USD"));
         QCOMPARE(added.note, QStringLiteral("jcp"));
     }

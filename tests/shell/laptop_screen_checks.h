@@ -1,8 +1,15 @@
 #pragma once
 
 #include "shell/main_window.h"
+#include "shell/price_box.h"
+#include "tests/support/default_locale.h"
+#include "tests/support/modal_script.h"
+#include "tests/support/price_typing.h"
 #include "tests/support/shown_window.h"
 #include "tests/support/temp_home.h"
+
+#include <QDialog>
+#include <QLabel>
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -63,6 +70,67 @@ inline void checkFirstStartOpensWithin(int leastWidth)
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY2(opensWithin(window), qPrintable(QDebug::toString(window.frameGeometry())));
     QVERIFY(window.width() >= leastWidth);
+}
+
+// The rows of checkTargetReasonFits: each theme, language and system locale.
+inline void addTargetReasonRows()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("locale");
+    for (const char *theme : {"coffee_dark", "mvx_light"})
+        for (const char *language : {"en", "pt_BR"})
+            for (const char *locale : {"C", "pt_BR"})
+                QTest::addRow("%s %s, %s locale", theme, language, locale) << theme << language << locale;
+}
+
+// A target the last price does not tell how to read, typed key by key into the alert dialog of the
+// window in the row's theme and language under its system locale, then Enter: the dialog stays open with
+// OK waiting, both readings named whole beside the box, and all of it on the screen.
+inline void checkTargetReasonFits()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, language);
+    QFETCH(QString, locale);
+    DefaultLocale system(locale);
+    ShownWindow shown(theme, language);
+    MainWindow &window = shown.window;
+    window.addWatchlistRow(QStringLiteral("USDCUSDT"), window.classifySymbol(QStringLiteral("USDCUSDT")),
+                           QStringLiteral("Binance"), QStringLiteral("pending"), false);
+    window.updateQuoteRow(QStringLiteral("USDCUSDT"), 1.0037, 0.1, QStringLiteral("Binance"),
+                          QStringLiteral("12 ms"), QStringLiteral("ok"));
+    bool open = false, okOn = true, whole = false, onScreen = false;
+    QString reason;
+    NextWidget<QDialog> dialog([&](QDialog *d) {
+        auto *box = d->findChild<PriceBox *>(QStringLiteral("alertTargetSpin"));
+        if (box) {
+            typeIntoBox(box, QStringLiteral("25,000"));
+            QTest::keyClick(box, Qt::Key_Return);
+            open = d->isVisible();
+            okOn = okEnabled(d);
+            reason = reasonBeside(box);
+            QLabel *label = nullptr;
+            for (QLabel *candidate : d->findChildren<QLabel *>(QStringLiteral("numberReason")))
+                label = candidate->buddy() == box ? candidate : label;
+            // Laid out once the label is shown: wait for it to take its width.
+            whole = label && QTest::qWaitFor([label, d]() {
+                        const QRect inDialog(label->mapTo(d, QPoint(0, 0)), label->size());
+                        return label->width() >= label->sizeHint().width() && d->rect().contains(inDialog);
+                    });
+            const QScreen *screen = d->screen();
+            onScreen = screen && screen->availableGeometry().contains(d->frameGeometry());
+        }
+        d->reject();
+    });
+    window.showCreateAlertDialog(QStringLiteral("USDCUSDT"));
+    QVERIFY(dialog.seen);
+    QVERIFY(open);
+    QVERIFY(!okOn);
+    QCOMPARE(reason, language == QLatin1String("pt_BR") ? QStringLiteral("25000 ou 25.000?")
+                                                        : QStringLiteral("25000 or 25.000?"));
+    QVERIFY(whole);
+    QVERIFY(onScreen);
+    QVERIFY(window.alerts.isEmpty());
 }
 
 } // namespace LaptopScreen

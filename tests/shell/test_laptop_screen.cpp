@@ -182,6 +182,11 @@ private Q_SLOTS:
             QTRY_COMPARE(middleOf(handle), resting);
         }
     }
+
+    void aTargetReadTwoWaysSaysWhyOnTheScreen_data() { addTargetReasonRows(); }
+
+    // The reason a target waits stands whole beside the box, and the dialog on the screen.
+    void aTargetReadTwoWaysSaysWhyOnTheScreen() { checkTargetReasonFits(); }
 };
 
 MVX_TEST_MAIN_ON_SCREENS(TestLaptopScreen, LaptopScreen::kAt100)

@@ -25,6 +25,11 @@ private Q_SLOTS:
         shown.settle();
         QTRY_COMPARE(window.size(), kLeastWindow);
     }
+
+    void aTargetReadTwoWaysSaysWhyOnTheScreen_data() { addTargetReasonRows(); }
+
+    // The reason a target waits stands whole beside the box, and the dialog on the screen.
+    void aTargetReadTwoWaysSaysWhyOnTheScreen() { checkTargetReasonFits(); }
 };
 
 MVX_TEST_MAIN_ON_SCREENS(TestLaptopScreenScaled, LaptopScreen::kAt150)

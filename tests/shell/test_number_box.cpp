@@ -4,11 +4,14 @@
 #include "tests/support/price_typing.h"
 #include "tests/support/test_main.h"
 
+#include <QClipboard>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -37,6 +40,7 @@ struct AnsweredDialog
     QString shown;     // the box's text when it opened
     bool open = false; // still open after Enter on the last text
     QString left;      // the box's text then
+    QString reason;    // the reason beside the box then
 };
 
 // Runs `ask`, which opens a number dialog, and answers the dialog as a user does: each of `typed` key by
@@ -59,6 +63,7 @@ AnsweredDialog answerNumberDialog(const QStringList &typed, Qt::Key enter, const
         QTest::keyClick(box, enter);
         answered.open = open->isVisible();
         answered.left = shownBoxText(box);
+        answered.reason = reasonBeside(box);
         if (answered.open)
             open->reject();
     });
@@ -73,53 +78,154 @@ class TestNumberBox : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void readsTypedText_data()
+    // What a typed text is judged to be, given the decimals a box keeps, whether it holds negatives and
+    // the symbol's last price (0: none). The same whatever the system locale.
+    void judgesTypedText_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("reading");
-        QTest::addColumn<double>("value");
         QTest::addColumn<int>("decimals");
-        const int number = NumberText::Number, partial = NumberText::Partial, foreign = NumberText::Foreign;
-        QTest::newRow("point") << "0.5" << number << 0.5 << 1;
-        QTest::newRow("comma") << "0,5" << number << 0.5 << 1;
-        QTest::newRow("a comma is no thousands separator") << "1,000" << number << 1.0 << 3;
-        QTest::newRow("nor is a point") << "1.000" << number << 1.0 << 3;
-        QTest::newRow("cash flow with a comma") << "1000,50" << number << 1000.5 << 2;
-        QTest::newRow("coin with a comma") << "0,14523" << number << 0.14523 << 5;
-        QTest::newRow("whole") << "36" << number << 36.0 << 0;
-        QTest::newRow("point at the end") << "5," << number << 5.0 << 0;
-        QTest::newRow("point in front") << ",5" << number << 0.5 << 1;
-        QTest::newRow("minus") << "-3,5" << number << -3.5 << 1;
-        QTest::newRow("plus") << "+2.25" << number << 2.25 << 2;
-        QTest::newRow("spaces around") << " 7,5 " << number << 7.5 << 1;
-        QTest::newRow("eight decimals") << "0,00001234" << number << 0.00001234 << 8;
-        QTest::newRow("empty") << "" << partial << 0.0 << 0;
-        QTest::newRow("a sign alone") << "-" << partial << 0.0 << 0;
-        QTest::newRow("a point alone") << "," << partial << 0.0 << 0;
-        QTest::newRow("two commas") << "1,2,3" << partial << 0.0 << 0;
-        QTest::newRow("a point and a comma") << "1.2,3" << partial << 0.0 << 0;
-        QTest::newRow("a second point at the end") << "1,2," << partial << 0.0 << 0;
-        QTest::newRow("thousands and decimals") << "1,000.50" << partial << 0.0 << 0;
-        QTest::newRow("digits past a double") << QString(400, QLatin1Char('9')) << partial << 0.0 << 0;
-        QTest::newRow("letter") << "1a" << foreign << 0.0 << 0;
-        QTest::newRow("exponent") << "1e5" << foreign << 0.0 << 0;
-        QTest::newRow("space inside") << "1 000" << foreign << 0.0 << 0;
-        QTest::newRow("sign after a digit") << "5-" << foreign << 0.0 << 0;
-        QTest::newRow("Arabic comma") << QString::fromUtf8("1\u066b5") << foreign << 0.0 << 0;
+        QTest::addColumn<bool>("negatives");
+        QTest::addColumn<double>("lastPrice");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("reason");     // when no number
+        QTest::addColumn<double>("value");   // a number; when ambiguous, read with a thousands separator
+        QTest::addColumn<double>("decimal"); // when ambiguous, read with a decimal point
+        const int number = NumberJudgement::Number, none = NumberJudgement::NoNumber,
+                  both = NumberJudgement::Ambiguous;
+        const int empty = NumberJudgement::Empty, notANumber = NumberJudgement::NotANumber,
+                  noNegatives = NumberJudgement::NoNegatives,
+                  tooManyDecimals = NumberJudgement::TooManyDecimals;
+        const auto row = [](const char *name, const QString &text, int decimals, bool negatives, double last,
+                            int kind, int reason, double value, double decimal) {
+            QTest::newRow(name) << text << decimals << negatives << last << kind << reason << value
+                                << decimal;
+        };
+        // One separator is the decimal point.
+        row("point", "0.5", 8, false, 0, number, 0, 0.5, 0);
+        row("comma", "0,5", 8, false, 0, number, 0, 0.5, 0);
+        row("two decimals", "36,71", 2, false, 0, number, 0, 36.71, 0);
+        row("three decimals after a 0", "0,125", 8, false, 0, number, 0, 0.125, 0);
+        row("three decimals after four digits", "1234,567", 3, false, 0, number, 0, 1234.567, 0);
+        row("three decimals after a leading 0", "012,345", 3, false, 0, number, 0, 12.345, 0);
+        row("cash flow with a comma", "1000,50", 2, true, 0, number, 0, 1000.5, 0);
+        row("coin with a comma", "0,14523", 8, false, 0, number, 0, 0.14523, 0);
+        row("whole", "36", 0, false, 0, number, 0, 36, 0);
+        row("point at the end", "5,", 2, false, 0, number, 0, 5, 0);
+        row("point in front", ",5", 2, false, 0, number, 0, 0.5, 0);
+        row("minus", "-3,5", 2, true, 0, number, 0, -3.5, 0);
+        row("plus", "+2.25", 2, false, 0, number, 0, 2.25, 0);
+        row("spaces around", " 7,5 ", 1, false, 0, number, 0, 7.5, 0);
+        row("eight decimals", "0,00001234", 8, false, 0, number, 0, 0.00001234, 0);
+        row("minus zero is zero", "-0", 2, true, 0, number, 0, 0, 0);
+        // Thousands separators.
+        row("thousands, then a comma", "1.234,56", 2, false, 0, number, 0, 1234.56, 0);
+        row("thousands, then a point", "1,234.56", 2, false, 0, number, 0, 1234.56, 0);
+        row("thousands and decimals", "1,000.50", 2, false, 0, number, 0, 1000.5, 0);
+        row("thousands, then a point at the end", "1.234,", 2, false, 0, number, 0, 1234, 0);
+        row("thousands twice", "1.234.567", 0, false, 0, number, 0, 1234567, 0);
+        row("thousands twice, then decimals", "12,345,678.9", 1, false, 0, number, 0, 12345678.9, 0);
+        row("a withdrawal in thousands", "-1.234,56", 2, true, 0, number, 0, -1234.56, 0);
+        // Read either way.
+        row("a quantity in thousands or decimals", "25,000", 8, true, 0, both, 0, 25000, 25);
+        row("a dividend in thousands or decimals", "1.234", 2, true, 0, both, 0, 1234, 1.234);
+        row("a period in thousands or decimals", "1,000", 0, false, 0, both, 0, 1000, 1);
+        row("a thousand with a point, or one", "1.000", 8, false, 0, both, 0, 1000, 1);
+        row("a negative one", "-5,432", 8, true, 0, both, 0, -5432, -5.432);
+        row("Bitcoin", "104,532", 8, false, 104000.0, number, 0, 104532, 0);
+        row("Bitcoin up tenfold", "104,532", 8, false, 10453.2, number, 0, 104532, 0);
+        row("the dollar", "5,432", 8, false, 5.43, number, 0, 5.432, 0);
+        row("a price near the decimal reading", "104,532", 8, false, 1000.0, number, 0, 104.532, 0);
+        row("a price near neither", "25,000", 8, false, 1e9, both, 0, 25000, 25);
+        row("a price below both", "25,000", 8, false, 0.5, both, 0, 25000, 25);
+        row("the dollar, in a box of two decimals", "5,432", 2, false, 5.43, none, tooManyDecimals, 0, 0);
+        // No number.
+        row("empty", "", 2, true, 0, none, empty, 0, 0);
+        row("a sign alone", "-", 2, true, 0, none, empty, 0, 0);
+        row("a point alone", ",", 2, true, 0, none, empty, 0, 0);
+        row("two commas", "1,2,3", 2, true, 0, none, notANumber, 0, 0);
+        row("a point and a comma", "1.2,3", 2, true, 0, none, notANumber, 0, 0);
+        row("a second point at the end", "1,2,", 2, true, 0, none, notANumber, 0, 0);
+        row("a digit dropped from a group", "1.23,56", 2, false, 0, none, notANumber, 0, 0);
+        row("a short last group", "1.234.56", 2, false, 0, none, notANumber, 0, 0);
+        row("a long first group", "1234.567,5", 2, false, 0, none, notANumber, 0, 0);
+        row("a group starting with 0", "0.123.456", 2, false, 0, none, notANumber, 0, 0);
+        row("three kinds", "1.234,567.8", 2, false, 0, none, notANumber, 0, 0);
+        row("points alone", ",.", 2, false, 0, none, notANumber, 0, 0);
+        row("digits past a double", QString(400, QLatin1Char('9')), 2, false, 0, none, notANumber, 0, 0);
+        row("letter", "1a", 2, false, 0, none, notANumber, 0, 0);
+        row("exponent", "1e5", 2, false, 0, none, notANumber, 0, 0);
+        row("space inside", "1 000", 2, false, 0, none, notANumber, 0, 0);
+        row("a pasted group with a space", "1 234,56", 2, false, 0, none, notANumber, 0, 0);
+        row("sign after a digit", "5-", 2, true, 0, none, notANumber, 0, 0);
+        row("Arabic comma", QString::fromUtf8("1\u066b5"), 2, false, 0, none, notANumber, 0, 0);
+        row("a minus the box does not hold", "-5", 2, false, 0, none, noNegatives, 0, 0);
+        row("a minus on thousands the box does not hold", "-1.234,56", 2, false, 0, none, noNegatives, 0, 0);
+        row("a minus on a text read either way", "-1,234", 2, false, 0, none, noNegatives, 0, 0);
+        row("a third decimal", "104,5321", 2, false, 0, none, tooManyDecimals, 0, 0);
+        row("a third decimal after a 0", "0,125", 2, false, 0, none, tooManyDecimals, 0, 0);
+        row("zeros past the decimals kept", "0,500", 2, false, 0, none, tooManyDecimals, 0, 0);
+        row("a decimal in a whole box", "20,5", 0, false, 0, none, tooManyDecimals, 0, 0);
+        row("a point at the end in a whole box", "7,", 0, false, 0, none, tooManyDecimals, 0, 0);
+        row("a zero decimal in a whole box", "2,0", 0, false, 0, none, tooManyDecimals, 0, 0);
     }
 
-    void readsTypedText()
+    void judgesTypedText()
     {
         QFETCH(QString, text);
-        QFETCH(int, reading);
-        QFETCH(double, value);
         QFETCH(int, decimals);
-        const NumberText number = readNumberText(text);
-        QCOMPARE(int(number.reading), reading);
-        if (reading == NumberText::Number) {
-            QCOMPARE(number.value, value);
-            QCOMPARE(number.decimals, decimals);
+        QFETCH(bool, negatives);
+        QFETCH(double, lastPrice);
+        QFETCH(int, kind);
+        QFETCH(int, reason);
+        QFETCH(double, value);
+        QFETCH(double, decimal);
+        for (const char *locale : {"C", "pt_BR"}) {
+            DefaultLocale system(QString::fromLatin1(locale));
+            const NumberJudgement judged = judgeNumberText(text, decimals, negatives, lastPrice);
+            QCOMPARE(int(judged.kind), kind);
+            if (kind == NumberJudgement::Number) {
+                QCOMPARE(judged.value, value);
+                QVERIFY(!std::signbit(judged.value) || judged.value != 0.0);
+                QVERIFY(judged.decimals <= decimals);
+            } else if (kind == NumberJudgement::Ambiguous) {
+                QCOMPARE(judged.thousands, value);
+                QCOMPARE(judged.decimal, decimal);
+            } else {
+                QCOMPARE(int(judged.reason), reason);
+            }
         }
+    }
+
+    // The reason beside a box, in each language.
+    void namesTheReason_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("portuguese");
+        QTest::newRow("empty") << "" << 2 << "Type a number" << QString::fromUtf8("Digite um número");
+        QTest::newRow("a letter") << "1e5" << 2 << "Not a number" << QString::fromUtf8("Não é um número");
+        QTest::newRow("a minus") << "-5" << 2 << "No negatives"
+                                 << "Sem negativos";
+        QTest::newRow("decimals") << "104,532" << 8 << "104532 or 104.532?"
+                                  << "104532 ou 104.532?";
+        QTest::newRow("too many decimals") << "0,125" << 2 << "At most 2 decimals"
+                                           << "No máximo 2 casas decimais";
+        QTest::newRow("a decimal in a whole box")
+            << "20,5" << 0 << "Whole numbers only" << QString::fromUtf8("Só números inteiros");
+        QTest::newRow("a quantity read either way") << "25,000" << 8 << "25000 or 25.000?"
+                                                    << "25000 ou 25.000?";
+    }
+
+    void namesTheReason()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, decimals);
+        QFETCH(QString, english);
+        QFETCH(QString, portuguese);
+        const NumberJudgement judged = judgeNumberText(text, decimals, false);
+        QCOMPARE(numberReasonText(judged, decimals, QStringLiteral("en")), english);
+        QCOMPARE(numberReasonText(judged, decimals, QStringLiteral("pt_BR")), portuguese);
     }
 
     // A point and no group separator, whatever the default locale.
@@ -179,18 +285,24 @@ private Q_SLOTS:
             *row("point") << 6 << "0.5" << 0.5 << "Min 0.500000";
             *row("a point typed first") << 6 << ",5" << 0.5 << "Min 0.500000";
             *row("comma, six decimals") << 6 << "0,000001" << 0.000001 << "Min 0.000001";
-            *row("a comma is no thousands separator") << 6 << "1,000" << 1.0 << "Min 1.000000";
+            // A thousand or one: neither is taken.
+            *row("a thousand read either way") << 6 << "1,000" << 2.0 << "Min 2.000000";
+            *row("thousands and decimals") << 6 << "1.234,56" << 1234.56 << "Min 1234.560000";
+            *row("thousands and decimals, the other way") << 6 << "1,234.56" << 1234.56 << "Min 1234.560000";
+            *row("a digit dropped from a group") << 6 << "1.23,56" << 2.0 << "Min 2.000000";
             *row("two commas") << 6 << "1,2,3" << 2.0 << "Min 2.000000";
             *row("a point and a comma") << 6 << "1.2,3" << 2.0 << "Min 2.000000";
-            *row("a digit past the box's decimals is refused")
-                << 6 << "0,0000015" << 0.000001 << "Min 0.000001";
+            // Every key stays, and the whole text is judged: none of these is taken in part.
+            *row("a digit past the box's decimals") << 6 << "0,0000015" << 2.0 << "Min 2.000000";
             *row("past the top") << 6 << "2000000000" << 2.0 << "Min 2.000000";
-            *row("a minus the box does not hold") << 6 << "-5" << 5.0 << "Min 5.000000";
-            *row("a letter is refused") << 6 << "1x5" << 15.0 << "Min 15.000000";
+            *row("a minus the box does not hold") << 6 << "-5" << 2.0 << "Min 2.000000";
+            *row("a letter") << 6 << "1x5" << 2.0 << "Min 2.000000";
+            *row("an exponent") << 6 << "1e5" << 2.0 << "Min 2.000000";
             // A box with no decimals: a thousand typed with a separator is no thousand, and no one either.
             *row("no decimals, whole") << 0 << "150000" << 150000.0 << "Min 150000";
             *row("no decimals, a thousand with a comma") << 0 << "1,000" << 2.0 << "Min 2";
             *row("no decimals, a thousand with a point") << 0 << "1.000" << 2.0 << "Min 2";
+            *row("no decimals, a million in thousands") << 0 << "1.000.000" << 1e6 << "Min 1000000";
             *row("no decimals, a point at the end") << 0 << "7," << 2.0 << "Min 2"; // no seven either
         }
     }
@@ -341,9 +453,15 @@ private Q_SLOTS:
                 << name << QStringList{"1.2,3"} << QList<bool>{false} << false << 7.0;
             QTest::newRow(qPrintable(name + ", empty"))
                 << name << QStringList{""} << QList<bool>{false} << false << 7.0;
-            // The third decimal is refused as it is typed.
+            // Every key stays; a text with a third decimal is no amount of two.
             QTest::newRow(qPrintable(name + ", a digit past the box's decimals"))
-                << name << QStringList{"0,125"} << QList<bool>{true} << true << 0.12;
+                << name << QStringList{"0,125"} << QList<bool>{false} << false << 7.0;
+            QTest::newRow(qPrintable(name + ", thousands and decimals"))
+                << name << QStringList{"1.234,56"} << QList<bool>{true} << true << 1234.56;
+            QTest::newRow(qPrintable(name + ", read either way"))
+                << name << QStringList{"1.234"} << QList<bool>{false} << false << 7.0;
+            QTest::newRow(qPrintable(name + ", an exponent"))
+                << name << QStringList{"1e5"} << QList<bool>{false} << false << 7.0;
             QTest::newRow(qPrintable(name + ", no number, then one"))
                 << name << QStringList{"1,2,3", "1,23"} << QList<bool>{false, true} << true << 1.23;
         }
@@ -372,6 +490,155 @@ private Q_SLOTS:
             QCOMPARE(answered.left, typed.last());
         QCOMPARE(ok, accepted);
         QCOMPARE(amount, value);
+    }
+
+    // Once Enter finds no number, the reason stands beside the box, in the window's language, written
+    // again when the language changes while the dialog is open, and gone once the text is a number.
+    void aDialogSaysWhy_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("portuguese");
+        for (const char *locale : {"C", "pt_BR"}) {
+            const auto row = [locale](const char *name) {
+                return &(QTest::newRow(qPrintable(
+                             QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(locale))))
+                         << QString::fromLatin1(locale));
+            };
+            *row("a letter") << "1e5"
+                             << "Not a number" << QString::fromUtf8("Não é um número");
+            *row("a dividend read either way") << "1.234"
+                                               << "1234 or 1.234?"
+                                               << "1234 ou 1.234?";
+            *row("a third decimal") << "104,532"
+                                    << "104532 or 104.532?"
+                                    << "104532 ou 104.532?";
+            *row("zeros past the decimals")
+                << "0,500"
+                << "At most 2 decimals" << QString::fromUtf8("No máximo 2 casas decimais");
+            *row("a digit dropped from a group") << "1.23,56"
+                                                 << "Not a number" << QString::fromUtf8("Não é um número");
+        }
+    }
+
+    void aDialogSaysWhy()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QString, english);
+        QFETCH(QString, portuguese);
+        DefaultLocale system(locale);
+        setNumberReasonLanguage(QStringLiteral("en"));
+        QWidget parent;
+        bool ok = false;
+        QString whileTyping, afterEnter, switched, afterNumber;
+        bool okOnAfterNumber = false;
+        NextWidget<QDialog> dialog([&](QDialog *open) {
+            QAbstractSpinBox *box = numberDialogBox(open);
+            if (box) {
+                typeIntoBox(box, typed);
+                whileTyping = reasonBeside(box);
+                QTest::keyClick(box, Qt::Key_Return);
+                afterEnter = reasonBeside(box);
+                setNumberReasonLanguage(QStringLiteral("pt_BR"));
+                switched = reasonBeside(box);
+                typeIntoBox(box, QStringLiteral("1.234,50"));
+                afterNumber = reasonBeside(box);
+                okOnAfterNumber = okEnabled(open);
+            }
+            open->reject();
+        });
+        askNumber(&parent, QStringLiteral("Add dividend"), QStringLiteral("Net amount"), 0.0, -1e15, 1e15, 2,
+                  &ok);
+        setNumberReasonLanguage(QStringLiteral("en"));
+        QVERIFY(dialog.seen);
+        QCOMPARE(whileTyping, QString());
+        QCOMPARE(afterEnter, english);
+        QCOMPARE(switched, portuguese);
+        QCOMPARE(afterNumber, QString());
+        QVERIFY(okOnAfterNumber);
+    }
+
+    // A paste is kept whole, as typed keys are: a number is taken, anything else waits with its reason
+    // instead of leaving the old number selected for Enter to take.
+    void aPasteIsKeptWhole_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<double>("value");
+        for (const char *locale : {"C", "pt_BR"}) {
+            const QString name = QString::fromLatin1(locale);
+            QTest::newRow(qPrintable(name + ", thousands and decimals"))
+                << name << "1.234,56" << true << 1234.56;
+            QTest::newRow(qPrintable(name + ", grouped with a space")) << name << "1 234,56" << false << 7.0;
+            QTest::newRow(qPrintable(name + ", an exponent")) << name << "1e5" << false << 7.0;
+            QTest::newRow(qPrintable(name + ", a third decimal")) << name << "104,532" << false << 7.0;
+        }
+    }
+
+    void aPasteIsKeptWhole()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, pasted);
+        QFETCH(bool, accepted);
+        QFETCH(double, value);
+        DefaultLocale system(locale);
+        QWidget parent;
+        bool ok = false;
+        QString shown, reason;
+        bool okOn = true, open = false;
+        NextWidget<QDialog> dialog([&](QDialog *d) {
+            QAbstractSpinBox *box = numberDialogBox(d);
+            if (box) {
+                QGuiApplication::clipboard()->setText(pasted);
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+                shown = shownBoxText(box);
+                okOn = okEnabled(d);
+                QTest::keyClick(box, Qt::Key_Return);
+                open = d->isVisible();
+                reason = reasonBeside(box);
+            }
+            if (d->isVisible())
+                d->reject();
+        });
+        const double amount = askNumber(&parent, QStringLiteral("Add cash flow"), QStringLiteral("Amount"),
+                                        7.0, -1e15, 1e15, 2, &ok);
+        QVERIFY(dialog.seen);
+        QCOMPARE(shown, pasted);
+        QCOMPARE(okOn, accepted);
+        QCOMPARE(open, !accepted);
+        QCOMPARE(ok, accepted);
+        QCOMPARE(amount, value);
+        QCOMPARE(reason.isEmpty(), accepted);
+    }
+
+    // A box's own text for its value is that value, even written with three decimals after one to three
+    // digits, as a text read two ways is typed: OK takes it untouched.
+    void theBoxsOwnTextIsItsValue()
+    {
+        QWidget parent;
+        bool ok = false;
+        bool okOn = false;
+        QString shown;
+        NextWidget<QDialog> dialog([&](QDialog *d) {
+            if (QAbstractSpinBox *box = numberDialogBox(d)) {
+                shown = shownBoxText(box);
+                okOn = okEnabled(d);
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+            if (d->isVisible())
+                d->reject();
+        });
+        const double value =
+            askNumber(&parent, QStringLiteral("Rate"), QStringLiteral("Rate"), 5.432, 0.0, 100.0, 3, &ok);
+        QVERIFY(dialog.seen);
+        QCOMPARE(shown, QStringLiteral("5.432"));
+        QVERIFY(okOn);
+        QVERIFY(ok);
+        QCOMPARE(value, 5.432);
     }
 
     // Every box the OK waits for decides it, not the last one alone.

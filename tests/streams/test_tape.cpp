@@ -145,7 +145,9 @@ private Q_SLOTS:
             const QString name = QString::fromLatin1(locale);
             QTest::newRow(qPrintable(name + ", a comma")) << name << "0,5" << 0.5;
             QTest::newRow(qPrintable(name + ", a point")) << name << "0.5" << 0.5;
-            QTest::newRow(qPrintable(name + ", a comma is no thousands separator")) << name << "1,000" << 1.0;
+            // "1,000" may be a thousand or one, and is neither; with all six decimals it is one.
+            QTest::newRow(qPrintable(name + ", one with all its decimals")) << name << "1,000000" << 1.0;
+            QTest::newRow(qPrintable(name + ", thousands and decimals")) << name << "1.000,5" << 1000.5;
         }
     }
 
@@ -166,10 +168,21 @@ private Q_SLOTS:
     }
 
     // However its edit ends, a least size that is no number gives nothing: the last size comes back with
-    // its text, the tape is not rebuilt and keeps the same trades. A number is the least size from then.
+    // its text, the tape is not rebuilt and keeps the same trades, and nothing is left selected in the box.
+    // A number is the least size from then.
     void leavingTheLeastSize_data()
     {
-        addLeavingRows({{"1.234,56", kNaN}, {"1,2,3", kNaN}, {"", kNaN}, {"0,5", 0.5}, {",5", 0.5}});
+        // Thousands and decimals are a number; a thousand or one is neither, and so is a text with an
+        // exponent or more decimals than the box keeps, each key of which stays as typed.
+        addLeavingRows({{"1.234,56", 1234.56},
+                        {"1,234", kNaN},
+                        {"1.23,56", kNaN},
+                        {"1e5", kNaN},
+                        {"0,0000005", kNaN},
+                        {"1,2,3", kNaN},
+                        {"", kNaN},
+                        {"0,5", 0.5},
+                        {",5", 0.5}});
     }
 
     void leavingTheLeastSize()
@@ -195,6 +208,8 @@ private Q_SLOTS:
         QCOMPARE(box->value(), number ? value : 0.0);
         QCOMPARE(shownBoxText(box), QStringLiteral("Min %1").arg(number ? value : 0.0, 0, 'f', 6));
         QCOMPARE(changes.size(), number ? 1 : 0);
+        if (Leaving(leaving) != Leaving::Return && Leaving(leaving) != Leaving::Enter)
+            QVERIFY(!box->findChild<QLineEdit *>()->hasSelectedText());
         if (number) {
             QVERIFY(!window.tapeRowPassesFilter(QStringLiteral("Buy"), value * 0.99));
             QVERIFY(window.tapeRowPassesFilter(QStringLiteral("Buy"), value));

@@ -41,6 +41,19 @@ inline QString shownBoxText(const QAbstractSpinBox *box)
     return edit ? edit->displayText() : QString();
 }
 
+// The reason shown beside `box` for a text that is no number; empty when none is shown.
+inline QString reasonBeside(const QAbstractSpinBox *box)
+{
+    const QWidget *parent = box ? box->parentWidget() : nullptr;
+    if (!parent)
+        return {};
+    for (const QLabel *label : parent->findChildren<QLabel *>(QStringLiteral("numberReason"))) {
+        if (label->buddy() == box && label->isVisibleTo(parent))
+            return label->text();
+    }
+    return {};
+}
+
 // Whether the OK button of a dialog is on; false when it has none.
 inline bool okEnabled(QWidget *dialog)
 {
@@ -191,6 +204,7 @@ struct LeftBox
     bool open = false;      // the dialog, once the edit ended
     bool okOn = false;      // its OK then
     bool focusLeft = false; // the box had lost the focus
+    bool selected = false;  // part of its text was still selected then
     QString shown;          // the box's text then
 };
 
@@ -208,6 +222,8 @@ inline LeftBox typeAndLeave(QWidget *dialog, QAbstractSpinBox *box, const QStrin
         seen.open = dialog->isVisible();
         seen.okOn = okEnabled(dialog);
         seen.focusLeft = !box->hasFocus();
+        const QLineEdit *edit = box->findChild<QLineEdit *>();
+        seen.selected = edit && edit->hasSelectedText();
         seen.shown = shownBoxText(box);
     }
     if (dialog->isVisible())
