@@ -61,8 +61,12 @@ void MainWindow::applyPriceToLastCandle(const QString &symbol, double price)
     // A rejected price must not leave an empty entry behind for a symbol that had none.
     if (!std::isfinite(price) || price <= 0.0)
         return;
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    writeCandleTail(symbol, [&](CandleList &candles) { ::applyPriceToLastCandle(candles, price, now); });
+    const qint64 now = candleNowSeconds();
+    writeCandleTail(symbol, [&](CandleList &candles) {
+        // A price after the last bar's period opens the bar of its own period instead of stretching it.
+        if (!openLiveCandleFor(candles, symbol, price, now))
+            ::applyPriceToLastCandle(candles, price, now);
+    });
 }
 
 void MainWindow::updateQuoteRow(const QString &symbol, double last, double changePercent,
