@@ -15,29 +15,28 @@ void MainWindow::recordQuoteSample(const QString &symbol, double open, double hi
     if (!std::isfinite(price) || price <= 0.0)
         return;
     const qint64 now = candleNowSeconds();
-    const auto heldFor = candleTimeframeBySymbol.constFind(symbol);
-    const bool held = heldFor != candleTimeframeBySymbol.constEnd();
-    const QString chartTimeframe = currentChartTimeframe();
     writeCandleTail(symbol, [&](CandleList &candles) {
         // The bar a price opens is the price alone: the quote's open, range and volume are the day's.
         if (openLiveCandleFor(candles, symbol, price, now))
             return;
-        // Only the one bar the quotes built is the quote's own; bars opened after it by live prices are
-        // as short as the chart's timeframe, and a minute's bar must not take the whole day's range.
-        LastBarKind lastBar = lastBarKindFor(held ? &*heldFor : nullptr);
-        if (!held && candles.size() > 1)
-            lastBar = timeframeBarSpansDay(chartTimeframe) ? LastBarKind::SpansDay : LastBarKind::Intraday;
-        ::recordQuoteSample(candles, open, high, low, price, volume, now, lastBar);
+        const auto heldFor = candleTimeframeBySymbol.constFind(symbol);
+        ::recordQuoteSample(candles, open, high, low, price, volume, now,
+                            lastBarKindFor(heldFor == candleTimeframeBySymbol.constEnd() ? nullptr : &*heldFor));
     });
 }
 
-bool MainWindow::openLiveCandleFor(CandleList &candles, const QString &symbol, double price,
-                                   qint64 nowSeconds) const
+bool MainWindow::openLiveCandleFor(CandleList &candles, const QString &symbol, double price, qint64 nowSeconds)
 {
     const auto heldFor = candleTimeframeBySymbol.constFind(symbol);
-    const QString timeframe =
-        heldFor != candleTimeframeBySymbol.constEnd() ? *heldFor : currentChartTimeframe();
-    return ::openLiveCandle(candles, price, nowSeconds, timeframe);
+    const bool held = heldFor != candleTimeframeBySymbol.constEnd();
+    const QString timeframe = held ? *heldFor : currentChartTimeframe();
+    if (!::openLiveCandle(candles, price, nowSeconds, timeframe))
+        return false;
+    // The series is now cut into bars of that timeframe: the next quotes treat its last bar as one of
+    // them, so a minute's bar never takes the day's range or volume meant for the bar the quotes built.
+    if (!held)
+        candleTimeframeBySymbol.insert(symbol, timeframe);
+    return true;
 }
 
 qint64 MainWindow::candleNowSeconds() const

@@ -47,11 +47,12 @@ void MainWindow::applyQuote(const QString &symbol, const QString &providerKey, c
         // brapi's quote carries no history, so the chart's series is fetched quietly beside it.
         if (candles.isEmpty() && quoteWantsChartHistory(providerKey))
             requestYahooChart(symbol, false);
+        applyPriceToLastCandle(symbol, quote.price);
     } else {
         candlesBySymbol.insert(symbol, candles);
         candleTimeframeBySymbol.insert(symbol, timeframe);
+        applyPriceToFreshHistory(symbol, quote.price);
     }
-    applyPriceToLastCandle(symbol, quote.price);
     updateQuoteRow(symbol, quote.price, quote.changePercent, quote.source, quoteLatencyText(latencyMs),
                    quoteStatusForProvider(providerKey));
 }
@@ -67,6 +68,16 @@ void MainWindow::applyPriceToLastCandle(const QString &symbol, double price)
         if (!openLiveCandleFor(candles, symbol, price, now))
             ::applyPriceToLastCandle(candles, price, now);
     });
+}
+
+void MainWindow::applyPriceToFreshHistory(const QString &symbol, double price)
+{
+    // No bar is opened here: a market that has closed answers with its last session's bars and
+    // price, and a bar opened for that price would stand for a period that never traded.
+    if (!std::isfinite(price) || price <= 0.0)
+        return;
+    const qint64 now = candleNowSeconds();
+    writeCandleTail(symbol, [&](CandleList &candles) { ::applyPriceToLastCandle(candles, price, now); });
 }
 
 void MainWindow::updateQuoteRow(const QString &symbol, double last, double changePercent,
