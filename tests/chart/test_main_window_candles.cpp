@@ -16,6 +16,8 @@ private Q_SLOTS:
         TempHome home;
         MainWindow window;
         const qint64 before = QDateTime::currentSecsSinceEpoch();
+        // Both samples within one second of the clock: on a minute's edge the second would open a bar.
+        window.candleClock = [before]() { return before; };
         window.recordQuoteSample(QStringLiteral("PETR4"), 30.0, 31.0, 29.5, 30.5, 1000.0);
         const qint64 after = QDateTime::currentSecsSinceEpoch();
         const CandleList first = window.candlesBySymbol.value(QStringLiteral("PETR4"));
