@@ -101,6 +101,80 @@ LastBarKind lastBarKindFor(const QString *heldTimeframe)
     return timeframeBarSpansDay(*heldTimeframe) ? LastBarKind::SpansDay : LastBarKind::Intraday;
 }
 
+std::optional<qint64> nextLiveCandleTime(qint64 lastTime, qint64 nowSeconds, const QString &timeframe)
+{
+    qint64 fixedSeconds = 0;
+    bool monthly = false;
+    if (timeframe == QLatin1String("1m"))
+        fixedSeconds = 60;
+    else if (timeframe == QLatin1String("5m"))
+        fixedSeconds = 5 * 60;
+    else if (timeframe == QLatin1String("15m"))
+        fixedSeconds = 15 * 60;
+    else if (timeframe == QLatin1String("30m"))
+        fixedSeconds = 30 * 60;
+    else if (timeframe == QLatin1String("1h"))
+        fixedSeconds = 3600;
+    else if (timeframe == QLatin1String("4h"))
+        fixedSeconds = 4 * 3600;
+    else if (timeframe == QLatin1String("1d"))
+        fixedSeconds = 86400;
+    else if (timeframe == QLatin1String("1mo"))
+        monthly = true;
+    else
+        return std::nullopt;
+
+    const qint64 lastSeconds = candleSeconds(lastTime);
+    qint64 lastStart = 0;
+    qint64 nowStart = 0;
+    if (monthly) {
+        // A feed's time past the calendar's range has no month: no bar is opened after it.
+        auto monthStart = [](qint64 seconds) -> std::optional<qint64> {
+            const QDate day = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc()).date();
+            const QDateTime start(QDate(day.year(), day.month(), 1), QTime(0, 0), QTimeZone::utc());
+            if (!day.isValid() || !start.isValid())
+                return std::nullopt;
+            return start.toSecsSinceEpoch();
+        };
+        const std::optional<qint64> lastMonth = monthStart(lastSeconds);
+        const std::optional<qint64> nowMonth = monthStart(nowSeconds);
+        if (!lastMonth || !nowMonth)
+            return std::nullopt;
+        lastStart = *lastMonth;
+        nowStart = *nowMonth;
+    } else {
+        // Floor, not truncation: a time before the epoch still lands at its period's start.
+        auto periodStart = [fixedSeconds](qint64 seconds) {
+            const qint64 rest = seconds % fixedSeconds;
+            return seconds - (rest < 0 ? rest + fixedSeconds : rest);
+        };
+        lastStart = periodStart(lastSeconds);
+        nowStart = periodStart(nowSeconds);
+    }
+    if (nowStart <= lastStart)
+        return std::nullopt;
+    return lastTime >= kCandleMillisecondThreshold ? nowStart * 1000 : nowStart;
+}
+
+bool openLiveCandle(CandleList &candles, double price, qint64 nowSeconds, const QString &timeframe)
+{
+    if (candles.isEmpty() || !isPositivePrice(price))
+        return false;
+    const std::optional<qint64> start = nextLiveCandleTime(candles.constLast().time, nowSeconds, timeframe);
+    if (!start)
+        return false;
+    Candle candle;
+    candle.time = *start;
+    candle.open = candle.high = candle.low = candle.close = price;
+    candles.append(candle);
+    return true;
+}
+
+QTimeZone candleLabelZone(const QString &timeframe, const QTimeZone &local)
+{
+    return timeframeBarSpansDay(timeframe) ? QTimeZone::utc() : local;
+}
+
 void recordQuoteSample(CandleList &candles, double open, double high, double low, double price, double volume,
                        qint64 nowSeconds, LastBarKind lastBar)
 {

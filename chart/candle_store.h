@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTimeZone>
 
+#include <optional>
+
 // How the per-symbol candle lists are written: live quotes folded into the last candle, history
 // replies turned into candles, hourly candles merged into longer ones, and the timeframe words mapped
 // to the parameters the history services expect. Times are passed in so results never depend on
@@ -32,6 +34,27 @@ QDate candleDate(qint64 time, const QTimeZone &zone = QTimeZone::systemTimeZone(
 // asked for in daily or monthly bars (unknown words included, which get monthly ones).
 bool timeframeBarSpansDay(const QString &timeframe);
 
+// The bar a live price at `nowSeconds` opens after a series' last bar stamped `lastTime` (seconds, or
+// milliseconds by the candle time rule), for the bars of a timeframe word. Empty while the price still
+// falls in the last bar's period (or in an earlier one: a clock behind the feed's never reorders a
+// series). Otherwise the start of the period the price falls in, in the last bar's unit, so one list
+// never mixes seconds and milliseconds. Periods are aligned as the exchanges stamp their bars: minutes
+// and hours (4h included) on the epoch, days on midnight UTC, months on the first of the month UTC; a
+// local clock change never moves a boundary. A gap of several periods opens one bar, not one per
+// missed period. Words without a fixed period (none the chart offers) never open a bar.
+std::optional<qint64> nextLiveCandleTime(qint64 lastTime, qint64 nowSeconds, const QString &timeframe);
+
+// Adds the bar that a live `price` at `nowSeconds` opens after the last one (see nextLiveCandleTime):
+// open, high, low and close at the price and no volume, since a quote's volume is the day's, not the
+// new bar's. True when it added one; an empty series, a price that is not finite and above 0, or a
+// price still in the last bar's period leave the list as it is.
+bool openLiveCandle(CandleList &candles, double price, qint64 nowSeconds, const QString &timeframe);
+
+// The zone a candle's time is written in for a timeframe word: a bar of a day or longer is labelled by
+// its own (UTC) date, so the 00:00 UTC daily bar of 15 June reads 15/06 in São Paulo and in Tokyo alike;
+// shorter bars read in `local`, the user's clock.
+QTimeZone candleLabelZone(const QString &timeframe, const QTimeZone &local = QTimeZone::systemTimeZone());
+
 // What a series' last bar is to a live quote, whose high, low and volume are the day's (or 24 hours').
 enum class LastBarKind
 {
@@ -49,7 +72,8 @@ LastBarKind lastBarKindFor(const QString *heldTimeframe);
 // (non-finite or non-positive) open, high and low are filled from the price; a missing or negative
 // volume counts as 0. An empty series gets its first candle stamped `nowSeconds`, spanning the quote's
 // range and taking its volume; otherwise only the last candle's high, low and close change, and its
-// volume only when it is the one bar the quotes built: a sample never starts a new candle.
+// volume only when it is the one bar the quotes built. Starting a bar for a new period is
+// openLiveCandle's, which callers run first.
 // The quote's high and low widen the last candle unless it is `Intraday`, which the price alone
 // stretches, or one minute's candle would take the whole day's wick. The quote's volume never enters a
 // history's bar, even the only one (a coin listed today, a minute history at the session's start): it

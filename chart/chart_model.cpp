@@ -1,5 +1,7 @@
 #include "chart/chart_model.h"
 
+#include "chart/candle_store.h"
+
 #include "shell/formats.h"
 
 #include <QDateTime>
@@ -119,7 +121,7 @@ double mousePrice(double price, double symbolPrice)
 
 QString chartTimeLabel(qint64 time, const QString &timeframe, const QTimeZone &zone)
 {
-    const QDateTime moment = QDateTime::fromSecsSinceEpoch(candleSeconds(time), zone);
+    const QDateTime moment = QDateTime::fromSecsSinceEpoch(candleSeconds(time), candleLabelZone(timeframe, zone));
     if (timeframe == QLatin1String("1d") || timeframe == QLatin1String("1mo"))
         return moment.toString(QStringLiteral("dd/MM"));
     return moment.toString(QStringLiteral("HH:mm"));

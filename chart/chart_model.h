@@ -75,7 +75,8 @@ double priceAtY(const QRectF &rect, double y, double low, double high);
 // not finite) gives the decimals of the price itself.
 double mousePrice(double price, double symbolPrice);
 
-// "dd/MM" for the "1d" and "1mo" timeframes, "HH:mm" otherwise, in `zone`.
+// "dd/MM" for the "1d" and "1mo" timeframes, "HH:mm" otherwise: a bar of a day or longer in UTC, its
+// own date, shorter bars in `zone` (candleLabelZone).
 QString chartTimeLabel(qint64 time, const QString &timeframe, const QTimeZone &zone);
 
 // Brings a view back inside the limits: 0 <= start <= 0.96 and start + 0.04 <= end <= 1, keeping the

@@ -14,13 +14,34 @@ void MainWindow::recordQuoteSample(const QString &symbol, double open, double hi
     // A rejected sample must not leave an empty entry behind for a symbol that had none.
     if (!std::isfinite(price) || price <= 0.0)
         return;
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const auto heldFor = candleTimeframeBySymbol.constFind(symbol);
-    const LastBarKind lastBar =
-        lastBarKindFor(heldFor == candleTimeframeBySymbol.constEnd() ? nullptr : &*heldFor);
+    const qint64 now = candleNowSeconds();
     writeCandleTail(symbol, [&](CandleList &candles) {
-        ::recordQuoteSample(candles, open, high, low, price, volume, now, lastBar);
+        // The bar a price opens is the price alone: the quote's open, range and volume are the day's.
+        if (openLiveCandleFor(candles, symbol, price, now))
+            return;
+        const auto heldFor = candleTimeframeBySymbol.constFind(symbol);
+        ::recordQuoteSample(candles, open, high, low, price, volume, now,
+                            lastBarKindFor(heldFor == candleTimeframeBySymbol.constEnd() ? nullptr : &*heldFor));
     });
+}
+
+bool MainWindow::openLiveCandleFor(CandleList &candles, const QString &symbol, double price, qint64 nowSeconds)
+{
+    const auto heldFor = candleTimeframeBySymbol.constFind(symbol);
+    const bool held = heldFor != candleTimeframeBySymbol.constEnd();
+    const QString timeframe = held ? *heldFor : currentChartTimeframe();
+    if (!::openLiveCandle(candles, price, nowSeconds, timeframe))
+        return false;
+    // The series is now cut into bars of that timeframe: the next quotes treat its last bar as one of
+    // them, so a minute's bar never takes the day's range or volume meant for the bar the quotes built.
+    if (!held)
+        candleTimeframeBySymbol.insert(symbol, timeframe);
+    return true;
+}
+
+qint64 MainWindow::candleNowSeconds() const
+{
+    return candleClock ? candleClock() : QDateTime::currentSecsSinceEpoch();
 }
 
 void MainWindow::writeCandleTail(const QString &symbol, const std::function<void(CandleList &)> &write)

@@ -59,7 +59,10 @@ void MainWindow::parseYahooChart(const QString &symbol, const QByteArray &body, 
         candleTimeframeBySymbol.insert(symbol, timeframe);
     }
     refreshRowFromCandles(symbol);
-    applyPriceToLastCandle(symbol, reading.price);
+    if (candles.isEmpty())
+        applyPriceToLastCandle(symbol, reading.price);
+    else
+        applyPriceToFreshHistory(symbol, reading.price);
     if (asQuote) {
         updateQuoteRow(symbol, reading.price, reading.changePercent, QStringLiteral("Yahoo"),
                        QStringLiteral("%1 ms").arg(latencyMs), QStringLiteral("free/delayed"));

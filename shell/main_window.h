@@ -300,7 +300,10 @@ public:
     void applyQuote(const QString &symbol, const QString &providerKey, const Quote &quote, qint64 latencyMs);
     void updateQuoteRow(const QString &symbol, double last, double changePercent, const QString &source,
                         const QString &latencyText, const QString &status);
+    // A live price: past the last bar's period it opens the bar of its own period.
     void applyPriceToLastCandle(const QString &symbol, double price);
+    // A reply's own price into the bars it just brought, which are the provider's word on the newest bar.
+    void applyPriceToFreshHistory(const QString &symbol, double price);
     void setQuoteCell(int row, int column, const QString &text);
     void setQuoteNumberCell(int row, int column, const QString &text, double value);
     void setQuoteStatus(const QString &symbol, const QString &status);
@@ -417,8 +420,13 @@ public:
                            double volume);
     static CandleList aggregateCandlesByHours(const CandleList &candles, int hours);
     // Runs `write` on the symbol's stored list in place (creating the entry); the write may change
-    // only the last candle, or add the first one. The chart's share of the list follows it.
+    // only the last candle, or add one at the end. The chart's share of the list follows it.
     void writeCandleTail(const QString &symbol, const std::function<void(CandleList &)> &write);
+    // Opens the bar of a new period for a live price that arrives after the symbol's last bar has
+    // ended, by the timeframe the series was fetched for (the chart's, for a series the quotes built,
+    // which from then on holds that timeframe).
+    bool openLiveCandleFor(CandleList &candles, const QString &symbol, double price, qint64 nowSeconds);
+    qint64 candleNowSeconds() const; // candleClock's time, or the platform's
     QPair<QString, QString> chartIntervalAndRange() const;
     static double latestSma(const CandleList &candles, int period);
     static double latestEma(const CandleList &candles, int period);
@@ -1060,7 +1068,9 @@ public:
 
     // Market data and records
     QMap<QString, CandleList> candlesBySymbol;
-    QMap<QString, QString> candleTimeframeBySymbol; // the chart timeframe each series was fetched for
+    QMap<QString, QString> candleTimeframeBySymbol; // the timeframe each series was fetched (or cut) for
+    // Seconds since the epoch that live prices are stamped with: the platform's unless a test sets it.
+    std::function<qint64()> candleClock;
     QStringList symbolUniverse;
     QSet<QString> symbolUniverseMembers; // the same symbols, for membership tests
     // The newest symbol search while it runs; a newer one ends it.

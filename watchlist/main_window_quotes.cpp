@@ -48,11 +48,12 @@ void MainWindow::applyQuote(const QString &symbol, const QString &providerKey, c
         // brapi's quote carries no history, so the chart's series is fetched quietly beside it.
         if (candles.isEmpty() && quoteWantsChartHistory(providerKey))
             requestYahooChart(symbol, false);
+        applyPriceToLastCandle(symbol, quote.price);
     } else {
         candlesBySymbol.insert(symbol, candles);
         candleTimeframeBySymbol.insert(symbol, timeframe);
+        applyPriceToFreshHistory(symbol, quote.price);
     }
-    applyPriceToLastCandle(symbol, quote.price);
     updateQuoteRow(symbol, quote.price, quote.changePercent, quote.source, quoteLatencyText(latencyMs),
                    quoteStatusForProvider(providerKey));
 }
@@ -62,7 +63,21 @@ void MainWindow::applyPriceToLastCandle(const QString &symbol, double price)
     // A rejected price must not leave an empty entry behind for a symbol that had none.
     if (!std::isfinite(price) || price <= 0.0)
         return;
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 now = candleNowSeconds();
+    writeCandleTail(symbol, [&](CandleList &candles) {
+        // A price after the last bar's period opens the bar of its own period instead of stretching it.
+        if (!openLiveCandleFor(candles, symbol, price, now))
+            ::applyPriceToLastCandle(candles, price, now);
+    });
+}
+
+void MainWindow::applyPriceToFreshHistory(const QString &symbol, double price)
+{
+    // No bar is opened here: a market that has closed answers with its last session's bars and
+    // price, and a bar opened for that price would stand for a period that never traded.
+    if (!std::isfinite(price) || price <= 0.0)
+        return;
+    const qint64 now = candleNowSeconds();
     writeCandleTail(symbol, [&](CandleList &candles) { ::applyPriceToLastCandle(candles, price, now); });
 }
 

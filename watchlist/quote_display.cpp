@@ -1,5 +1,6 @@
 #include "watchlist/quote_display.h"
 
+#include "chart/candle_store.h"
 #include "shell/formats.h"
 
 #include <QDateTime>
@@ -57,13 +58,15 @@ double displayedNumber(const QString &text, bool *ok)
     return parsed ? value : 0.0;
 }
 
-QString candleTooltipText(const QString &symbol, const QString &timeframe, const CandleList &candles)
+QString candleTooltipText(const QString &symbol, const QString &timeframe, const CandleList &candles,
+                          const QTimeZone &zone)
 {
     if (candles.isEmpty())
         return QStringLiteral("%1\nNo OHLC data yet").arg(symbol);
     const Candle &last = candles.constLast();
     const QString time =
-        QDateTime::fromSecsSinceEpoch(candleSeconds(last.time)).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        QDateTime::fromSecsSinceEpoch(candleSeconds(last.time), candleLabelZone(timeframe, zone))
+            .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     return QStringLiteral("%1  %2\nTime: %3\nOpen: %4\nHigh: %5\nLow: %6\nClose: %7\nVolume: %8")
         .arg(symbol, timeframe, time, formatPriceFixed(last.open, 4), formatPriceFixed(last.high, 4),
              formatPriceFixed(last.low, 4), formatPriceFixed(last.close, 4),

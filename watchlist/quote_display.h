@@ -3,6 +3,7 @@
 #include "chart/candle.h"
 
 #include <QString>
+#include <QTimeZone>
 
 // The direction a tile shows for the change of a row: "up", "down" or "flat" (also for a change that is
 // not finite). A change too small for the two decimals shown still has its direction, as the cell's
@@ -25,7 +26,9 @@ QString changeColorName(double changePercent);
 // A number as a table cell shows it, with any "%" removed; `ok` tells whether it read.
 double displayedNumber(const QString &text, bool *ok = nullptr);
 
-// The tooltip of a quote row: the last candle's local time, open, high, low, close (4 decimals even from
+// The tooltip of a quote row: the last candle's time, open, high, low, close (4 decimals even from
 // 1000 up, more below 1 as every price text) and compact volume under the symbol and the chart's
-// timeframe, or a note that no candle exists yet.
-QString candleTooltipText(const QString &symbol, const QString &timeframe, const CandleList &candles);
+// timeframe, or a note that no candle exists yet. The time reads in `zone`, except a bar of a day or
+// longer, which reads in UTC as the chart labels it (candleLabelZone).
+QString candleTooltipText(const QString &symbol, const QString &timeframe, const CandleList &candles,
+                          const QTimeZone &zone = QTimeZone::systemTimeZone());

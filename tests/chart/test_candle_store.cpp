@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <optional>
+
 namespace {
 // 2023-11-15 00:00:00 UTC, a multiple of four hours since the epoch.
 constexpr qint64 kMidnight = 1700006400;
@@ -12,6 +14,20 @@ constexpr qint64 kHour = 3600;
 constexpr qint64 kNow = 1700000000;
 
 const Candle kLast = makeCandle(100, 5.0, 6.0, 4.0, 5.0, 50.0);
+
+// Midnights UTC.
+constexpr qint64 k15June2026 = 1781481600;
+constexpr qint64 k1Jan2026 = 1767225600;
+constexpr qint64 k1Feb2026 = 1769904000;
+constexpr qint64 k1Feb2028 = 1832976000;
+constexpr qint64 k29Feb2028 = 1835395200;
+constexpr qint64 k1Mar2028 = 1835481600;
+constexpr qint64 k1Dec2026 = 1796083200;
+constexpr qint64 k1Jan2027 = 1798761600;
+// New York springs forward at 07:00 UTC on 8 March 2026 and falls back at 06:00 UTC on 1 November.
+constexpr qint64 k8Mar2026 = 1772928000;
+constexpr qint64 k1Nov2026 = 1793491200;
+constexpr qint64 kNoCandle = -1;
 } // namespace
 
 Q_DECLARE_METATYPE(LastBarKind)
@@ -211,6 +227,121 @@ private Q_SLOTS:
         for (int i = 1; i <= 5; ++i)
             recordQuoteSample(candles, 0, 0, 0, 5.0 + i, 0, kNow + i * 86400, LastBarKind::QuoteBuilt);
         MVX_COMPARE_CANDLES(candles, (CandleList{makeCandle(100, 5, 10, 4, 10, 50)}));
+    }
+
+    // When a live price opens a new bar, and where that bar starts.
+    void liveCandleRoll_data()
+    {
+        QTest::addColumn<qint64>("lastTime");
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<QString>("timeframe");
+        QTest::addColumn<qint64>("opened"); // kNoCandle: the price stays in the last bar
+        const qint64 noon = k15June2026 + 12 * kHour;
+        const qint64 minute = 60;
+        QTest::newRow("1m, last second of the bar") << noon << noon + 59 << "1m" << kNoCandle;
+        QTest::newRow("1m, the next minute") << noon << noon + minute << "1m" << noon + minute;
+        QTest::newRow("1m, four silent minutes: one bar, not four")
+            << noon << noon + 4 * minute + 30 << "1m" << noon + 4 * minute;
+        QTest::newRow("1m in milliseconds stays in milliseconds")
+            << noon * 1000 << noon + 61 << "1m" << (noon + minute) * 1000;
+        QTest::newRow("1m, a quote-built bar off the boundary")
+            << noon + 27 << noon + 59 << "1m" << kNoCandle;
+        QTest::newRow("1m, a quote-built bar's next minute")
+            << noon + 27 << noon + minute << "1m" << noon + minute;
+        QTest::newRow("5m, inside") << noon + 5 * minute << noon + 10 * minute - 1 << "5m" << kNoCandle;
+        QTest::newRow("5m, next") << noon + 5 * minute << noon + 12 * minute << "5m" << noon + 10 * minute;
+        QTest::newRow("15m, inside") << noon << noon + 15 * minute - 1 << "15m" << kNoCandle;
+        QTest::newRow("15m, next") << noon << noon + 15 * minute << "15m" << noon + 15 * minute;
+        QTest::newRow("30m, next") << noon << noon + 44 * minute << "30m" << noon + 30 * minute;
+        QTest::newRow("1h, inside") << noon << noon + kHour - 1 << "1h" << kNoCandle;
+        QTest::newRow("1h, next") << noon << noon + kHour + 1 << "1h" << noon + kHour;
+        QTest::newRow("1h, a half-hour bar's boundary is the hour's")
+            << noon + 30 * minute << noon + kHour << "1h" << noon + kHour;
+        QTest::newRow("1h across New York's spring forward")
+            << k8Mar2026 + 6 * kHour << k8Mar2026 + 7 * kHour << "1h" << k8Mar2026 + 7 * kHour;
+        QTest::newRow("1h across New York's fall back: 01:00 twice, two bars")
+            << k1Nov2026 + 5 * kHour << k1Nov2026 + 6 * kHour << "1h" << k1Nov2026 + 6 * kHour;
+        QTest::newRow("4h, inside") << k15June2026 + 8 * kHour << noon - 1 << "4h" << kNoCandle;
+        QTest::newRow("4h, on the UTC boundary")
+            << (k15June2026 + 8 * kHour) * 1000 << noon + 5 << "4h" << noon * 1000;
+        QTest::newRow("1d, last second of the UTC day")
+            << k15June2026 << k15June2026 + 24 * kHour - 1 << "1d" << kNoCandle;
+        QTest::newRow("1d, UTC midnight") << k15June2026 << k15June2026 + 24 * kHour << "1d"
+                                          << k15June2026 + 24 * kHour;
+        QTest::newRow("1d, a bar stamped at the session's open")
+            << k15June2026 + 13 * kHour << k15June2026 + 27 * kHour << "1d" << k15June2026 + 24 * kHour;
+        QTest::newRow("1d, three days later: one bar")
+            << k15June2026 << k15June2026 + 74 * kHour << "1d" << k15June2026 + 72 * kHour;
+        QTest::newRow("1mo, last second of January")
+            << k1Jan2026 << k1Feb2026 - 1 << "1mo" << kNoCandle;
+        QTest::newRow("1mo, 1 February") << k1Jan2026 * 1000 << k1Feb2026 << "1mo" << k1Feb2026 * 1000;
+        QTest::newRow("1mo, leap day is still February") << k1Feb2028 << k29Feb2028 + 12 * kHour << "1mo"
+                                                         << kNoCandle;
+        QTest::newRow("1mo, after a leap day") << k1Feb2028 << k1Mar2028 << "1mo" << k1Mar2028;
+        QTest::newRow("1mo, a bar stamped mid-month")
+            << k1Feb2028 + 3 * 24 * kHour << k1Mar2028 + 1 << "1mo" << k1Mar2028;
+        QTest::newRow("1mo, into a new year") << k1Dec2026 << k1Jan2027 << "1mo" << k1Jan2027;
+        QTest::newRow("a clock behind the last bar") << noon << noon - kHour << "1m" << kNoCandle;
+        QTest::newRow("a word without a period") << noon << noon + 400 * 24 * kHour << "1w" << kNoCandle;
+    }
+
+    void liveCandleRoll()
+    {
+        QFETCH(qint64, lastTime);
+        QFETCH(qint64, now);
+        QFETCH(QString, timeframe);
+        QFETCH(qint64, opened);
+        const std::optional<qint64> start = nextLiveCandleTime(lastTime, now, timeframe);
+        QCOMPARE(start.value_or(kNoCandle), opened);
+
+        // The bar it opens holds the price alone, after every bar there was.
+        const CandleList before{makeCandle(lastTime - 1, 1, 2, 1, 2, 3), makeCandle(lastTime, 5, 6, 4, 5, 50)};
+        CandleList candles = before;
+        QCOMPARE(openLiveCandle(candles, 7.5, now, timeframe), opened != kNoCandle);
+        CandleList after = before;
+        if (opened != kNoCandle)
+            after << makeCandle(opened, 7.5, 7.5, 7.5, 7.5, 0);
+        MVX_COMPARE_CANDLES(candles, after);
+    }
+
+    void liveCandleNeedsABarAndAPrice_data()
+    {
+        QTest::addColumn<CandleList>("before");
+        QTest::addColumn<double>("price");
+        QTest::newRow("empty series") << CandleList{} << 10.0;
+        QTest::newRow("NaN price") << CandleList{kLast} << kNaN;
+        QTest::newRow("zero price") << CandleList{kLast} << 0.0;
+        QTest::newRow("infinite price") << CandleList{kLast} << kInf;
+    }
+
+    void liveCandleNeedsABarAndAPrice()
+    {
+        QFETCH(CandleList, before);
+        QFETCH(double, price);
+        CandleList candles = before;
+        QVERIFY(!openLiveCandle(candles, price, kNow, QStringLiteral("1m")));
+        MVX_COMPARE_CANDLES(candles, before);
+    }
+
+    // A bar of a day or longer reads by its own UTC date wherever the user is; shorter bars by the
+    // user's clock.
+    void labelZone_data()
+    {
+        QTest::addColumn<QString>("timeframe");
+        QTest::addColumn<bool>("utc");
+        for (const char *word : {"1m", "5m", "15m", "30m", "1h", "4h"})
+            QTest::newRow(word) << word << false;
+        for (const char *word : {"1d", "1mo"})
+            QTest::newRow(word) << word << true;
+    }
+
+    void labelZone()
+    {
+        QFETCH(QString, timeframe);
+        QFETCH(bool, utc);
+        const QTimeZone saoPaulo("America/Sao_Paulo");
+        QVERIFY(saoPaulo.isValid());
+        QCOMPARE(candleLabelZone(timeframe, saoPaulo), utc ? QTimeZone::utc() : saoPaulo);
     }
 
     void priceIntoLastCandle_data()

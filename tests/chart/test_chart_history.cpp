@@ -316,6 +316,8 @@ private Q_SLOTS:
             history << makeCandle(1700000000 + i * 60, 10, 11, 9, 10, 3);
         road.w().candlesBySymbol.insert(QStringLiteral("BTCUSDT"), history);
         history = CandleList();
+        // The quote comes while the last minute's bar runs.
+        road.w().candleClock = []() { return qint64(1700000000 + 999 * 60); };
         select(road, QStringLiteral("BTCUSDT"));
         const Candle *buffer = road.w().candlesBySymbol.value(QStringLiteral("BTCUSDT")).constData();
         QVERIFY(road.w().priceChart->series().constData() == buffer);
@@ -345,6 +347,8 @@ private Q_SLOTS:
         for (int i = 0; i < 60; ++i)
             history << makeCandle(1700000000 + i * 86400, 100, 101, 99, 100, 7);
         road.w().candlesBySymbol.insert(QStringLiteral("AAPL"), history);
+        // The quote comes while the history's last bar runs.
+        road.w().candleClock = []() { return qint64(1700000000 + 59 * 86400); };
         Quote quote;
         quote.symbol = QStringLiteral("AAPL");
         quote.price = 105;
@@ -388,7 +392,9 @@ private Q_SLOTS:
         QCOMPARE(held.size(), 20);
         QCOMPARE(held.first().time, qint64(1790000000));
 
-        // Within the new timeframe the guard holds again: a shorter quote keeps the daily series.
+        // Within the new timeframe the guard holds again: a shorter quote keeps the daily series. It comes
+        // on the last bar's day.
+        road.w().candleClock = []() { return qint64(1790000000 + 19 * 86400); };
         quote.candles.resize(2);
         road.w().applyQuote(QStringLiteral("AAPL"), QStringLiteral("yahoo_us"), quote, 5);
         QCOMPARE(road.w().candlesBySymbol.value(QStringLiteral("AAPL")).size(), 20);

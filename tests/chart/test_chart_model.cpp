@@ -195,10 +195,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("timeframe");
         QTest::addColumn<QString>("label");
         // In a fixed zone three hours ahead of UTC.
-        QTest::newRow("1d, 5 March") << qint64(1772658000) << "1d"
+        // A daily or monthly bar reads by its own UTC date: the bar of 5 March is stamped 00:00 UTC, and a
+        // bar stamped 21:00 UTC on 4 March is 4 March's even where the clock already reads the 5th.
+        QTest::newRow("1d, 5 March") << qint64(1772668800) << "1d"
                                      << "05/03";
-        QTest::newRow("1mo, 5 March") << qint64(1772658000) << "1mo"
+        QTest::newRow("1mo, 5 March") << qint64(1772668800) << "1mo"
                                       << "05/03";
+        QTest::newRow("1d, 21:00 UTC on 4 March") << qint64(1772658000) << "1d"
+                                                  << "04/03";
+        QTest::newRow("1mo, 21:00 UTC on 4 March") << qint64(1772658000) << "1mo"
+                                                   << "04/03";
         QTest::newRow("4h, 14:00") << qint64(1772708400) << "4h"
                                    << "14:00";
         QTest::newRow("1h in milliseconds") << qint64(1772708400000) << "1h"
@@ -216,6 +222,49 @@ private Q_SLOTS:
         QFETCH(QString, timeframe);
         QFETCH(QString, label);
         QCOMPARE(chartTimeLabel(time, timeframe, QTimeZone(3 * 3600)), label);
+    }
+
+    // The same bars read in named zones: a daily bar by its UTC date everywhere, an hourly one by the
+    // zone's clock, its summer time included.
+    void timeLabelsInZones_data()
+    {
+        QTest::addColumn<qint64>("time");
+        QTest::addColumn<QString>("timeframe");
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("label");
+        const qint64 june15 = 1781481600; // 2026-06-15 00:00 UTC
+        const qint64 march8 = 1772928000; // 2026-03-08 00:00 UTC: New York springs forward at 07:00 UTC
+        const qint64 november1 = 1793491200; // 2026-11-01 00:00 UTC: New York falls back at 06:00 UTC
+        for (const char *zone : {"America/Sao_Paulo", "UTC", "Asia/Tokyo", "Pacific/Kiritimati"}) {
+            QTest::addRow("1d, %s", zone) << june15 << "1d" << QByteArray(zone) << "15/06";
+            QTest::addRow("1d in milliseconds, %s", zone) << june15 * 1000 << "1d" << QByteArray(zone) << "15/06";
+            QTest::addRow("1mo, %s", zone) << qint64(1780272000) << "1mo" << QByteArray(zone) << "01/06";
+        }
+        QTest::newRow("1h, Sao Paulo") << june15 << "1h" << QByteArray("America/Sao_Paulo") << "21:00";
+        QTest::newRow("1h, UTC") << june15 << "1h" << QByteArray("UTC") << "00:00";
+        QTest::newRow("1h, Tokyo") << june15 << "1h" << QByteArray("Asia/Tokyo") << "09:00";
+        QTest::newRow("1h, Kiritimati") << june15 << "1h" << QByteArray("Pacific/Kiritimati") << "14:00";
+        QTest::newRow("1m, Kiritimati") << june15 + 60 << "1m" << QByteArray("Pacific/Kiritimati") << "14:01";
+        QTest::newRow("1h before spring forward")
+            << march8 + 6 * 3600 << "1h" << QByteArray("America/New_York") << "01:00";
+        QTest::newRow("1h after spring forward")
+            << march8 + 7 * 3600 << "1h" << QByteArray("America/New_York") << "03:00";
+        QTest::newRow("1h before fall back")
+            << november1 + 5 * 3600 << "1h" << QByteArray("America/New_York") << "01:00";
+        QTest::newRow("1h after fall back")
+            << november1 + 6 * 3600 << "1h" << QByteArray("America/New_York") << "01:00";
+        QTest::newRow("1d across fall back") << november1 << "1d" << QByteArray("America/New_York") << "01/11";
+    }
+
+    void timeLabelsInZones()
+    {
+        QFETCH(qint64, time);
+        QFETCH(QString, timeframe);
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, label);
+        const QTimeZone named(zone);
+        QVERIFY(named.isValid());
+        QCOMPARE(chartTimeLabel(time, timeframe, named), label);
     }
 
     void panSequence_data()

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QSignalBlocker>
 
 class TestMainWindowCandles : public QObject
 {
@@ -15,6 +16,8 @@ private Q_SLOTS:
         TempHome home;
         MainWindow window;
         const qint64 before = QDateTime::currentSecsSinceEpoch();
+        // Both samples within one second of the clock: on a minute's edge the second would open a bar.
+        window.candleClock = [before]() { return before; };
         window.recordQuoteSample(QStringLiteral("PETR4"), 30.0, 31.0, 29.5, 30.5, 1000.0);
         const qint64 after = QDateTime::currentSecsSinceEpoch();
         const CandleList first = window.candlesBySymbol.value(QStringLiteral("PETR4"));
@@ -63,10 +66,51 @@ private Q_SLOTS:
         MainWindow window;
         const QString symbol = QStringLiteral("NEWUSDT");
         window.candlesBySymbol.insert(symbol, before);
+        // The sample arrives while the last bar's period runs: a later one would open a bar of its own.
+        window.candleClock = []() { return qint64(100); };
         if (!heldTimeframe.isEmpty())
             window.candleTimeframeBySymbol.insert(symbol, heldTimeframe);
         window.recordQuoteSample(symbol, 5, 68, 1, 5.5, 1e6);
         MVX_COMPARE_CANDLES(window.candlesBySymbol.value(symbol), after);
+    }
+
+    // Quotes without history build their own series: a quote past the bar's minute opens the next one
+    // from its price alone, and that minute's bar never takes the quote's whole-day range or volume.
+    void quotesOpenTheBarOfTheirPeriod_data()
+    {
+        QTest::addColumn<QString>("timeframe");
+        QTest::addColumn<qint64>("period");
+        QTest::addColumn<bool>("takesDayRange");
+        QTest::newRow("1m") << "1m" << qint64(60) << false;
+        QTest::newRow("4h") << "4h" << qint64(4 * 3600) << false;
+        QTest::newRow("1d") << "1d" << qint64(86400) << true;
+    }
+
+    void quotesOpenTheBarOfTheirPeriod()
+    {
+        QFETCH(QString, timeframe);
+        QFETCH(qint64, period);
+        QFETCH(bool, takesDayRange);
+        TempHome home;
+        MainWindow window;
+        {
+            // Only the word matters here, not the refresh a change asks for.
+            const QSignalBlocker quiet(window.chartTimeframeCombo);
+            window.chartTimeframeCombo->setCurrentText(timeframe);
+        }
+        const QString symbol = QStringLiteral("PETR4.SA");
+        const qint64 start = 1781481600 + 27; // 27 s into 15 June 2026, UTC
+        qint64 now = start;
+        window.candleClock = [&now]() { return now; };
+        window.recordQuoteSample(symbol, 30, 40, 20, 31, 1e6);
+        now = start + period;
+        window.recordQuoteSample(symbol, 30, 40, 20, 32, 2e6);
+        window.applyPriceToLastCandle(symbol, 32);
+        window.recordQuoteSample(symbol, 30, 40, 20, 33, 3e6);
+        const Candle second = takesDayRange ? makeCandle(1781481600 + period, 32, 40, 20, 33, 0)
+                                            : makeCandle(1781481600 + period, 32, 33, 32, 33, 0);
+        MVX_COMPARE_CANDLES(window.candlesBySymbol.value(symbol),
+                            (CandleList{makeCandle(start, 30, 40, 20, 31, 1e6), second}));
     }
 
     void rejectedSampleLeavesNoEntry_data()

@@ -402,6 +402,8 @@ private Q_SLOTS:
         const QString symbol = QStringLiteral("BTCUSDT");
         addRow(window, symbol);
         const Candle last{kBucketStart + 60, 66300.0, 66322.08, 66290.5, 66310.0, 12.5};
+        // The quote comes while the last bar runs.
+        window.candleClock = []() { return kBucketStart + 60; };
         if (!heldTimeframe.isEmpty()) {
             window.candlesBySymbol.insert(symbol, CandleList{{kBucketStart, 66250.0, 66301.0, 66240.0, 66300.0, 9.0},
                                                              last});

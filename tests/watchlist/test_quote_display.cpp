@@ -126,6 +126,34 @@ private Q_SLOTS:
                  QStringLiteral("AAPL\nNo OHLC data yet"));
     }
 
+    // A daily or monthly bar's time reads by its UTC date in every zone; shorter bars by the zone's clock.
+    void tooltipTimeByTimeframe_data()
+    {
+        QTest::addColumn<QString>("timeframe");
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("time");
+        const QString day = QStringLiteral("2026-06-15 00:00");
+        for (const char *zone : {"America/Sao_Paulo", "UTC", "Asia/Tokyo", "Pacific/Kiritimati"}) {
+            QTest::addRow("1d, %s", zone) << "1d" << QByteArray(zone) << day;
+            QTest::addRow("1mo, %s", zone) << "1mo" << QByteArray(zone) << day;
+        }
+        QTest::newRow("1h, Sao Paulo") << "1h" << QByteArray("America/Sao_Paulo") << "2026-06-14 21:00";
+        QTest::newRow("4h, Tokyo") << "4h" << QByteArray("Asia/Tokyo") << "2026-06-15 09:00";
+        QTest::newRow("1m, Kiritimati") << "1m" << QByteArray("Pacific/Kiritimati") << "2026-06-15 14:00";
+    }
+
+    void tooltipTimeByTimeframe()
+    {
+        QFETCH(QString, timeframe);
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, time);
+        const QTimeZone named(zone);
+        QVERIFY(named.isValid());
+        const CandleList candles{{1781481600, 1, 2, 0.5, 1.5, 10}}; // 2026-06-15 00:00 UTC
+        const QString text = candleTooltipText(QStringLiteral("BTCUSDT"), timeframe, candles, named);
+        QCOMPARE(text.section(QLatin1Char('\n'), 1, 1), QStringLiteral("Time: %1").arg(time));
+    }
+
     void tooltipReadsTheLastCandle_data()
     {
         QTest::addColumn<qint64>("time");
