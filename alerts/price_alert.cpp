@@ -1,4 +1,5 @@
 #include "alerts/price_alert.h"
+#include "settings/stored_record.h"
 
 #include "shell/formats.h"
 
@@ -122,6 +123,30 @@ QList<PriceAlert> alertsFromJson(const QJsonArray &array, const SymbolNormalizer
     return alerts;
 }
 
+QList<PriceAlert> storedAlertsFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
+                                       int *wrongForm)
+{
+    QList<PriceAlert> alerts;
+    for (const QJsonValue &element : array) {
+        StoredRecord record(element);
+        PriceAlert alert;
+        alert.symbol = normalize(record.text(QLatin1String("symbol")));
+        alert.target = record.number(QLatin1String("target"), 0.0);
+        alert.above = record.flag(QLatin1String("above"), true);
+        alert.triggered = record.flag(QLatin1String("triggered"), false);
+        alert.repeating = record.flag(QLatin1String("repeating"), false);
+        alert.lastTriggerMs = record.wholeNumber(QLatin1String("last_trigger_ms"), 0);
+        if (record.inWrongForm()) {
+            if (wrongForm)
+                ++*wrongForm;
+            continue;
+        }
+        if (!alert.symbol.isEmpty() && alert.target > 0.0)
+            alerts.append(alert);
+    }
+    return alerts;
+}
+
 QJsonObject alertHistoryEntryToJson(const AlertHistoryEntry &entry)
 {
     return QJsonObject{
@@ -152,6 +177,31 @@ QList<AlertHistoryEntry> alertHistoryFromJson(const QJsonArray &array, const Sym
         entry.target = numberMember(object, "target");
         entry.price = numberMember(object, "price");
         entry.status = stringMember(object, "status");
+        if (!entry.timestamp.isEmpty() && !entry.symbol.isEmpty())
+            history.append(entry);
+    }
+    return history;
+}
+
+QList<AlertHistoryEntry> storedAlertHistoryFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
+                                                    int *wrongForm)
+{
+    QList<AlertHistoryEntry> history;
+    for (const QJsonValue &element : array) {
+        StoredRecord record(element);
+        AlertHistoryEntry entry;
+        entry.timestamp = record.text(QLatin1String("timestamp"));
+        entry.event = record.text(QLatin1String("event"));
+        entry.symbol = normalize(record.text(QLatin1String("symbol")));
+        entry.condition = record.text(QLatin1String("condition"));
+        entry.target = record.number(QLatin1String("target"), 0.0);
+        entry.price = record.number(QLatin1String("price"), 0.0);
+        entry.status = record.text(QLatin1String("status"));
+        if (record.inWrongForm()) {
+            if (wrongForm)
+                ++*wrongForm;
+            continue;
+        }
         if (!entry.timestamp.isEmpty() && !entry.symbol.isEmpty())
             history.append(entry);
     }

@@ -359,7 +359,7 @@ QJsonArray PriceChart::drawingsToJson() const
 
 void PriceChart::loadDrawings(const QJsonArray &array)
 {
-    drawings = drawingsFromJson(array);
+    drawings = storedDrawingsFromJson(array, nullptr);
     ++drawingsGeneration;
     endDrawingInteraction();
     update();
