@@ -12,6 +12,9 @@
 
 #include <memory>
 
+#include <signal.h>
+#include <sys/types.h>
+
 namespace {
 QString terminalExecutable()
 {
@@ -202,26 +205,48 @@ private Q_SLOTS:
     }
 
     // Two real starts on one home: the second brings the first forward and exits at once without a
-    // window of its own and without writing a file; the first goes on running.
+    // window of its own; the first goes on running, and so does every later start.
     void aSecondStartLeavesTheFirstAlone()
     {
         TempHome home;
         Terminal first;
         QTRY_COMPARE_WITH_TIMEOUT(windowsUp(home), 1, 120000);
-        QTRY_VERIFY(QFileInfo::exists(instanceLockPath(home.appConfigDir())));
-        const QMap<QString, QByteArray> files = configFiles(home);
+        QVERIFY(QFileInfo::exists(instanceLockPath(home.appConfigDir())));
 
         Terminal second;
         QVERIFY(second.exitsWith(0));
         QVERIFY(first.running());
         QCOMPARE(windowsBuilt(home), 1);
-        QCOMPARE(configFiles(home), files);
 
-        // And again: every later start finds the same terminal.
         Terminal third;
         QVERIFY(third.exitsWith(0));
         QVERIFY(first.running());
         QCOMPARE(windowsBuilt(home), 1);
+    }
+
+    // A second start never writes the first one's files, not even when the first cannot answer (here it
+    // is stopped, so that nothing but the second could change a file meanwhile): it gives up, says so by
+    // its exit code, and the first, once going again, still answers later starts.
+    void aSecondStartWritesNothingEvenUnanswered()
+    {
+        TempHome home;
+        Terminal first;
+        QTRY_COMPARE_WITH_TIMEOUT(windowsUp(home), 1, 120000);
+        const pid_t pid = pid_t(first.process->processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        const QMap<QString, QByteArray> files = configFiles(home);
+
+        Terminal second;
+        const bool gaveUp = second.exitsWith(1);
+        const QMap<QString, QByteArray> after = configFiles(home);
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        QVERIFY(gaveUp);
+        QCOMPARE(after, files);
+        QCOMPARE(windowsBuilt(home), 1);
+
+        Terminal third;
+        QVERIFY(third.exitsWith(0));
+        QVERIFY(first.running());
     }
 
     // A start made while the first is still building its window waits for it instead of opening a
