@@ -126,9 +126,7 @@ QList<PriceAlert> alertsFromJson(const QJsonArray &array, const SymbolNormalizer
 QList<PriceAlert> storedAlertsFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
                                        int *wrongForm)
 {
-    QList<PriceAlert> alerts;
-    for (const QJsonValue &element : array) {
-        StoredRecord record(element);
+    return readStoredRecords<PriceAlert>(array, wrongForm, [&](StoredRecord &record) {
         PriceAlert alert;
         alert.symbol = normalize(record.text(QLatin1String("symbol")));
         alert.target = record.number(QLatin1String("target"), 0.0);
@@ -136,15 +134,8 @@ QList<PriceAlert> storedAlertsFromJson(const QJsonArray &array, const SymbolNorm
         alert.triggered = record.flag(QLatin1String("triggered"), false);
         alert.repeating = record.flag(QLatin1String("repeating"), false);
         alert.lastTriggerMs = record.wholeNumber(QLatin1String("last_trigger_ms"), 0);
-        if (record.inWrongForm()) {
-            if (wrongForm)
-                ++*wrongForm;
-            continue;
-        }
-        if (!alert.symbol.isEmpty() && alert.target > 0.0)
-            alerts.append(alert);
-    }
-    return alerts;
+        return !alert.symbol.isEmpty() && alert.target > 0.0 ? std::optional<PriceAlert>(alert) : std::nullopt;
+    });
 }
 
 QJsonObject alertHistoryEntryToJson(const AlertHistoryEntry &entry)
@@ -186,9 +177,7 @@ QList<AlertHistoryEntry> alertHistoryFromJson(const QJsonArray &array, const Sym
 QList<AlertHistoryEntry> storedAlertHistoryFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
                                                     int *wrongForm)
 {
-    QList<AlertHistoryEntry> history;
-    for (const QJsonValue &element : array) {
-        StoredRecord record(element);
+    return readStoredRecords<AlertHistoryEntry>(array, wrongForm, [&](StoredRecord &record) {
         AlertHistoryEntry entry;
         entry.timestamp = record.text(QLatin1String("timestamp"));
         entry.event = record.text(QLatin1String("event"));
@@ -197,15 +186,9 @@ QList<AlertHistoryEntry> storedAlertHistoryFromJson(const QJsonArray &array, con
         entry.target = record.number(QLatin1String("target"), 0.0);
         entry.price = record.number(QLatin1String("price"), 0.0);
         entry.status = record.text(QLatin1String("status"));
-        if (record.inWrongForm()) {
-            if (wrongForm)
-                ++*wrongForm;
-            continue;
-        }
-        if (!entry.timestamp.isEmpty() && !entry.symbol.isEmpty())
-            history.append(entry);
-    }
-    return history;
+        return !entry.timestamp.isEmpty() && !entry.symbol.isEmpty() ? std::optional<AlertHistoryEntry>(entry)
+                                                                     : std::nullopt;
+    });
 }
 
 AlertHistoryEntry makeAlertHistoryEntry(const PriceAlert &alert, const QString &event, double price,

@@ -93,9 +93,7 @@ DrawingList drawingsFromJson(const QJsonArray &array)
 
 DrawingList storedDrawingsFromJson(const QJsonArray &array, int *wrongForm)
 {
-    DrawingList drawings;
-    for (const QJsonValue &value : array) {
-        StoredRecord record(value);
+    return readStoredRecords<Drawing>(array, wrongForm, [](StoredRecord &record) {
         Drawing drawing;
         drawing.type = drawingTypeFromString(record.text(QLatin1String("type")));
         drawing.price1 = record.number(QLatin1String("price1"), 0.0);
@@ -111,16 +109,12 @@ DrawingList storedDrawingsFromJson(const QJsonArray &array, int *wrongForm)
         drawing.locked = record.flag(QLatin1String("locked"), false);
         const QColor color = QColor::fromString(record.text(QLatin1String("color")));
         drawing.color = color.isValid() ? color : kDefaultDrawingColor;
-        if (record.inWrongForm()) {
-            if (wrongForm)
-                ++*wrongForm;
-            continue;
+        if (!record.inWrongForm()) {
+            drawing.index1 = static_cast<qint64>(index1);
+            drawing.index2 = static_cast<qint64>(index2);
         }
-        drawing.index1 = static_cast<qint64>(index1);
-        drawing.index2 = static_cast<qint64>(index2);
-        drawings.append(drawing);
-    }
-    return drawings;
+        return std::optional<Drawing>(drawing);
+    });
 }
 
 int wrongFormDrawings(const QJsonObject &stored)

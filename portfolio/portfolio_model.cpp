@@ -118,29 +118,18 @@ QList<PortfolioTransaction> transactionsFromJson(const QJsonArray &array)
 QList<PortfolioPosition> storedPositionsFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
                                                  int *wrongForm)
 {
-    QList<PortfolioPosition> positions;
-    for (const QJsonValue &element : array) {
-        StoredRecord record(element);
+    return readStoredRecords<PortfolioPosition>(array, wrongForm, [&](StoredRecord &record) {
         PortfolioPosition position;
         position.symbol = normalize(record.text(QLatin1String("symbol")));
         position.quantity = record.number(QLatin1String("quantity"), 0.0);
         position.averagePrice = record.number(QLatin1String("average_price"), 0.0);
-        if (record.inWrongForm()) {
-            if (wrongForm)
-                ++*wrongForm;
-            continue;
-        }
-        if (!position.symbol.isEmpty())
-            positions.append(position);
-    }
-    return positions;
+        return position.symbol.isEmpty() ? std::nullopt : std::optional<PortfolioPosition>(position);
+    });
 }
 
 QList<PortfolioTransaction> storedTransactionsFromJson(const QJsonArray &array, int *wrongForm)
 {
-    QList<PortfolioTransaction> transactions;
-    for (const QJsonValue &element : array) {
-        StoredRecord record(element);
+    return readStoredRecords<PortfolioTransaction>(array, wrongForm, [](StoredRecord &record) {
         PortfolioTransaction transaction;
         transaction.timestamp = record.text(QLatin1String("timestamp"));
         transaction.type = record.text(QLatin1String("type"));
@@ -148,14 +137,8 @@ QList<PortfolioTransaction> storedTransactionsFromJson(const QJsonArray &array, 
         transaction.amount = record.number(QLatin1String("amount"), 0.0);
         transaction.currency = record.text(QLatin1String("currency"), QStringLiteral("BRL"));
         transaction.note = record.text(QLatin1String("note"));
-        if (record.inWrongForm()) {
-            if (wrongForm)
-                ++*wrongForm;
-            continue;
-        }
-        transactions.append(transaction);
-    }
-    return transactions;
+        return std::optional<PortfolioTransaction>(transaction);
+    });
 }
 
 QJsonObject portfoliosToJson(const PortfolioSet &set)

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QLatin1String>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -46,3 +47,24 @@ private:
     QJsonObject m_object;
     bool m_wrongForm = false;
 };
+
+// Reads every element of `array` as one record through `read`, which takes the StoredRecord and gives
+// the value, or nothing when a rule of its own drops it (an alert without a symbol). A record in the
+// wrong form is left out and counted in `wrongForm` when given.
+template <typename T, typename Read>
+QList<T> readStoredRecords(const QJsonArray &array, int *wrongForm, Read read)
+{
+    QList<T> records;
+    for (const QJsonValue &element : array) {
+        StoredRecord record(element);
+        std::optional<T> value = read(record);
+        if (record.inWrongForm()) {
+            if (wrongForm)
+                ++*wrongForm;
+            continue;
+        }
+        if (value)
+            records.append(std::move(*value));
+    }
+    return records;
+}
