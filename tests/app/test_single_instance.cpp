@@ -69,7 +69,8 @@ struct Terminal
     // Waits for the process to end by itself; true when it did with `code`.
     bool exitsWith(int code)
     {
-        if (!process->waitForFinished(120000))
+        // A later start is done within seconds; one that does not end opened a window of its own.
+        if (!process->waitForFinished(60000))
             return false;
         return process->exitStatus() == QProcess::NormalExit && process->exitCode() == code;
     }
