@@ -211,7 +211,7 @@ private Q_SLOTS:
     {
         TempHome home;
         Terminal first;
-        QTRY_COMPARE_WITH_TIMEOUT(windowsUp(home), 1, 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(windowsUp(home), 1, 60000);
         QVERIFY(QFileInfo::exists(instanceLockPath(home.appConfigDir())));
 
         Terminal second;
@@ -232,7 +232,7 @@ private Q_SLOTS:
     {
         TempHome home;
         Terminal first;
-        QTRY_COMPARE_WITH_TIMEOUT(windowsUp(home), 1, 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(windowsUp(home), 1, 60000);
         const pid_t pid = pid_t(first.process->processId());
         QCOMPARE(::kill(pid, SIGSTOP), 0);
         const QMap<QString, QByteArray> files = configFiles(home);
@@ -256,7 +256,7 @@ private Q_SLOTS:
     {
         TempHome home;
         Terminal first;
-        QTRY_COMPARE_WITH_TIMEOUT(windowsBuilt(home), 1, 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(windowsBuilt(home), 1, 60000);
         Terminal second;
         QVERIFY(second.exitsWith(0));
         QVERIFY(first.running());
@@ -270,14 +270,14 @@ private Q_SLOTS:
         TempHome home;
         {
             Terminal killed;
-            QTRY_COMPARE_WITH_TIMEOUT(windowsUp(home), 1, 120000);
+            QTRY_COMPARE_WITH_TIMEOUT(windowsUp(home), 1, 60000);
             killed.process->kill();
             QVERIFY(killed.process->waitForFinished(30000));
         }
         QVERIFY(QFileInfo::exists(instanceLockPath(home.appConfigDir())));
 
         Terminal next;
-        QTRY_COMPARE_WITH_TIMEOUT(windowsUp(home), 2, 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(windowsUp(home), 2, 60000);
         QVERIFY(next.running());
         Terminal later;
         QVERIFY(later.exitsWith(0));
