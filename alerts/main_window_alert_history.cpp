@@ -224,7 +224,8 @@ int MainWindow::findAlertForHistoryRow(int row) const
 
 void MainWindow::loadAlertHistory(const QJsonArray &array)
 {
-    alertHistory = alertHistoryFromJson(array, [this](const QString &text) { return normalizeSymbol(text); });
+    alertHistory = storedAlertHistoryFromJson(
+        array, [this](const QString &text) { return normalizeSymbol(text); }, nullptr);
 }
 
 QJsonArray MainWindow::alertHistoryToJsonArray() const

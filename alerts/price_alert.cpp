@@ -1,4 +1,5 @@
 #include "alerts/price_alert.h"
+#include "settings/stored_record.h"
 
 #include "shell/formats.h"
 
@@ -122,6 +123,21 @@ QList<PriceAlert> alertsFromJson(const QJsonArray &array, const SymbolNormalizer
     return alerts;
 }
 
+QList<PriceAlert> storedAlertsFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
+                                       int *wrongForm)
+{
+    return readStoredRecords<PriceAlert>(array, wrongForm, [&](StoredRecord &record) {
+        PriceAlert alert;
+        alert.symbol = normalize(record.text(QLatin1String("symbol")));
+        alert.target = record.number(QLatin1String("target"), 0.0);
+        alert.above = record.flag(QLatin1String("above"), true);
+        alert.triggered = record.flag(QLatin1String("triggered"), false);
+        alert.repeating = record.flag(QLatin1String("repeating"), false);
+        alert.lastTriggerMs = record.wholeNumber(QLatin1String("last_trigger_ms"), 0);
+        return !alert.symbol.isEmpty() && alert.target > 0.0 ? std::optional<PriceAlert>(alert) : std::nullopt;
+    });
+}
+
 QJsonObject alertHistoryEntryToJson(const AlertHistoryEntry &entry)
 {
     return QJsonObject{
@@ -156,6 +172,23 @@ QList<AlertHistoryEntry> alertHistoryFromJson(const QJsonArray &array, const Sym
             history.append(entry);
     }
     return history;
+}
+
+QList<AlertHistoryEntry> storedAlertHistoryFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
+                                                    int *wrongForm)
+{
+    return readStoredRecords<AlertHistoryEntry>(array, wrongForm, [&](StoredRecord &record) {
+        AlertHistoryEntry entry;
+        entry.timestamp = record.text(QLatin1String("timestamp"));
+        entry.event = record.text(QLatin1String("event"));
+        entry.symbol = normalize(record.text(QLatin1String("symbol")));
+        entry.condition = record.text(QLatin1String("condition"));
+        entry.target = record.number(QLatin1String("target"), 0.0);
+        entry.price = record.number(QLatin1String("price"), 0.0);
+        entry.status = record.text(QLatin1String("status"));
+        return !entry.timestamp.isEmpty() && !entry.symbol.isEmpty() ? std::optional<AlertHistoryEntry>(entry)
+                                                                     : std::nullopt;
+    });
 }
 
 AlertHistoryEntry makeAlertHistoryEntry(const PriceAlert &alert, const QString &event, double price,

@@ -71,11 +71,20 @@ QJsonArray alertsToJson(const QList<PriceAlert> &alerts);
 // The valid alerts of a stored array, in order; elements with an empty symbol or a target not above 0
 // are dropped. Symbols go through `normalize`.
 QList<PriceAlert> alertsFromJson(const QJsonArray &array, const SymbolNormalizer &normalize);
+// The alerts of the user's own file, perhaps edited by hand: a number may also be written as its text
+// ("40"), and an element with a member in any other form ("target": true, "above": "no", an element
+// that is no object) is left out, never loaded with a 0, and counted in `wrongForm` when given. The
+// rules above still drop an alert without a symbol or with a target not above 0.
+QList<PriceAlert> storedAlertsFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
+                                       int *wrongForm);
 
 QJsonObject alertHistoryEntryToJson(const AlertHistoryEntry &entry);
 QJsonArray alertHistoryToJson(const QList<AlertHistoryEntry> &history);
 // The entries that have a timestamp and a symbol, in order; symbols go through `normalize`.
 QList<AlertHistoryEntry> alertHistoryFromJson(const QJsonArray &array, const SymbolNormalizer &normalize);
+// The history of the user's own file, read as storedAlertsFromJson reads the alerts.
+QList<AlertHistoryEntry> storedAlertHistoryFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
+                                                    int *wrongForm);
 
 // The entry an event writes: the condition from the alert, and "Active" shown as "Active / Repeat" for
 // a repeating alert.

@@ -1,4 +1,5 @@
 #include "chart/drawing.h"
+#include "settings/stored_record.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -7,6 +8,7 @@
 
 namespace {
 const QColor kDefaultDrawingColor(0xf3, 0xb2, 0x4a);
+constexpr double kMaxDrawingIndex = 1e15;
 
 double readPrice(const QJsonValue &value, double fallback)
 {
@@ -22,7 +24,7 @@ qint64 readIndex(const QJsonValue &value, qint64 fallback)
         return fallback;
     const double number = value.toDouble();
     // Far beyond any series, but inside qint64, so index arithmetic cannot overflow.
-    if (!std::isfinite(number) || std::floor(number) != number || std::fabs(number) > 1e15)
+    if (!std::isfinite(number) || std::floor(number) != number || std::fabs(number) > kMaxDrawingIndex)
         return fallback;
     return static_cast<qint64>(number);
 }
@@ -87,4 +89,42 @@ DrawingList drawingsFromJson(const QJsonArray &array)
         drawings.append(drawing);
     }
     return drawings;
+}
+
+DrawingList storedDrawingsFromJson(const QJsonArray &array, int *wrongForm)
+{
+    return readStoredRecords<Drawing>(array, wrongForm, [](StoredRecord &record) {
+        Drawing drawing;
+        drawing.type = drawingTypeFromString(record.text(QLatin1String("type")));
+        drawing.price1 = record.number(QLatin1String("price1"), 0.0);
+        drawing.price2 = record.number(QLatin1String("price2"), drawing.price1);
+        const double index1 = record.number(QLatin1String("index1"), 0.0);
+        const double index2 = record.number(QLatin1String("index2"), index1);
+        for (const double index : {index1, index2}) {
+            // Far beyond any series, but inside qint64, so index arithmetic cannot overflow.
+            if (std::floor(index) != index || std::fabs(index) > kMaxDrawingIndex)
+                record.markWrongForm();
+        }
+        drawing.label = record.text(QLatin1String("label"));
+        drawing.locked = record.flag(QLatin1String("locked"), false);
+        const QColor color = QColor::fromString(record.text(QLatin1String("color")));
+        drawing.color = color.isValid() ? color : kDefaultDrawingColor;
+        if (!record.inWrongForm()) {
+            drawing.index1 = static_cast<qint64>(index1);
+            drawing.index2 = static_cast<qint64>(index2);
+        }
+        return std::optional<Drawing>(drawing);
+    });
+}
+
+int wrongFormDrawings(const QJsonObject &stored)
+{
+    int wrongForm = 0;
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
+        if (it.value().isArray())
+            storedDrawingsFromJson(it.value().toArray(), &wrongForm);
+        else if (!it.value().isNull())
+            ++wrongForm;
+    }
+    return wrongForm;
 }

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -43,3 +44,14 @@ QJsonArray drawingsToJson(const DrawingList &drawings);
 // object becomes a default horizontal line, a colour that names nothing is the default amber. Prices
 // that are not finite read as 0, so a stored line can never carry NaN into the painter.
 DrawingList drawingsFromJson(const QJsonArray &array);
+
+// The drawings of the user's own file, perhaps edited by hand: a number may also be written as its
+// text ("40"), and a drawing with a member in any other form (a "price1" of "abc", an index that is no
+// whole number or lies beyond any series, a "locked" of "yes", an element that is no object) is left
+// out, never drawn at 0, and counted in `wrongForm` when given. An unknown type still reads as a
+// horizontal line and a colour naming nothing as the default amber.
+DrawingList storedDrawingsFromJson(const QJsonArray &array, int *wrongForm);
+
+// How many drawings of the stored object (chart key to drawings array) storedDrawingsFromJson would
+// leave out; a key whose value is not an array counts as one.
+int wrongFormDrawings(const QJsonObject &stored);

@@ -1,5 +1,6 @@
 // Arbitrary bytes as a stored or downloaded "alerts" payload (and as the settings file's two arrays).
 #include "alerts/price_alert.h"
+#include "stored_form.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -15,6 +16,46 @@ namespace {
 QString normalize(const QString &text)
 {
     return text.trimmed().toUpper();
+}
+
+// The user's own alerts and history: each element is either read with its numbers exactly as written
+// (as a number or as the plain text of one) or left out and counted; none is read with a made-up 0.
+void checkStoredRecords(const QJsonArray &array)
+{
+    int wrongForm = 0;
+    const QList<PriceAlert> alerts = storedAlertsFromJson(array, normalize, &wrongForm);
+    require(wrongForm == storedform::wrongIn(array, storedform::alertMembers()));
+    qsizetype next = 0;
+    for (const QJsonValue &element : array) {
+        const storedform::Reading reading = storedform::read(element, storedform::alertMembers());
+        const QString symbol = normalize(reading.texts.value(QStringLiteral("symbol")));
+        const double target = reading.numbers.value(QStringLiteral("target"), 0.0);
+        if (reading.wrong || symbol.isEmpty() || !(target > 0.0))
+            continue;
+        require(next < alerts.size());
+        const PriceAlert &alert = alerts.at(next++);
+        require(alert.symbol == symbol && alert.target == target);
+        require(alert.lastTriggerMs == reading.wholes.value(QStringLiteral("last_trigger_ms"), 0));
+    }
+    require(next == alerts.size());
+    const QJsonArray written = alertsToJson(alerts);
+    require(alertsToJson(storedAlertsFromJson(written, normalize, nullptr)) == written);
+
+    wrongForm = 0;
+    const QList<AlertHistoryEntry> history = storedAlertHistoryFromJson(array, normalize, &wrongForm);
+    require(wrongForm == storedform::wrongIn(array, storedform::historyMembers()));
+    next = 0;
+    for (const QJsonValue &element : array) {
+        const storedform::Reading reading = storedform::read(element, storedform::historyMembers());
+        if (reading.wrong || reading.texts.value(QStringLiteral("timestamp")).isEmpty() ||
+            normalize(reading.texts.value(QStringLiteral("symbol"))).isEmpty())
+            continue;
+        require(next < history.size());
+        const AlertHistoryEntry &entry = history.at(next++);
+        require(entry.target == reading.numbers.value(QStringLiteral("target"), 0.0));
+        require(entry.price == reading.numbers.value(QStringLiteral("price"), 0.0));
+    }
+    require(next == history.size());
 }
 
 } // namespace
@@ -42,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(alertHistoryToJson(alertHistoryFromJson(historyWritten, normalize)) == historyWritten);
         for (const QJsonValue &element : document.array())
             (void)jsonInt64(element.toObject().value(QLatin1String("last_trigger_ms")));
+        checkStoredRecords(document.array());
         return 0;
     }
     if (!read)

@@ -5,6 +5,7 @@
 // marked partial, and a position without a price changes no total.
 #include "portfolio/portfolio_model.h"
 #include "portfolio/portfolio_valuation.h"
+#include "stored_form.h"
 #include "watchlist/builtin_universe.h"
 #include "watchlist/symbol_rules.h"
 
@@ -94,6 +95,71 @@ void checkValuation(const PortfolioSet &set, double rate)
                     "a shown transaction cannot be found again");
     }
 }
+// The user's own positions and cash flows: each is either read with its numbers exactly as written (as a
+// number or as the plain text of one) or left out and counted; none is read with a made-up 0.
+int checkStoredPositions(const QJsonArray &array)
+{
+    int wrongForm = 0;
+    const QList<PortfolioPosition> positions = storedPositionsFromJson(array, normalize, &wrongForm);
+    qsizetype next = 0;
+    for (const QJsonValue &element : array) {
+        const storedform::Reading reading = storedform::read(element, storedform::positionMembers());
+        const QString symbol = normalize(reading.texts.value(QStringLiteral("symbol")));
+        if (reading.wrong || symbol.isEmpty())
+            continue;
+        require(next < positions.size(), "a position in the right form left out");
+        const PortfolioPosition &position = positions.at(next++);
+        require(position.symbol == symbol &&
+                    position.quantity == reading.numbers.value(QStringLiteral("quantity"), 0.0) &&
+                    position.averagePrice == reading.numbers.value(QStringLiteral("average_price"), 0.0),
+                "a position read with other numbers than written");
+    }
+    require(next == positions.size(), "a position in the wrong form read");
+    require(wrongForm == storedform::wrongIn(array, storedform::positionMembers()), "wrong-form count");
+    return wrongForm;
+}
+
+int checkStoredTransactions(const QJsonArray &array)
+{
+    int wrongForm = 0;
+    const QList<PortfolioTransaction> transactions = storedTransactionsFromJson(array, &wrongForm);
+    qsizetype next = 0;
+    for (const QJsonValue &element : array) {
+        const storedform::Reading reading = storedform::read(element, storedform::transactionMembers());
+        if (reading.wrong)
+            continue;
+        require(next < transactions.size(), "a cash flow in the right form left out");
+        require(transactions.at(next++).amount == reading.numbers.value(QStringLiteral("amount"), 0.0),
+                "a cash flow read with another amount than written");
+    }
+    require(next == transactions.size(), "a cash flow in the wrong form read");
+    require(wrongForm == storedform::wrongIn(array, storedform::transactionMembers()), "wrong-form count");
+    return wrongForm;
+}
+
+void checkStoredPortfolios(const QJsonObject &stored, const QJsonArray &legacy)
+{
+    int expected = 0;
+    for (const QJsonValue &item : stored.value(QStringLiteral("items")).toArray()) {
+        const storedform::Reading reading = storedform::read(item, storedform::portfolioItemMembers());
+        if (reading.wrong) {
+            ++expected;
+            continue;
+        }
+        expected += checkStoredPositions(item.toObject().value(QStringLiteral("positions")).toArray());
+        expected += checkStoredTransactions(item.toObject().value(QStringLiteral("transactions")).toArray());
+    }
+    expected += checkStoredPositions(legacy);
+    int wrongForm = 0;
+    const PortfolioSet set = storedPortfoliosFromJson(stored, legacy, defaultPortfolioName(false), normalize,
+                                                      &wrongForm);
+    checkSet(set);
+    require(wrongForm == expected, "wrong-form count of the portfolios");
+    const QJsonObject written = portfoliosToJson(set);
+    const PortfolioSet again = storedPortfoliosFromJson(written, {}, defaultPortfolioName(false), normalize,
+                                                        &wrongForm);
+    require(portfoliosToJson(again) == written && wrongForm == expected, "stored form changed on rereading");
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -125,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         checkSet(again);
         require(portfoliosToJson(again) == written, "write and read back changed the portfolios");
     }
+    checkStoredPortfolios(stored, legacy);
     // A downloaded namespace is the same reader with no legacy array.
     if (isApplicablePortfoliosPayload(file))
         checkSet(portfoliosFromJson(file, {}, defaultPortfolioName(false), normalize));

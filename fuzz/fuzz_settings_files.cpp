@@ -7,6 +7,7 @@
 #include "settings/local_settings_file.h"
 #include "settings/shortcuts.h"
 #include "watchlist/watchlist_file.h"
+#include "stored_form.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,9 +81,64 @@ void checkJson(const QByteArray &bytes)
                 "a dialog key applied to a command");
     }
 
+    // A record of the user's in the wrong form is named too, so that the file is kept before the save
+    // that leaves the record out.
+    const QStringList wrongForm = wrongFormRecordKeys(object);
+    const auto holdsWrongForm = [&](const QString &key) {
+        const QJsonValue value = object.value(key);
+        if (key == QLatin1String("alerts"))
+            return storedform::wrongIn(value.toArray(), storedform::alertMembers()) > 0;
+        if (key == QLatin1String("alert_history"))
+            return storedform::wrongIn(value.toArray(), storedform::historyMembers()) > 0;
+        if (key == QLatin1String("portfolio"))
+            return storedform::wrongIn(value.toArray(), storedform::positionMembers()) > 0;
+        if (key == QLatin1String("drawings")) {
+            for (const QJsonValue &drawings : value.toObject()) {
+                if (!drawings.isArray() && !drawings.isNull())
+                    return true;
+                for (const QJsonValue &drawing : drawings.toArray()) {
+                    if (storedform::readDrawing(drawing).wrong)
+                        return true;
+                }
+            }
+            return false;
+        }
+        if (key == QLatin1String("portfolios")) {
+            for (const QJsonValue &item : value.toObject().value(QStringLiteral("items")).toArray()) {
+                const QJsonObject members = item.toObject();
+                if (storedform::read(item, storedform::portfolioItemMembers()).wrong ||
+                    storedform::wrongIn(members.value(QStringLiteral("positions")).toArray(),
+                                        storedform::positionMembers()) > 0 ||
+                    storedform::wrongIn(members.value(QStringLiteral("transactions")).toArray(),
+                                        storedform::transactionMembers()) > 0)
+                    return true;
+            }
+        }
+        return false;
+    };
+    // As above, lookup may miss a member that iteration sees; only what lookup finds is held to both ways.
+    for (const QString &key : {QStringLiteral("alerts"), QStringLiteral("alert_history"),
+                               QStringLiteral("portfolio"), QStringLiteral("drawings"),
+                               QStringLiteral("portfolios")}) {
+        if (holdsWrongForm(key))
+            require(wrongForm.contains(key), "record in the wrong form missed");
+    }
+    for (const QString &key : wrongForm)
+        require(arrays.contains(key) || objects.contains(key), "unknown member named");
+
     const QJsonValue symbols = object.value(QStringLiteral("symbols"));
-    const QList<WatchlistFileEntry> entries = watchlistEntriesFromJson(object);
+    int wrongEntries = 0;
+    const QList<WatchlistFileEntry> entries = watchlistEntriesFromJson(object, &wrongEntries);
     require(entries.size() == (symbols.isArray() ? symbols.toArray().size() : 0), "entry count");
+    require(wrongEntries == storedform::wrongIn(symbols.toArray(), {{"symbol", storedform::Text},
+                                                                    {"provider", storedform::Text}}),
+            "watchlist entries in the wrong form miscounted");
+    for (qsizetype index = 0; index < entries.size(); ++index) {
+        const storedform::Reading reading = storedform::read(
+            symbols.toArray().at(index), {{"symbol", storedform::Text}, {"provider", storedform::Text}});
+        require(entries.at(index).symbol == (reading.wrong ? QString() : reading.texts.value("symbol")),
+                "watchlist entry read otherwise than written");
+    }
 }
 
 void checkTemporaryName(const QString &text)

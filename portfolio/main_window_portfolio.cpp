@@ -108,8 +108,9 @@ QJsonObject MainWindow::portfoliosToJson() const
 
 void MainWindow::loadPortfolios(const QJsonObject &portfolios, const QJsonArray &legacyPortfolio)
 {
-    PortfolioSet set = ::portfoliosFromJson(portfolios, legacyPortfolio, defaultPortfolioName(isPortuguese()),
-                                            [this](const QString &text) { return normalizeSymbol(text); });
+    PortfolioSet set =
+        storedPortfoliosFromJson(portfolios, legacyPortfolio, defaultPortfolioName(isPortuguese()),
+                                 [this](const QString &text) { return normalizeSymbol(text); }, nullptr);
     portfolioPositions = std::move(set.positions);
     portfolioTransactions = std::move(set.transactions);
     portfolioBaseCurrency = std::move(set.baseCurrency);

@@ -1,5 +1,7 @@
 #include "portfolio/portfolio_model.h"
 
+#include "settings/stored_record.h"
+
 #include <QSet>
 
 #include <cmath>
@@ -113,6 +115,32 @@ QList<PortfolioTransaction> transactionsFromJson(const QJsonArray &array)
     return transactions;
 }
 
+QList<PortfolioPosition> storedPositionsFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
+                                                 int *wrongForm)
+{
+    return readStoredRecords<PortfolioPosition>(array, wrongForm, [&](StoredRecord &record) {
+        PortfolioPosition position;
+        position.symbol = normalize(record.text(QLatin1String("symbol")));
+        position.quantity = record.number(QLatin1String("quantity"), 0.0);
+        position.averagePrice = record.number(QLatin1String("average_price"), 0.0);
+        return position.symbol.isEmpty() ? std::nullopt : std::optional<PortfolioPosition>(position);
+    });
+}
+
+QList<PortfolioTransaction> storedTransactionsFromJson(const QJsonArray &array, int *wrongForm)
+{
+    return readStoredRecords<PortfolioTransaction>(array, wrongForm, [](StoredRecord &record) {
+        PortfolioTransaction transaction;
+        transaction.timestamp = record.text(QLatin1String("timestamp"));
+        transaction.type = record.text(QLatin1String("type"));
+        transaction.symbol = record.text(QLatin1String("symbol"));
+        transaction.amount = record.number(QLatin1String("amount"), 0.0);
+        transaction.currency = record.text(QLatin1String("currency"), QStringLiteral("BRL"));
+        transaction.note = record.text(QLatin1String("note"));
+        return std::optional<PortfolioTransaction>(transaction);
+    });
+}
+
 QJsonObject portfoliosToJson(const PortfolioSet &set)
 {
     QJsonArray items;
@@ -126,8 +154,49 @@ QJsonObject portfoliosToJson(const PortfolioSet &set)
     return QJsonObject{{QStringLiteral("active"), set.active}, {QStringLiteral("items"), items}};
 }
 
-PortfolioSet portfoliosFromJson(const QJsonObject &object, const QJsonArray &legacyPositions,
-                                const QString &defaultName, const SymbolNormalizer &normalize)
+namespace {
+// One portfolio item's members as read: its name trimmed, and nothing when the item is left out.
+struct PortfolioItem
+{
+    QString name;
+    QList<PortfolioPosition> positions;
+    QString baseCurrency;
+    QList<PortfolioTransaction> transactions;
+};
+
+// `strict` reads the item as the user may have edited it (numbers also as text, a member in another
+// form leaves its record out and counts it in `wrongForm`); otherwise every mistyped value takes its
+// default.
+std::optional<PortfolioItem> readPortfolioItem(const QJsonValue &element, const SymbolNormalizer &normalize,
+                                               bool strict, int *wrongForm)
+{
+    PortfolioItem item;
+    if (!strict) {
+        const QJsonObject object = element.toObject();
+        item.name = itemName(element);
+        item.positions = positionsFromJson(object.value(QStringLiteral("positions")).toArray(), normalize);
+        item.baseCurrency = stringOr(object.value(QStringLiteral("base_currency")), QStringLiteral("BRL"));
+        item.transactions = transactionsFromJson(object.value(QStringLiteral("transactions")).toArray());
+        return item;
+    }
+    StoredRecord record(element);
+    item.name = record.text(QLatin1String("name")).trimmed();
+    const QJsonArray positions = record.array(QLatin1String("positions"));
+    item.baseCurrency = record.text(QLatin1String("base_currency"), QStringLiteral("BRL"));
+    const QJsonArray transactions = record.array(QLatin1String("transactions"));
+    if (record.inWrongForm()) {
+        if (wrongForm)
+            ++*wrongForm;
+        return std::nullopt;
+    }
+    item.positions = storedPositionsFromJson(positions, normalize, wrongForm);
+    item.transactions = storedTransactionsFromJson(transactions, wrongForm);
+    return item;
+}
+
+PortfolioSet readPortfolioSet(const QJsonObject &object, const QJsonArray &legacyPositions,
+                              const QString &defaultName, const SymbolNormalizer &normalize, bool strict,
+                              int *wrongForm)
 {
     PortfolioSet set;
     const QJsonArray items = object.value(QStringLiteral("items")).toArray();
@@ -138,25 +207,24 @@ PortfolioSet portfoliosFromJson(const QJsonObject &object, const QJsonArray &leg
     for (const QJsonValue &element : items)
         named.insert(itemName(element));
     for (const QJsonValue &element : items) {
-        const QJsonObject item = element.toObject();
-        QString name = itemName(element);
-        if (name.isEmpty())
+        const std::optional<PortfolioItem> item = readPortfolioItem(element, normalize, strict, wrongForm);
+        if (!item || item->name.isEmpty())
             continue;
+        QString name = item->name;
         if (set.positions.contains(name)) {
             name = freePortfolioName(name, [&](const QString &candidate) {
                 return named.contains(candidate) || set.positions.contains(candidate);
             });
         }
-        set.positions.insert(name,
-                             positionsFromJson(item.value(QStringLiteral("positions")).toArray(), normalize));
-        set.baseCurrency.insert(name,
-                                stringOr(item.value(QStringLiteral("base_currency")), QStringLiteral("BRL")));
-        set.transactions.insert(name,
-                                transactionsFromJson(item.value(QStringLiteral("transactions")).toArray()));
+        set.positions.insert(name, item->positions);
+        set.baseCurrency.insert(name, item->baseCurrency);
+        set.transactions.insert(name, item->transactions);
     }
     set.active = object.value(QStringLiteral("active")).toString();
 
-    const QList<PortfolioPosition> legacy = positionsFromJson(legacyPositions, normalize);
+    const QList<PortfolioPosition> legacy = strict
+                                                ? storedPositionsFromJson(legacyPositions, normalize, wrongForm)
+                                                : positionsFromJson(legacyPositions, normalize);
     if (set.positions.isEmpty()) {
         set.active = defaultName;
         set.positions.insert(defaultName, legacy);
@@ -177,6 +245,20 @@ PortfolioSet portfoliosFromJson(const QJsonObject &object, const QJsonArray &leg
     if (!set.positions.contains(set.active))
         set.active = set.positions.firstKey();
     return set;
+}
+} // namespace
+
+PortfolioSet portfoliosFromJson(const QJsonObject &object, const QJsonArray &legacyPositions,
+                                const QString &defaultName, const SymbolNormalizer &normalize)
+{
+    return readPortfolioSet(object, legacyPositions, defaultName, normalize, false, nullptr);
+}
+
+PortfolioSet storedPortfoliosFromJson(const QJsonObject &object, const QJsonArray &legacyPositions,
+                                      const QString &defaultName, const SymbolNormalizer &normalize,
+                                      int *wrongForm)
+{
+    return readPortfolioSet(object, legacyPositions, defaultName, normalize, true, wrongForm);
 }
 
 bool isApplicablePortfoliosPayload(const QJsonValue &payload)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // One holding of a portfolio. The average price is in the symbol's trading currency.
 struct PortfolioPosition
@@ -62,6 +63,14 @@ QList<PortfolioPosition> positionsFromJson(const QJsonArray &array, const Symbol
 QJsonArray transactionsToJson(const QList<PortfolioTransaction> &transactions);
 QList<PortfolioTransaction> transactionsFromJson(const QJsonArray &array);
 
+// The same records as the user's own file holds them, perhaps edited by hand: a number may also be
+// written as its text ("100"), and an element with a member in any other form (a "quantity" of
+// "abc", a "note" that is a number, an element that is no object) is left out, never loaded with a 0,
+// and counted in `wrongForm` when given. A position whose symbol normalises to nothing is still skipped.
+QList<PortfolioPosition> storedPositionsFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
+                                                 int *wrongForm);
+QList<PortfolioTransaction> storedTransactionsFromJson(const QJsonArray &array, int *wrongForm);
+
 // {"active", "items": [{"name", "positions", "base_currency", "transactions"}]}, items in key order;
 // a portfolio without a currency entry is written as "BRL", one without transactions with none.
 QJsonObject portfoliosToJson(const PortfolioSet &set);
@@ -76,6 +85,12 @@ QJsonObject portfoliosToJson(const PortfolioSet &set);
 // only the positions entry of a default made here: its other two entries are the caller's business.
 PortfolioSet portfoliosFromJson(const QJsonObject &object, const QJsonArray &legacyPositions,
                                 const QString &defaultName, const SymbolNormalizer &normalize);
+
+// portfoliosFromJson with the readers above: an item whose name, currency, positions or transactions
+// member is in the wrong form is left out as a whole and counted.
+PortfolioSet storedPortfoliosFromJson(const QJsonObject &object, const QJsonArray &legacyPositions,
+                                      const QString &defaultName, const SymbolNormalizer &normalize,
+                                      int *wrongForm);
 
 // What a downloaded "portfolios" namespace must look like before it may replace the local ones: an
 // object with an "items" array (possibly empty).

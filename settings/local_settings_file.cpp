@@ -1,5 +1,9 @@
 #include "settings/local_settings_file.h"
 
+#include "alerts/price_alert.h"
+#include "chart/drawing.h"
+#include "portfolio/portfolio_model.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -138,6 +142,30 @@ QStringList mistypedUserDataKeys(const QJsonObject &object)
         if ((arrays.contains(it.key()) && !it.value().isArray()) ||
             (objects.contains(it.key()) && !it.value().isObject()))
             keys << it.key();
+    }
+    return keys;
+}
+
+QStringList wrongFormRecordKeys(const QJsonObject &object)
+{
+    // Which symbol a record names does not decide its form.
+    const auto asWritten = [](const QString &text) { return text; };
+    QStringList keys;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        int wrongForm = 0;
+        const QString &key = it.key();
+        if (key == QLatin1String("alerts"))
+            storedAlertsFromJson(it.value().toArray(), asWritten, &wrongForm);
+        else if (key == QLatin1String("alert_history"))
+            storedAlertHistoryFromJson(it.value().toArray(), asWritten, &wrongForm);
+        else if (key == QLatin1String("portfolios"))
+            storedPortfoliosFromJson(it.value().toObject(), {}, QString(), asWritten, &wrongForm);
+        else if (key == QLatin1String("portfolio"))
+            storedPositionsFromJson(it.value().toArray(), asWritten, &wrongForm);
+        else if (key == QLatin1String("drawings"))
+            wrongForm = wrongFormDrawings(it.value().toObject());
+        if (wrongForm > 0)
+            keys << key;
     }
     return keys;
 }

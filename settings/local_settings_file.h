@@ -58,6 +58,11 @@ qint64 syncLastUnixFromJson(const QJsonValue &value);
 // member is fine. In file order of the keys.
 QStringList mistypedUserDataKeys(const QJsonObject &object);
 
+// The members holding the user's records ("alerts", "alert_history", "portfolios", the legacy
+// "portfolio", "drawings") in which a record has a member in the wrong form, so that the record is left
+// out when the file is read and the next save would write the file without it. In file order.
+QStringList wrongFormRecordKeys(const QJsonObject &object);
+
 // A number setting ("book_step", the movers and screener minimums): the number, 0 when missing, not a
 // number or not finite.
 double numberSetting(const QJsonValue &value);

@@ -145,7 +145,11 @@ void MainWindow::loadLocalSettings()
     }
     // What follows reads an unparseable file as empty, and a mistyped member of the user's records as
     // empty, and the next save replaces the file: keep the user's bytes first.
-    const QStringList mistyped = mistypedUserDataKeys(read.object);
+    QStringList mistyped = mistypedUserDataKeys(read.object);
+    for (const QString &key : wrongFormRecordKeys(read.object)) {
+        if (!mistyped.contains(key))
+            mistyped << key;
+    }
     if ((!read.parsed && !read.content.trimmed().isEmpty()) || !mistyped.isEmpty()) {
         if (!keepUnusableFileAside(path, read, englishName, portugueseName, mistyped, true) && written)
             protectSettingsFile = true;

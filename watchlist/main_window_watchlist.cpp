@@ -66,9 +66,12 @@ void MainWindow::loadWatchlist()
     }
     int refused = 0;
     appendWatchlistEntries(read.object, &refused);
+    int wrongForm = 0;
+    watchlistEntriesFromJson(read.object, &wrongForm);
     if (quoteTable && quoteTable->rowCount() > 0) {
-        // The next save writes the list without the refused entries: keep the file as it was first.
-        if (refused > 0 &&
+        // The next save writes the list without the refused entries and those in the wrong form: keep
+        // the file as it was first.
+        if (refused + wrongForm > 0 &&
             !keepUnusableFileAside(path, read, englishName, portugueseName, {QStringLiteral("symbols")},
                                    false) &&
             written)

@@ -1,5 +1,7 @@
 #include "watchlist/watchlist_file.h"
 
+#include "settings/stored_record.h"
+
 #include <QJsonArray>
 
 QJsonObject watchlistFileJson(const QList<WatchlistFileEntry> &entries)
@@ -18,15 +20,20 @@ QJsonObject watchlistFileJson(const QList<WatchlistFileEntry> &entries)
     return object;
 }
 
-QList<WatchlistFileEntry> watchlistEntriesFromJson(const QJsonObject &object)
+QList<WatchlistFileEntry> watchlistEntriesFromJson(const QJsonObject &object, int *wrongForm)
 {
     QList<WatchlistFileEntry> entries;
     const QJsonArray symbols = object.value(QStringLiteral("symbols")).toArray();
     for (const QJsonValue &value : symbols) {
-        const QJsonObject item = value.toObject();
+        StoredRecord record(value);
         WatchlistFileEntry entry;
-        entry.symbol = item.value(QStringLiteral("symbol")).toString();
-        entry.provider = item.value(QStringLiteral("provider")).toString();
+        entry.symbol = record.text(QLatin1String("symbol"));
+        entry.provider = record.text(QLatin1String("provider"));
+        if (record.inWrongForm()) {
+            if (wrongForm)
+                ++*wrongForm;
+            entry = WatchlistFileEntry();
+        }
         entries.append(entry);
     }
     return entries;

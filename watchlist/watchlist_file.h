@@ -28,8 +28,10 @@ QJsonObject watchlistFileJson(const QList<WatchlistFileEntry> &entries);
 
 // The entries of a file's "symbols" array, in file order, as written: "symbol" and "provider" as strings
 // ("" when missing or not strings), "asset_class" left empty since it is never read back. A missing
-// array, and elements that are not objects, give entries with an empty symbol.
-QList<WatchlistFileEntry> watchlistEntriesFromJson(const QJsonObject &object);
+// array, and elements that are not objects, give entries with an empty symbol. An entry with a member in
+// the wrong form (a "symbol" that is a number, an element that is no object) is an empty entry too, and
+// is counted in `wrongForm` when given, so that the caller keeps the file before it is saved without it.
+QList<WatchlistFileEntry> watchlistEntriesFromJson(const QJsonObject &object, int *wrongForm = nullptr);
 
 // The seven symbols a new or emptied watchlist starts with, in table order.
 QStringList defaultWatchlistSymbols();

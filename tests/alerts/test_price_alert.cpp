@@ -375,6 +375,64 @@ private Q_SLOTS:
         }
         QVERIFY(!readAlertsPayload(QJsonValue("alerts"), upper));
     }
+
+    // The user's own file, perhaps edited by hand: a number may be its text, and an alert or history
+    // entry with any other member in the wrong form is left out and counted, never read with a 0.
+    void storedAlertsAreReadExactlyOrLeftOut()
+    {
+        int wrongForm = 0;
+        const QList<PriceAlert> read = storedAlertsFromJson(arrayOf(R"([
+            {"symbol": "petr4.sa", "target": "40", "above": false, "last_trigger_ms": "1700000000001"},
+            {"symbol": "AAPL", "target": 200.5, "repeating": true, "triggered": null},
+            {"symbol": "NVDA", "target": true},
+            {"symbol": "MSFT", "target": "forty"},
+            {"symbol": "TSLA", "target": "1e3"},
+            {"symbol": "AMD", "target": 5, "above": "no"},
+            {"symbol": "META", "target": 5, "last_trigger_ms": "soon"},
+            {"symbol": 42, "target": 3},
+            "junk",
+            {"symbol": "INTC", "target": "0"},
+            {"symbol": "", "target": "7"}
+        ])"),
+                                                            upper, &wrongForm);
+        QCOMPARE(wrongForm, 7);
+        QCOMPARE(read.size(), 2);
+        QCOMPARE(read[0].symbol, QStringLiteral("PETR4.SA"));
+        QCOMPARE(read[0].target, 40.0);
+        QVERIFY(!read[0].above);
+        QCOMPARE(read[0].lastTriggerMs, qint64(1700000000001));
+        QCOMPARE(read[1].symbol, QStringLiteral("AAPL"));
+        QCOMPARE(read[1].target, 200.5);
+        QVERIFY(read[1].repeating);
+        QVERIFY(!read[1].triggered);
+        // What the program writes reads back the same, with nothing left out.
+        wrongForm = 0;
+        QCOMPARE(alertsToJson(storedAlertsFromJson(alertsToJson(read), upper, &wrongForm)), alertsToJson(read));
+        QCOMPARE(wrongForm, 0);
+    }
+
+    void storedHistoryIsReadExactlyOrLeftOut()
+    {
+        int wrongForm = 0;
+        const QList<AlertHistoryEntry> read = storedAlertHistoryFromJson(arrayOf(R"([
+            {"timestamp": "2024-01-02 10:00:00", "event": "Armed", "symbol": "aapl", "target": "40",
+             "price": "38.25", "status": "Active"},
+            {"timestamp": "2024-01-02 10:00:01", "symbol": "AAPL", "target": 5, "price": null},
+            {"timestamp": "2024-01-02 10:00:02", "symbol": "MSFT", "target": "5,0"},
+            {"timestamp": "2024-01-02 10:00:03", "symbol": "MSFT", "event": 3},
+            [],
+            {"timestamp": "", "symbol": "AAPL", "target": "1"}
+        ])"),
+                                                                         upper, &wrongForm);
+        QCOMPARE(wrongForm, 3);
+        QCOMPARE(read.size(), 2);
+        QCOMPARE(read[0].target, 40.0);
+        QCOMPARE(read[0].price, 38.25);
+        QCOMPARE(read[0].symbol, QStringLiteral("AAPL"));
+        QCOMPARE(read[1].price, 0.0);
+        const QJsonArray written = alertHistoryToJson(read);
+        QCOMPARE(alertHistoryToJson(storedAlertHistoryFromJson(written, upper, nullptr)), written);
+    }
 };
 
 MVX_TEST_MAIN(TestPriceAlert)

@@ -220,6 +220,77 @@ private Q_SLOTS:
         QCOMPARE(indexOfPositionIn(positions, "aapl"), -1);
         QCOMPARE(indexOfPositionIn({}, "AAPL"), -1);
     }
+
+    // The user's own file, perhaps edited by hand: a number may be its text; a position, cash flow or
+    // dividend with any other member in the wrong form is left out and counted, never read with a 0.
+    void storedPortfoliosAreReadExactlyOrLeftOut_data()
+    {
+        QTest::addColumn<QByteArray>("portfolios");
+        QTest::addColumn<QByteArray>("legacy");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("wrongForm");
+
+        QTest::newRow("numbers as their text")
+            << QByteArray(R"({"active": "Main", "items": [{"name": "Main", "positions": [
+                   {"symbol": "PETR4", "quantity": "100", "average_price": "25.5"},
+                   {"symbol": "AAPL", "quantity": "-10", "average_price": 50}]}]})")
+            << QByteArray("[]") << QStringList{"*Main BRL [PETR4.SA 100 25.5, AAPL -10 50] {0}"} << 0;
+        QTest::newRow("a quantity in words leaves its position out")
+            << QByteArray(R"({"active": "Main", "items": [{"name": "Main", "positions": [
+                   {"symbol": "PETR4", "quantity": "abc", "average_price": 25},
+                   {"symbol": "AAPL", "quantity": 3, "average_price": null},
+                   {"symbol": 7, "quantity": 1}, "VALE3"]}]})")
+            << QByteArray("[]") << QStringList{"*Main BRL [AAPL 3 0] {0}"} << 3;
+        QTest::newRow("an item in the wrong form is left out whole")
+            << QByteArray(R"({"active": "A", "items": [
+                   {"name": "A", "positions": [{"symbol": "AAPL", "quantity": 1}]},
+                   {"name": "B", "positions": {"AAPL": 1}},
+                   {"name": "C", "base_currency": 7},
+                   {"name": 5}]})")
+            << QByteArray("[]") << QStringList{"*A BRL [AAPL 1 0] {0}"} << 3;
+        QTest::newRow("legacy positions as text")
+            << QByteArray("{}")
+            << QByteArray(R"([{"symbol": "VALE3", "quantity": "5", "average_price": "60"},
+                             {"symbol": "AAPL", "quantity": "5 shares"}])")
+            << QStringList{"*Main <none> [VALE3.SA 5 60] {0}"} << 1;
+    }
+
+    void storedPortfoliosAreReadExactlyOrLeftOut()
+    {
+        QFETCH(QByteArray, portfolios);
+        QFETCH(QByteArray, legacy);
+        QFETCH(QStringList, expected);
+        QFETCH(int, wrongForm);
+        int counted = 0;
+        const PortfolioSet set =
+            storedPortfoliosFromJson(QJsonDocument::fromJson(portfolios).object(),
+                                     QJsonDocument::fromJson(legacy).array(), defaultPortfolioName(false),
+                                     normalize, &counted);
+        QCOMPARE(describe(set), expected);
+        QCOMPARE(counted, wrongForm);
+    }
+
+    void storedCashFlowsAreReadExactlyOrLeftOut()
+    {
+        int wrongForm = 0;
+        const QList<PortfolioTransaction> transactions = storedTransactionsFromJson(parseArray(R"([
+            {"timestamp": "2024-03-01T10:00:00", "type": "cash", "amount": "5000", "currency": "BRL"},
+            {"type": "dividend", "symbol": "PETR4.SA", "amount": "-0.5"},
+            {"type": "bonus", "amount": "3", "currency": 5},
+            {"type": "cash", "amount": "5,000"},
+            {"type": "cash", "amount": 1, "note": false},
+            "junk"])"),
+                                                                                    &wrongForm);
+        QCOMPARE(wrongForm, 4);
+        QCOMPARE(transactions.size(), 2);
+        QCOMPARE(transactions.at(0),
+                 (PortfolioTransaction{"2024-03-01T10:00:00", "cash", "", 5000.0, "BRL", ""}));
+        QCOMPARE(transactions.at(1), (PortfolioTransaction{"", "dividend", "PETR4.SA", -0.5, "BRL", ""}));
+        // What the program writes reads back the same.
+        const QJsonArray written = transactionsToJson(transactions);
+        QCOMPARE(transactionsToJson(storedTransactionsFromJson(written, &wrongForm)), written);
+        QCOMPARE(wrongForm, 4);
+    }
 };
 
 MVX_TEST_MAIN(TestPortfolioModel)

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QLocalServer;
+class QWidget;
+
+// One terminal per configuration directory. Each window rewrites the files from its own memory, so a
+// second process on the same files would drop what the first wrote. The first start holds a lock file
+// in the directory and listens on a local socket; a later start asks it to bring its window to the
+// front and goes away.
+
+// The lock file's path in a configuration directory.
+QString instanceLockPath(const QString &configDir);
+
+// The local socket name of the terminal that holds `configDir`: derived from the directory's absolute
+// path, so that two homes never share one and every start on the same directory finds the same one.
+// Short enough for every platform's socket path limit.
+QString instanceServerName(const QString &configDir);
+
+// Takes the lock of a configuration directory for this process, without waiting. A lock left by a run
+// that is gone (its process no longer runs, or the file names no process at all) is taken over; only
+// a live terminal's lock is refused, with the lock's error LockFailedError.
+bool takeInstanceLock(QLockFile &lock);
+
+enum class StartAction
+{
+    RunLocked,    // this process holds the lock: it runs and answers later starts
+    AskRunning,   // a live terminal holds the lock: ask it to come to the front, then exit
+    RunUnlocked,  // the lock cannot be taken at all (a read-only directory): run without it
+};
+
+// What a start does after trying the lock once: `locked` is tryLock's result, `error` the lock's error.
+StartAction startActionFor(bool locked, QLockFile::LockError error);
+
+// The request a later start sends, and the answer the running terminal gives once its window is in
+// front.
+extern const char kRaiseRequest[];
+extern const char kRaiseAnswer[];
+
+// The running side: listens under `instanceServerName` and brings the window to the front for every
+// well-formed request. Requests that arrive before a window is set are answered once it is.
+class InstanceServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit InstanceServer(QObject *parent = nullptr);
+    ~InstanceServer() override;
+
+    // Listens under `name`, replacing a socket a killed run left behind (only the lock's holder calls
+    // this, so no live terminal owns it). False when the socket cannot be made.
+    bool listen(const QString &name);
+    void setWindow(QWidget *window);
+    // Requests that came before there was a window to raise.
+    int waiting() const { return m_pending; }
+
+Q_SIGNALS:
+    void raised();
+
+private:
+    void onNewConnection();
+    void raiseWindow();
+
+    QLocalServer *m_server = nullptr;
+    QPointer<QWidget> m_window;
+    int m_pending = 0;
+};
+
+// Brings a top-level window to the front: out of the minimised state, shown, raised and activated.
+void bringWindowToFront(QWidget *window);
+
+// The later start's side: connects to the terminal under `name`, sends the request and waits for the
+// answer, at most `limitMs` in all. True when the running terminal answered. Runs before any window
+// exists, so waiting here freezes nothing.
+bool askRunningInstanceToRaise(const QString &name, int limitMs);
