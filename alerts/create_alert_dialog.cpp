@@ -71,6 +71,7 @@ void MainWindow::showCreateAlertDialog(const QString &symbol)
     form->addRow(buttons);
     holdOkForNumbers(buttons, {target});
 
+    fitDialogToScreen(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
     PriceAlert alert;

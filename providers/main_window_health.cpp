@@ -231,6 +231,7 @@ void MainWindow::showApiHealthDialog()
     layout->addWidget(buttons);
     letTabLeaveViews(&dialog);
     letTabReachEveryButton(&dialog);
+    fitDialogToScreen(&dialog);
     dialog.exec();
 }
 

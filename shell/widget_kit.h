@@ -58,3 +58,10 @@ struct PanelPage
     QGridLayout *grid;
 };
 PanelPage makePanelPage(QWidget *parent, int headerSpacing = 6);
+
+class QScrollArea;
+
+// A frameless area that scrolls `contents` vertically when the dialog holding it is shorter than they
+// are: a long form stays reachable in a dialog that fits a small screen, with its buttons kept outside.
+// Focus moving to a field out of view scrolls it in.
+QScrollArea *scrollingArea(QWidget *contents, QWidget *parent);

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
+#include <QScreen>
 
 #include <QSplitter>
 #include <QSplitterHandle>
@@ -97,6 +99,55 @@ private Q_SLOTS:
                        QJsonDocument(snapshot).toJson());
         window.loadWorkspaceSnapshot();
         QTRY_VERIFY2(opensWithin(window), qPrintable(QDebug::toString(window.frameGeometry())));
+    }
+
+    void opensBesideTheTaskBar_data()
+    {
+        QTest::addColumn<QMargins>("panel"); // what task bars and panels take off each edge of the screen
+        QTest::addColumn<QString>("start");
+        const QList<QPair<const char *, QMargins>> panels = {
+            {"task bar at the bottom", QMargins(0, 0, 0, 40)},
+            {"panel on the top", QMargins(0, 32, 0, 0)},
+            {"panel on the left", QMargins(56, 0, 0, 0)},
+            {"panels on top and left", QMargins(48, 28, 0, 0)}};
+        for (const auto &[name, panel] : panels)
+            for (const char *start : {"first start", "stored geometry", "workspace"})
+                QTest::addRow("%s, %s", name, start) << panel << start;
+    }
+
+    // The window opens on the part of the screen the task bar and the panels leave, title bar included,
+    // whether it opens for the first time, from a stored geometry or from a loaded workspace.
+    void opensBesideTheTaskBar()
+    {
+        QFETCH(QMargins, panel);
+        QFETCH(QString, start);
+        MainWindow::screenAreaProvider = [panel](const QScreen *screen) {
+            return screen->geometry().marginsRemoved(panel);
+        };
+        const auto restore = qScopeGuard([]() { MainWindow::screenAreaProvider = nullptr; });
+        // A window that filled the whole screen, title bar on its top edge, as a platform without panels
+        // would have stored it.
+        const QByteArray blob = geometryBlobOf(QRect(0, 30, 1280, 690));
+        TempHome home;
+        LoopbackServices services;
+        if (start == QLatin1String("stored geometry")) {
+            const QJsonObject settings{{"window_geometry", QString::fromLatin1(blob.toBase64())}};
+            home.writeFile(QDir(home.path()).relativeFilePath(home.appConfigDir() + "/local.json"),
+                           QJsonDocument(settings).toJson());
+        }
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (start == QLatin1String("workspace")) {
+            const QJsonObject snapshot{{"window_geometry", QString::fromLatin1(blob.toBase64())}};
+            home.writeFile(QDir(home.path()).relativeFilePath(window.workspaceSnapshotWritePath()),
+                           QJsonDocument(snapshot).toJson());
+            window.loadWorkspaceSnapshot();
+        }
+        const QRect area = MainWindow::availableAreaOf(window.screen());
+        QVERIFY(area != window.screen()->geometry());
+        QTRY_VERIFY2(area.contains(window.frameGeometry()),
+                     qPrintable(QDebug::toString(window.frameGeometry()) + QDebug::toString(area)));
     }
 
     void leastSizeFits_data() { addThemesAndLanguages(); }
