@@ -4,7 +4,6 @@
 #include "settings/local_settings_file.h"
 #include "settings/shortcut_editor.h"
 #include "shell/main_window.h"
-#include "shell/widget_kit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -18,7 +17,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -313,20 +311,17 @@ void MainWindow::showShortcutsDialog()
         &dialog);
     intro->setWordWrap(true);
     layout->addWidget(intro);
-    auto *fields = new QWidget(&dialog);
-    auto *form = new QFormLayout(fields);
-    form->setContentsMargins(0, 0, 0, 0);
+    auto *form = new QFormLayout();
     shortcutEditors.clear();
     const QList<ShortcutDefinition> definitions = defaultShortcutDefinitions();
     for (const ShortcutDefinition &definition : definitions) {
-        auto *editor = new ShortcutEditor(shortcutSequence(definition.id), fields);
+        auto *editor = new ShortcutEditor(shortcutSequence(definition.id), &dialog);
         editor->setObjectName(definition.id);
         editor->setClearButtonEnabled(true);
         form->addRow(localizedText(definition.labelEn, definition.labelPt), editor);
         shortcutEditors.append({definition.id, editor});
     }
-    // The editors scroll and the buttons stay below them, within a short screen.
-    layout->addWidget(scrollingArea(fields, &dialog), 1);
+    layout->addLayout(form);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, &dialog);
     QPushButton *restore = buttons->addButton(
         localizedText(QStringLiteral("Restore defaults"), QString::fromUtf8("Restaurar padrões")),
@@ -336,8 +331,6 @@ void MainWindow::showShortcutsDialog()
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
 
-    // Tall enough for every editor where the screen allows, bounded to a short one.
-    dialog.resize(dialog.width(), qMax(dialog.height(), dialog.sizeHint().height()));
     fitDialogToScreen(&dialog);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     const QList<QPair<QString, QKeySequenceEdit *>> editors = shortcutEditors;

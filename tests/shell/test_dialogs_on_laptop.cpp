@@ -1,10 +1,8 @@
+#include "tests/shell/dialog_openers.h"
 #include "tests/shell/laptop_screen_checks.h"
 #include "tests/support/loopback_services.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/test_main.h"
-
-#include "shell/number_box.h"
-#include "shell/price_box.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -85,30 +83,8 @@ private Q_SLOTS:
         ShownWindow shown(theme, language);
         MainWindow &window = shown.window;
         QCOMPARE(window.screen()->geometry().size(), QSize(1280, 720));
-        bool ok = false;
         bool seen = false;
-        const QStringList problems = problemsOfNextDialog(
-            [&]() {
-                if (dialog == QLatin1String("keys"))
-                    window.showApiKeysDialog();
-                else if (dialog == QLatin1String("shortcuts"))
-                    window.showShortcutsDialog();
-                else if (dialog == QLatin1String("sources"))
-                    window.showApiHealthDialog();
-                else if (dialog == QLatin1String("sync"))
-                    window.showSyncStatusDialog();
-                else if (dialog == QLatin1String("alert"))
-                    window.showCreateAlertDialog(QStringLiteral("AAPL"));
-                else if (dialog == QLatin1String("login"))
-                    window.showLoginDialog();
-                else if (dialog == QLatin1String("number"))
-                    askNumber(&window, QStringLiteral("Amount"), QStringLiteral("Amount"), 1.0, -10.0, 10.0,
-                              2, &ok);
-                else
-                    askPrice(&window, QStringLiteral("Price"), QStringLiteral("Price"), 1.0, 0.0, 10.0, 4,
-                             &ok);
-            },
-            &seen);
+        const QStringList problems = problemsOfNextDialog([&]() { openDialog(window, dialog); }, &seen);
         QVERIFY(seen);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
     }

@@ -51,6 +51,22 @@ QColor middleOf(QWidget *widget)
     const QImage image = widget->grab().toImage();
     return image.pixelColor(image.width() / 2, image.height() / 2);
 }
+// The settings file of an earlier run that stored only the window's geometry.
+void writeStoredGeometry(const TempHome &home, const QByteArray &blob)
+{
+    const QJsonObject settings{{"window_geometry", QString::fromLatin1(blob.toBase64())}};
+    home.writeFile(QDir(home.path()).relativeFilePath(home.appConfigDir() + "/local.json"),
+                   QJsonDocument(settings).toJson());
+}
+
+// The user loads a workspace snapshot that holds only a window geometry.
+void loadWorkspaceGeometry(const TempHome &home, MainWindow &window, const QByteArray &blob)
+{
+    const QJsonObject snapshot{{"window_geometry", QString::fromLatin1(blob.toBase64())}};
+    home.writeFile(QDir(home.path()).relativeFilePath(window.workspaceSnapshotWritePath()),
+                   QJsonDocument(snapshot).toJson());
+    window.loadWorkspaceSnapshot();
+}
 } // namespace
 
 class TestLaptopScreen : public QObject
@@ -76,9 +92,7 @@ private Q_SLOTS:
         const QByteArray blob = geometryBlobOf(stored);
         TempHome home;
         LoopbackServices services;
-        const QJsonObject settings{{"window_geometry", QString::fromLatin1(blob.toBase64())}};
-        home.writeFile(QDir(home.path()).relativeFilePath(home.appConfigDir() + "/local.json"),
-                       QJsonDocument(settings).toJson());
+        writeStoredGeometry(home, blob);
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -94,10 +108,7 @@ private Q_SLOTS:
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QJsonObject snapshot{{"window_geometry", QString::fromLatin1(blob.toBase64())}};
-        home.writeFile(QDir(home.path()).relativeFilePath(window.workspaceSnapshotWritePath()),
-                       QJsonDocument(snapshot).toJson());
-        window.loadWorkspaceSnapshot();
+        loadWorkspaceGeometry(home, window, blob);
         QTRY_VERIFY2(opensWithin(window), qPrintable(QDebug::toString(window.frameGeometry())));
     }
 
@@ -130,20 +141,13 @@ private Q_SLOTS:
         const QByteArray blob = geometryBlobOf(QRect(0, 30, 1280, 690));
         TempHome home;
         LoopbackServices services;
-        if (start == QLatin1String("stored geometry")) {
-            const QJsonObject settings{{"window_geometry", QString::fromLatin1(blob.toBase64())}};
-            home.writeFile(QDir(home.path()).relativeFilePath(home.appConfigDir() + "/local.json"),
-                           QJsonDocument(settings).toJson());
-        }
+        if (start == QLatin1String("stored geometry"))
+            writeStoredGeometry(home, blob);
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        if (start == QLatin1String("workspace")) {
-            const QJsonObject snapshot{{"window_geometry", QString::fromLatin1(blob.toBase64())}};
-            home.writeFile(QDir(home.path()).relativeFilePath(window.workspaceSnapshotWritePath()),
-                           QJsonDocument(snapshot).toJson());
-            window.loadWorkspaceSnapshot();
-        }
+        if (start == QLatin1String("workspace"))
+            loadWorkspaceGeometry(home, window, blob);
         const QRect area = MainWindow::availableAreaOf(window.screen());
         QVERIFY(area != window.screen()->geometry());
         QTRY_VERIFY2(area.contains(window.frameGeometry()),

@@ -4,6 +4,7 @@
 #include "tests/shell/laptop_screen_checks.h"
 #include "tests/streams/right_pane.h"
 #include "tests/support/default_locale.h"
+#include "tests/support/splitter_drag.h"
 #include "tests/support/test_main.h"
 
 #include <QDir>
@@ -157,16 +158,6 @@ QList<int> maximizedSizes(MainWindow &window)
     return laidOutSizes(window);
 }
 
-void userDrags(QSplitter *splitter, int index, const QPoint &distance)
-{
-    QWidget *handle = splitter->handle(index);
-    const QPoint start = handle->rect().center();
-    QTest::mousePress(handle, Qt::LeftButton, {}, start);
-    for (int step = 1; step <= 4; ++step)
-        QTest::mouseMove(handle, start + distance * step / 4);
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, start + distance);
-}
-
 } // namespace
 
 class TestPaneRows : public QObject
@@ -272,15 +263,18 @@ private Q_SLOTS:
             QVERIFY(!wanted.isEmpty());
         }
         TempHome home;
+        QList<int> kept = {360, 300, 130}; // what the file should hold: the sizes the panes were given
         {
             MainWindow window;
             QList<int> beforeSqueeze = maximizedSizes(window);
             if (choice == QLatin1String("chart")) {
                 window.applyLayoutPreset(choice);
+                kept = {230, 560, 150};
             } else if (choice == QLatin1String("drag")) {
-                userDrags(window.leftSplitter, 1, QPoint(0, 60));
+                dragSplitterHandle(window.leftSplitter, 1, QPoint(0, 60));
                 QTRY_VERIFY(laidOutSizes(window) != beforeSqueeze);
                 wanted = laidOutSizes(window);
+                kept = wanted;
             }
             QVERIFY(closeTo(laidOutSizes(window), wanted));
             window.showNormal();
@@ -288,6 +282,9 @@ private Q_SLOTS:
             QTRY_COMPARE(window.size(), kLeastWindow);
             laidOutSizes(window);
             QVERIFY(window.close());
+            const QJsonObject stored =
+                QJsonDocument::fromJson(TempHome::readFile(window.localSettingsWritePath())).object();
+            QCOMPARE(MainWindow::positiveIntsFromJson(stored.value("left_splitter_sizes").toArray()), kept);
         }
         MainWindow again;
         QVERIFY2(closeTo(maximizedSizes(again), wanted),
