@@ -93,6 +93,7 @@ int MainWindow::showLoginDialog()
 
     loginDialog = &dialog;
     writeStartupLog(QStringLiteral("showLoginDialog: before exec"));
+    fitDialogToScreen(&dialog);
     const int result = dialog.exec();
     writeStartupLog(QStringLiteral("showLoginDialog: after exec %1").arg(result));
     loginDialog = nullptr;

@@ -72,6 +72,7 @@ void MainWindow::showCreateAlertDialog(const QString &symbol)
     form->addRow(buttons);
     holdOkForNumbers(buttons, {target});
 
+    fitDialogToScreen(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
     PriceAlert alert;

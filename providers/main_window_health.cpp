@@ -244,6 +244,7 @@ void MainWindow::showApiHealthDialog()
     waitClock->start();
     letTabLeaveViews(&dialog);
     letTabReachEveryButton(&dialog);
+    fitDialogToScreen(&dialog);
     dialog.exec();
 }
 

@@ -2,12 +2,14 @@
 
 #include "settings/api_keys.h"
 #include "shell/main_window.h"
+#include "shell/widget_kit.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 ApiKeysDialog::ApiKeysDialog(MainWindow *window) : QDialog(window), m_window(window)
@@ -28,9 +30,13 @@ ApiKeysDialog::ApiKeysDialog(MainWindow *window) : QDialog(window), m_window(win
     intro->setWordWrap(true);
     layout->addWidget(intro);
 
-    auto *form = new QFormLayout;
+    // The fields scroll and the buttons stay below them: on a short screen the form is taller than
+    // the dialog may be, and Save and Cancel would otherwise open past the screen's bottom edge.
+    auto *fields = new QWidget(this);
+    auto *form = new QFormLayout(fields);
+    form->setContentsMargins(0, 0, 0, 0);
     for (const ApiKeySpec &keySpec : window->apiKeyCatalog()) {
-        auto *edit = new QLineEdit(this);
+        auto *edit = new QLineEdit(fields);
         edit->setEchoMode(QLineEdit::Password);
         edit->setClearButtonEnabled(true);
         edit->setPlaceholderText(keySpec.description);
@@ -42,12 +48,14 @@ ApiKeysDialog::ApiKeysDialog(MainWindow *window) : QDialog(window), m_window(win
         // if the line edit normalised what it was given.
         m_fields.append({keySpec.configKey, keySpec.displayName, edit->text(), edit});
     }
-    layout->addLayout(form);
+    layout->addWidget(scrollingArea(fields, this), 1);
 
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &ApiKeysDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &ApiKeysDialog::reject);
     layout->addWidget(m_buttons);
+    // Tall enough for every field where the screen allows; the window bounds it to a short screen.
+    resize(width(), qMax(height(), sizeHint().height()));
 }
 
 QLineEdit *ApiKeysDialog::fieldFor(const QString &key) const

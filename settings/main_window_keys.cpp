@@ -87,6 +87,7 @@ QString MainWindow::redactedText(const QString &text) const
 void MainWindow::showApiKeysDialog()
 {
     ApiKeysDialog dialog(this);
+    fitDialogToScreen(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QList<QPair<QString, QString>> values = dialog.enteredValues();

@@ -2,6 +2,7 @@
 #include "settings/json_file.h"
 #include "settings/local_settings_file.h"
 #include "shell/main_window.h"
+#include "shell/splitter_choice.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -46,11 +47,12 @@ void MainWindow::insertWorkspaceKeys(QJsonObject &object)
         object.insert(QStringLiteral("screener_scope"), currentScreenerScope());
     if (screenerMinChangeSpin)
         object.insert(QStringLiteral("screener_min_change"), screenerMinChangeSpin->value());
-    if (leftSplitter)
-        object.insert(QStringLiteral("left_splitter_sizes"), intsToJsonArray(leftSplitter->sizes()));
-    if (workspaceSplitter)
+    if (leftSplitterChoice)
+        object.insert(QStringLiteral("left_splitter_sizes"),
+                      intsToJsonArray(leftSplitterChoice->sizesToKeep()));
+    if (workspaceSplitterChoice)
         object.insert(QStringLiteral("workspace_splitter_sizes"),
-                      intsToJsonArray(workspaceSplitter->sizes()));
+                      intsToJsonArray(workspaceSplitterChoice->sizesToKeep()));
 }
 
 void MainWindow::saveLocalSettings()
@@ -311,10 +313,10 @@ QString MainWindow::shortcutText(const QString &id) const
 
 void MainWindow::restoreSplitterSizes()
 {
-    if (leftSplitter && settings.leftSplitterSizes.size() == leftSplitter->count())
-        leftSplitter->setSizes(settings.leftSplitterSizes);
-    if (workspaceSplitter && settings.workspaceSplitterSizes.size() == workspaceSplitter->count())
-        workspaceSplitter->setSizes(settings.workspaceSplitterSizes);
+    if (leftSplitterChoice)
+        leftSplitterChoice->choose(settings.leftSplitterSizes);
+    if (workspaceSplitterChoice)
+        workspaceSplitterChoice->choose(settings.workspaceSplitterSizes);
 }
 
 void MainWindow::syncChartCombos()

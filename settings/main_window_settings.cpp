@@ -334,6 +334,7 @@ void MainWindow::showShortcutsDialog()
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
 
+    fitDialogToScreen(&dialog);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     const QList<QPair<QString, QKeySequenceEdit *>> editors = shortcutEditors;
     if (accepted) {

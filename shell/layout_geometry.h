@@ -48,22 +48,18 @@ MonitorPlacement nextMonitorPlacement(const MonitorList &list, const QSize &wind
 QRect windowGeometryWithinArea(const QRect &geometry, const QMargins &frame, const QRect &available,
                                const QSize &least);
 
-// How the panels sit on a window too short for their full arrangement, as on a laptop screen under its
-// title bar and task bar. Each saving is taken only where the window has the width it needs, so the
-// compact arrangement never makes the window wider than the user made it.
-struct ShortWindowArrangement
+// How the panels sit in the window. The top bar stands in one row and the window's margins and the
+// order book's rows are close together at every size: an arrangement chosen by the window's height
+// would hand the panes less room just where the window grew past the switch. Only the chart's tools
+// follow the width, in one row where it holds them beside the order book.
+struct WindowArrangement
 {
-    bool topBarInOneRow = false;     // brand, symbol box, ticker and buttons side by side
     bool chartToolsInOneRow = false; // the chart's title, combos and tools side by side
-    bool tightSpacing = false;       // the window's margins and the order book's rows closer together
-    bool operator==(const ShortWindowArrangement &other) const
+    bool operator==(const WindowArrangement &other) const
     {
-        return topBarInOneRow == other.topBarInOneRow && chartToolsInOneRow == other.chartToolsInOneRow &&
-               tightSpacing == other.tightSpacing;
+        return chartToolsInOneRow == other.chartToolsInOneRow;
     }
 };
-// Windows this high or higher keep the full arrangement.
-constexpr int kFullArrangementHeight = 720;
 // The least window width at which the chart's tools fit in one row beside the order book.
 constexpr int kChartToolsOneRowWidth = 1100;
-ShortWindowArrangement shortWindowArrangement(const QSize &windowSize);
+WindowArrangement windowArrangement(int windowWidth);

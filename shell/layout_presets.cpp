@@ -1,8 +1,10 @@
 #include "shell/layout_geometry.h"
 #include "shell/main_window.h"
+#include "shell/splitter_choice.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -65,15 +67,18 @@ QRect windowGeometryWithinArea(const QRect &geometry, const QMargins &frame, con
     return QRect(QPoint(x + frame.left(), y + frame.top()), inner);
 }
 
-ShortWindowArrangement shortWindowArrangement(const QSize &windowSize)
+WindowArrangement windowArrangement(int windowWidth)
 {
-    ShortWindowArrangement arrangement;
-    if (windowSize.height() >= kFullArrangementHeight)
-        return arrangement;
-    arrangement.topBarInOneRow = true;
-    arrangement.tightSpacing = true;
-    arrangement.chartToolsInOneRow = windowSize.width() >= kChartToolsOneRowWidth;
+    WindowArrangement arrangement;
+    arrangement.chartToolsInOneRow = windowWidth >= kChartToolsOneRowWidth;
     return arrangement;
+}
+
+std::function<QRect(const QScreen *)> MainWindow::screenAreaProvider;
+
+QRect MainWindow::availableAreaOf(const QScreen *screen)
+{
+    return screenAreaProvider ? screenAreaProvider(screen) : screen->availableGeometry();
 }
 
 MonitorList MainWindow::currentMonitors() const
@@ -83,7 +88,7 @@ MonitorList MainWindow::currentMonitors() const
     MonitorList list;
     const QList<QScreen *> screens = QGuiApplication::screens();
     for (QScreen *screen : screens)
-        list.monitors.append({screen->name(), screen->availableGeometry()});
+        list.monitors.append({screen->name(), availableAreaOf(screen)});
     list.current = static_cast<int>(screens.indexOf(screen()));
     return list;
 }
@@ -91,10 +96,10 @@ MonitorList MainWindow::currentMonitors() const
 void MainWindow::applyLayoutPreset(const QString &presetKey)
 {
     const LayoutPresetSizes sizes = layoutPresetSizes(presetKey);
-    if (workspaceSplitter)
-        workspaceSplitter->setSizes(sizes.workspace);
-    if (leftSplitter)
-        leftSplitter->setSizes(sizes.left);
+    if (workspaceSplitterChoice)
+        workspaceSplitterChoice->choose(sizes.workspace);
+    if (leftSplitterChoice)
+        leftSplitterChoice->choose(sizes.left);
     saveLocalSettings();
     appendEventLog(localizedText(QStringLiteral("Layout preset applied: %1"),
                                  QStringLiteral("Preset de layout aplicado: %1"))
@@ -150,37 +155,14 @@ void placeInGrid(QGridLayout *grid, const QList<GridCell> &cells, int stretchCol
 
 void MainWindow::arrangeForWindowSize()
 {
-    const ShortWindowArrangement wanted = shortWindowArrangement(size());
-    if (shortArrangement == wanted)
+    const WindowArrangement wanted = windowArrangement(width());
+    if (arrangement == wanted)
         return;
-    shortArrangement = wanted;
+    const bool first = !arrangement.has_value();
+    arrangement = wanted;
 
-    if (symbolInput) {
-        QWidget *topBar = symbolInput->parentWidget();
-        auto *grid = qobject_cast<QGridLayout *>(topBar->layout());
-        auto *brand = topBar->findChild<QWidget *>(QStringLiteral("terminalBrand"));
-        if (grid && brand) {
-            if (auto *brandLayout = qobject_cast<QBoxLayout *>(brand->layout()))
-                brandLayout->setDirection(wanted.topBarInOneRow ? QBoxLayout::LeftToRight
-                                                                : QBoxLayout::TopToBottom);
-            if (wanted.topBarInOneRow)
-                placeInGrid(grid,
-                            {{brand, 0, 0, 1, 1},
-                             {symbolInput, 0, 1, 1, 1},
-                             {fxTickerLabel, 0, 2, 1, 1},
-                             {addSymbolButton, 0, 3, 1, 1},
-                             {refreshQuotesButton, 0, 4, 1, 1}},
-                            1);
-            else
-                placeInGrid(grid,
-                            {{brand, 0, 0, 2, 1},
-                             {symbolInput, 0, 1, 1, 3},
-                             {fxTickerLabel, 1, 1, 1, 1},
-                             {addSymbolButton, 1, 2, 1, 1},
-                             {refreshQuotesButton, 1, 3, 1, 1}},
-                            1);
-        }
-    }
+    if (first)
+        arrangeTopBarAndSpacing();
 
     if (chartTitleLabel) {
         if (auto *grid = qobject_cast<QGridLayout *>(chartTitleLabel->parentWidget()->layout())) {
@@ -208,16 +190,35 @@ void MainWindow::arrangeForWindowSize()
                             3);
         }
     }
+}
 
+void MainWindow::arrangeTopBarAndSpacing()
+{
+    if (symbolInput) {
+        QWidget *topBar = symbolInput->parentWidget();
+        auto *grid = qobject_cast<QGridLayout *>(topBar->layout());
+        auto *brand = topBar->findChild<QWidget *>(QStringLiteral("terminalBrand"));
+        if (grid && brand) {
+            if (auto *brandLayout = qobject_cast<QBoxLayout *>(brand->layout()))
+                brandLayout->setDirection(QBoxLayout::LeftToRight);
+            placeInGrid(grid,
+                        {{brand, 0, 0, 1, 1},
+                         {symbolInput, 0, 1, 1, 1},
+                         {fxTickerLabel, 0, 2, 1, 1},
+                         {addSymbolButton, 0, 3, 1, 1},
+                         {refreshQuotesButton, 0, 4, 1, 1}},
+                        1);
+        }
+    }
     if (askTable && askTable->parentWidget()) {
         if (auto *bookLayout = qobject_cast<QBoxLayout *>(askTable->parentWidget()->layout()))
-            bookLayout->setSpacing(wanted.tightSpacing ? 3 : 6);
+            bookLayout->setSpacing(3);
     }
     if (QWidget *root = centralWidget()) {
         if (QLayout *rootLayout = root->layout()) {
-            const int vertical = wanted.tightSpacing ? 6 : 10;
-            rootLayout->setContentsMargins(12, vertical, 12, vertical);
-            rootLayout->setSpacing(vertical);
+            // The menu bar above and the status bar below already part the window's edges from it.
+            rootLayout->setContentsMargins(12, 2, 12, 2);
+            rootLayout->setSpacing(4);
         }
     }
 }
@@ -233,19 +234,46 @@ void MainWindow::keepWindowOnScreen()
         target = screen();
     if (!target)
         return;
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
+    const QSize least = minimumSizeHint().expandedTo(minimumSize());
+    const QRect fitted =
+        windowGeometryWithinArea(geometry(), frameAround(this), availableAreaOf(target), least);
+    if (fitted != geometry())
+        setGeometry(fitted);
+}
+
+QMargins MainWindow::frameAround(const QWidget *window)
+{
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
     QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                    outer.bottom() - inner.bottom());
     // Before the first show the platform has told nothing of the title bar and borders: reserve what
     // the style would draw for them, or the window's edges would open under the task bar.
-    if (!testAttribute(Qt::WA_WState_Created) && frame.isNull()) {
-        const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
-        const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    if (!window->testAttribute(Qt::WA_WState_Created) && frame.isNull()) {
+        const int border = window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+        const int titleBar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
         frame = QMargins(border, titleBar + border, border, border);
     }
-    const QSize least = minimumSizeHint().expandedTo(minimumSize());
-    const QRect fitted = windowGeometryWithinArea(inner, frame, target->availableGeometry(), least);
-    if (fitted != inner)
-        setGeometry(fitted);
+    return frame;
+}
+
+void MainWindow::fitDialogToScreen(QDialog *dialog) const
+{
+    const QScreen *target = screen();
+    if (!target)
+        return;
+    // The size a dialog asks for at construction, bounded to the screen it opens on, title bar included;
+    // the toolkit centres it there when it shows.
+    const QRect area = availableAreaOf(target);
+    dialog->ensurePolished();
+    if (QLayout *layout = dialog->layout())
+        layout->activate();
+    const QSize least = dialog->minimumSizeHint().expandedTo(dialog->minimumSize());
+    // A dialog nobody sized takes its size hint when it shows.
+    const bool sized = dialog->testAttribute(Qt::WA_Resized);
+    const QSize wanted = sized ? dialog->size() : dialog->sizeHint();
+    const QRect fitted =
+        windowGeometryWithinArea(QRect(area.topLeft(), wanted), frameAround(dialog), area, least);
+    if (sized || fitted.size() != wanted)
+        dialog->resize(fitted.size());
 }

@@ -51,6 +51,8 @@ class QActionGroup;
 class QColor;
 class QComboBox;
 class QDialog;
+class SplitterChoice;
+class QScreen;
 class QEventLoop;
 class QDoubleSpinBox;
 class QGridLayout;
@@ -101,8 +103,9 @@ public:
     MonitorList currentMonitors() const;
     // A first start, or a stored geometry, larger than the screen or off its edge opens on it.
     void keepWindowOnScreen();
-    // The top bar, the chart toolbar and the book take their compact arrangement on a short window.
+    // The top bar, the chart toolbar and the book take their compact arrangement (see windowArrangement).
     void arrangeForWindowSize();
+    void arrangeTopBarAndSpacing();
     void updateThemedWidgets();
     // Texts grow with the language and the theme's fonts and padding: after either changes, each box and
     // button is widened to its text (the page tables' columns follow their labels by themselves).
@@ -1022,7 +1025,18 @@ public:
 
     // The monitors the window can move across; empty means the toolkit's screens. Tests set it.
     std::function<MonitorList()> monitorListProvider;
-    std::optional<ShortWindowArrangement> shortArrangement; // none until first arranged
+    // The part of a screen windows may cover, without task bars and panels: the platform's own report
+    // unless set. Tests stand in for platforms that report the whole screen.
+    static std::function<QRect(const QScreen *)> screenAreaProvider;
+    static QRect availableAreaOf(const QScreen *screen);
+    // What the platform's title bar and borders add around a top-level window (a guess before it shows).
+    static QMargins frameAround(const QWidget *window);
+    // A dialog's size bounded to the free area of the window's screen, before it shows.
+    void fitDialogToScreen(QDialog *dialog) const;
+    std::optional<WindowArrangement> arrangement; // none until first arranged
+    // The pane sizes the user chose for each splitter, apart from what a small window forces on them.
+    SplitterChoice *leftSplitterChoice = nullptr;
+    SplitterChoice *workspaceSplitterChoice = nullptr;
 
     // Timers
     QTimer quotePollTimer;

@@ -1,5 +1,6 @@
 #include "app/startup_log.h"
 #include "shell/main_window.h"
+#include "shell/splitter_choice.h"
 #include "shell/widget_kit.h"
 
 #include <QGridLayout>
@@ -80,9 +81,8 @@ void MainWindow::buildCentralArea(QWidget *root, QWidget *topBar, QWidget *chart
 
     bottomTabs = new QTabWidget(root);
     bottomTabs->setObjectName(QStringLiteral("bottomTabs"));
-    // The pane's own least height wins over what its pages would ask for: on a laptop screen the
-    // room goes to the watchlist and the chart, and the splitter handle gives it back.
-    bottomTabs->setMinimumHeight(76);
+    // No fixed least height: the alert history's least height (the whole rows it keeps in view, set
+    // with the theme) decides it, so a small window cannot squeeze the pane down to its tab bar.
     bottomTabs->addTab(consolePage, QStringLiteral("Terminal"));
     bottomTabs->addTab(historyPage, localizedText(QStringLiteral("History"), QString::fromUtf8("Histórico")));
 
@@ -94,7 +94,8 @@ void MainWindow::buildCentralArea(QWidget *root, QWidget *topBar, QWidget *chart
     leftSplitter->setStretchFactor(1, 3);
     leftSplitter->setStretchFactor(2, 1);
     leftSplitter->setChildrenCollapsible(false);
-    leftSplitter->setSizes({360, 300, 130});
+    leftSplitterChoice = new SplitterChoice(leftSplitter);
+    leftSplitterChoice->choose({360, 300, 130});
 
     workspaceSplitter = new QSplitter(Qt::Horizontal, root);
     workspaceSplitter->addWidget(leftSplitter);
@@ -102,6 +103,7 @@ void MainWindow::buildCentralArea(QWidget *root, QWidget *topBar, QWidget *chart
     workspaceSplitter->setStretchFactor(0, 4);
     workspaceSplitter->setStretchFactor(1, 1);
     workspaceSplitter->setChildrenCollapsible(false);
+    workspaceSplitterChoice = new SplitterChoice(workspaceSplitter);
 
     auto *terminalPage = new QWidget(root);
     auto *terminalLayout = new QVBoxLayout(terminalPage);

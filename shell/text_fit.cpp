@@ -3,10 +3,14 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QTableWidget>
 
 namespace {
 // The chart tools' own floor; their texts may ask for more.
 constexpr int kChartToolMinimumWidth = 58;
+// The alert history keeps this many whole rows in view however small the window: fewer reads as an
+// empty pane, and the bottom tabs take their least height from it.
+constexpr int kAlertHistoryRowsInView = 2;
 } // namespace
 
 void MainWindow::fitControlsToTexts()
@@ -21,4 +25,7 @@ void MainWindow::fitControlsToTexts()
     for (QPushButton *tool :
          {chartSelectButton, chartResetButton, chartHLineButton, chartVLineButton, chartTrendButton})
         holdWidthForText(tool, kChartToolMinimumWidth);
+
+    if (alertHistoryTable)
+        alertHistoryTable->setMinimumHeight(tableHeightForRows(alertHistoryTable, kAlertHistoryRowsInView));
 }

@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -103,4 +105,37 @@ void showPageHolding(QTabWidget *tabs, const QWidget *inner)
             return;
         }
     }
+
+namespace {
+// Asks for the whole height of what it holds, where the toolkit's scroll area asks for a few lines:
+// a dialog on a screen with room shows its whole form, and only a short screen makes it scroll.
+class WholeFormArea : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        if (!widget())
+            return QScrollArea::sizeHint();
+        const QMargins margins = contentsMargins();
+        return widget()->sizeHint() +
+               QSize(margins.left() + margins.right() + verticalScrollBar()->sizeHint().width(),
+                     margins.top() + margins.bottom());
+    }
+};
+} // namespace
+
+QScrollArea *scrollingArea(QWidget *contents, QWidget *parent)
+{
+    auto *area = new WholeFormArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    // The fields are reached through the area, not the area itself.
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setWidget(contents);
+    // Only the height gives way: the area stays as wide as its fields beside a vertical scroll bar.
+    contents->ensurePolished();
+    area->setMinimumWidth(contents->minimumSizeHint().width() +
+                          area->verticalScrollBar()->sizeHint().width());
+    return area;
 }

@@ -64,3 +64,10 @@ class QTabWidget;
 // Brings forward the page of `tabs` that holds `inner`, so a command that fills a panel on another page
 // shows what it did. Nothing changes when no page holds it.
 void showPageHolding(QTabWidget *tabs, const QWidget *inner);
+
+class QScrollArea;
+
+// A frameless area that scrolls `contents` vertically when the dialog holding it is shorter than they
+// are: a long form stays reachable in a dialog that fits a small screen, with its buttons kept outside.
+// Focus moving to a field out of view scrolls it in.
+QScrollArea *scrollingArea(QWidget *contents, QWidget *parent);

@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 #include "tests/support/loopback_services.h"
 #include "tests/support/recorded_replies.h"
+#include "tests/support/splitter_drag.h"
 #include "tests/support/startup_log_lines.h"
 #include "tests/support/test_main.h"
 #include "watchlist/quote_columns.h"
@@ -207,17 +208,6 @@ void dragRow(MainWindow &window, int from, int to)
     QTest::mousePress(table->viewport(), Qt::LeftButton, {}, start);
     QTest::mouseMove(table->viewport(), end);
     QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, end);
-}
-
-// The user drags a splitter's handle by the given distance, in a few steps.
-void dragSplitterHandle(QSplitter *splitter, int index, const QPoint &distance)
-{
-    QWidget *handle = splitter->handle(index);
-    const QPoint start = handle->rect().center();
-    QTest::mousePress(handle, Qt::LeftButton, {}, start);
-    for (int step = 1; step <= 4; ++step)
-        QTest::mouseMove(handle, start + distance * step / 4);
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, start + distance);
 }
 
 // A loopback server standing in for every service, answering with the recorded replies.

@@ -111,7 +111,10 @@ private Q_SLOTS:
             setEveryValue(window);
             window.saveLocalSettings();
             saved = readJson(settingsPath(home));
-            leftSizes = window.leftSplitter->sizes(); // as laid out, not as asked for
+            // A window 760 px high holds the bottom pane at its least height: what it forces is not
+            // kept, the sizes the panes were given (here the starting ones) are.
+            QVERIFY(window.leftSplitter->sizes().at(2) <= window.bottomTabs->minimumSizeHint().height());
+            leftSizes = {360, 300, 130};
         }
         QCOMPARE(saved.keys(), (QStringList{"alert_history",
                                             "alerts",
@@ -472,7 +475,8 @@ private Q_SLOTS:
             QFile::remove(settingsPath(home));
             Q_EMIT window.leftSplitter->splitterMoved(100 + round, 1);
             QVERIFY(window.settingsSaveTimer.isActive());
-            QTRY_VERIFY(!window.settingsSaveTimer.isActive() || window.settingsSaveTimer.remainingTime() < 300);
+            QTRY_VERIFY(!window.settingsSaveTimer.isActive() ||
+                        window.settingsSaveTimer.remainingTime() < 300);
             if (!window.settingsSaveTimer.isActive() || QFile::exists(settingsPath(home))) {
                 QTRY_VERIFY(QFile::exists(settingsPath(home)));
                 continue;

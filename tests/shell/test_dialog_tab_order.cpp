@@ -1,3 +1,4 @@
+#include "tests/shell/dialog_openers.h"
 #include "tests/support/loopback_services.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/tab_walk.h"
@@ -5,8 +6,6 @@
 #include "tests/support/test_main.h"
 
 #include "shell/main_window.h"
-#include "shell/number_box.h"
-#include "shell/price_box.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -111,24 +110,7 @@ private Q_SLOTS:
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        bool ok = false;
-        const DialogWalk walk = walkNextDialog([&]() {
-            if (dialog == QLatin1String("keys"))
-                window.showApiKeysDialog();
-            else if (dialog == QLatin1String("shortcuts"))
-                window.showShortcutsDialog();
-            else if (dialog == QLatin1String("sources"))
-                window.showApiHealthDialog();
-            else if (dialog == QLatin1String("alert"))
-                window.showCreateAlertDialog(QStringLiteral("AAPL"));
-            else if (dialog == QLatin1String("login"))
-                window.showLoginDialog();
-            else if (dialog == QLatin1String("number"))
-                askNumber(&window, QStringLiteral("Amount"), QStringLiteral("Amount"), 1.0, -10.0, 10.0, 2,
-                          &ok);
-            else
-                askPrice(&window, QStringLiteral("Price"), QStringLiteral("Price"), 1.0, 0.0, 10.0, 4, &ok);
-        });
+        const DialogWalk walk = walkNextDialog([&]() { openDialog(window, dialog); });
         QVERIFY(walk.shown);
         QVERIFY2(walk.problems.isEmpty(), qPrintable(walk.problems.join(QStringLiteral("; ")) +
                                                      QStringLiteral("\nchain: ") + walk.chain.join(", ")));

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
+#include <QScreen>
 
 #include <QSplitter>
 #include <QSplitterHandle>
@@ -49,6 +51,22 @@ QColor middleOf(QWidget *widget)
     const QImage image = widget->grab().toImage();
     return image.pixelColor(image.width() / 2, image.height() / 2);
 }
+// The settings file of an earlier run that stored only the window's geometry.
+void writeStoredGeometry(const TempHome &home, const QByteArray &blob)
+{
+    const QJsonObject settings{{"window_geometry", QString::fromLatin1(blob.toBase64())}};
+    home.writeFile(QDir(home.path()).relativeFilePath(home.appConfigDir() + "/local.json"),
+                   QJsonDocument(settings).toJson());
+}
+
+// The user loads a workspace snapshot that holds only a window geometry.
+void loadWorkspaceGeometry(const TempHome &home, MainWindow &window, const QByteArray &blob)
+{
+    const QJsonObject snapshot{{"window_geometry", QString::fromLatin1(blob.toBase64())}};
+    home.writeFile(QDir(home.path()).relativeFilePath(window.workspaceSnapshotWritePath()),
+                   QJsonDocument(snapshot).toJson());
+    window.loadWorkspaceSnapshot();
+}
 } // namespace
 
 class TestLaptopScreen : public QObject
@@ -74,9 +92,7 @@ private Q_SLOTS:
         const QByteArray blob = geometryBlobOf(stored);
         TempHome home;
         LoopbackServices services;
-        const QJsonObject settings{{"window_geometry", QString::fromLatin1(blob.toBase64())}};
-        home.writeFile(QDir(home.path()).relativeFilePath(home.appConfigDir() + "/local.json"),
-                       QJsonDocument(settings).toJson());
+        writeStoredGeometry(home, blob);
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -92,11 +108,50 @@ private Q_SLOTS:
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QJsonObject snapshot{{"window_geometry", QString::fromLatin1(blob.toBase64())}};
-        home.writeFile(QDir(home.path()).relativeFilePath(window.workspaceSnapshotWritePath()),
-                       QJsonDocument(snapshot).toJson());
-        window.loadWorkspaceSnapshot();
+        loadWorkspaceGeometry(home, window, blob);
         QTRY_VERIFY2(opensWithin(window), qPrintable(QDebug::toString(window.frameGeometry())));
+    }
+
+    void opensBesideTheTaskBar_data()
+    {
+        QTest::addColumn<QMargins>("panel"); // what task bars and panels take off each edge of the screen
+        QTest::addColumn<QString>("start");
+        const QList<QPair<const char *, QMargins>> panels = {
+            {"task bar at the bottom", QMargins(0, 0, 0, 40)},
+            {"panel on the top", QMargins(0, 32, 0, 0)},
+            {"panel on the left", QMargins(56, 0, 0, 0)},
+            {"panels on top and left", QMargins(48, 28, 0, 0)}};
+        for (const auto &[name, panel] : panels)
+            for (const char *start : {"first start", "stored geometry", "workspace"})
+                QTest::addRow("%s, %s", name, start) << panel << start;
+    }
+
+    // The window opens on the part of the screen the task bar and the panels leave, title bar included,
+    // whether it opens for the first time, from a stored geometry or from a loaded workspace.
+    void opensBesideTheTaskBar()
+    {
+        QFETCH(QMargins, panel);
+        QFETCH(QString, start);
+        MainWindow::screenAreaProvider = [panel](const QScreen *screen) {
+            return screen->geometry().marginsRemoved(panel);
+        };
+        const auto restore = qScopeGuard([]() { MainWindow::screenAreaProvider = nullptr; });
+        // A window that filled the whole screen, title bar on its top edge, as a platform without panels
+        // would have stored it.
+        const QByteArray blob = geometryBlobOf(QRect(0, 30, 1280, 690));
+        TempHome home;
+        LoopbackServices services;
+        if (start == QLatin1String("stored geometry"))
+            writeStoredGeometry(home, blob);
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (start == QLatin1String("workspace"))
+            loadWorkspaceGeometry(home, window, blob);
+        const QRect area = MainWindow::availableAreaOf(window.screen());
+        QVERIFY(area != window.screen()->geometry());
+        QTRY_VERIFY2(area.contains(window.frameGeometry()),
+                     qPrintable(QDebug::toString(window.frameGeometry()) + QDebug::toString(area)));
     }
 
     void leastSizeFits_data() { addThemesAndLanguages(); }

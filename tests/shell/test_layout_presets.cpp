@@ -91,8 +91,8 @@ private Q_SLOTS:
         QTest::newRow("stored, chart nearly closed") << "" << QList<int>{500, 10, 300};
     }
 
-    // In the default window every preset, and any stored sizes, leave the bottom tabs their least
-    // height and a chart whose plot reads; the chart preset still gives the chart the most room.
+    // In the default window every preset, and any stored sizes, still leave two rows of the alert
+    // history and a chart whose plot reads; the chart preset still gives the chart the most room.
     void presetsAtTheDefaultSize()
     {
         QFETCH(QString, key);
@@ -109,7 +109,8 @@ private Q_SLOTS:
         } else {
             window.applyLayoutPreset(key);
         }
-        QTRY_VERIFY2(window.bottomTabs->height() >= 76,
+        const int twoRows = 2 * window.alertHistoryTable->verticalHeader()->defaultSectionSize();
+        QTRY_VERIFY2(window.alertHistoryTable->viewport()->height() >= twoRows,
                      qPrintable(QDebug::toString(window.leftSplitter->sizes())));
         QVERIFY(chartPlotRect(window.priceChart->size()).height() >= kMinimumPlotHeight);
         QVERIFY(window.quoteTable->viewport()->height() > 0);
@@ -216,29 +217,23 @@ private Q_SLOTS:
         QCOMPARE(windowGeometryWithinArea(geometry, frame, area, least), fitted);
     }
 
-    void shortWindows_data()
+    void arrangementByWidth_data()
     {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<bool>("topBarInOneRow");
+        QTest::addColumn<int>("width");
         QTest::addColumn<bool>("chartToolsInOneRow");
-        QTest::addColumn<bool>("tightSpacing");
-        QTest::newRow("default window") << QSize(1320, 820) << false << false << false;
-        QTest::newRow("exactly the full height") << QSize(1280, 720) << false << false << false;
-        QTest::newRow("laptop") << QSize(1280, 650) << true << true << true;
-        QTest::newRow("short and narrow") << QSize(1000, 650) << true << false << true;
-        QTest::newRow("short, tools' width") << QSize(1100, 719) << true << true << true;
+        QTest::newRow("default window") << 1320 << true;
+        QTest::newRow("laptop") << 1280 << true;
+        QTest::newRow("narrow") << 1000 << false;
+        QTest::newRow("the tools' width") << 1100 << true;
+        QTest::newRow("a pixel short of it") << 1099 << false;
     }
 
-    void shortWindows()
+    // Only the width chooses: a window that grows taller keeps its arrangement.
+    void arrangementByWidth()
     {
-        QFETCH(QSize, size);
-        QFETCH(bool, topBarInOneRow);
+        QFETCH(int, width);
         QFETCH(bool, chartToolsInOneRow);
-        QFETCH(bool, tightSpacing);
-        const ShortWindowArrangement arrangement = shortWindowArrangement(size);
-        QCOMPARE(arrangement.topBarInOneRow, topBarInOneRow);
-        QCOMPARE(arrangement.chartToolsInOneRow, chartToolsInOneRow);
-        QCOMPARE(arrangement.tightSpacing, tightSpacing);
+        QCOMPARE(windowArrangement(width).chartToolsInOneRow, chartToolsInOneRow);
     }
 
     void movingAcrossTwoMonitorsAndBack()

@@ -1,5 +1,6 @@
 #include "chart/price_chart.h"
 #include "movers/movers_mosaic.h"
+#include "shell/layout_geometry.h"
 #include "shell/main_window.h"
 #include "tests/support/shown_text.h"
 #include "tests/support/test_main.h"
@@ -161,14 +162,17 @@ private Q_SLOTS:
         QCOMPARE(window.fxTickerLabel->alignment(), Qt::AlignCenter);
         QCOMPARE(window.fxTickerLabel->parentWidget(), topBar);
 
-        QCOMPARE(gridCell(brand), (QList<int>{0, 0, 2, 1}));
-        QCOMPARE(gridCell(window.symbolInput), (QList<int>{0, 1, 1, 3}));
-        QCOMPARE(gridCell(window.fxTickerLabel), (QList<int>{1, 1, 1, 1}));
-        QCOMPARE(gridCell(window.addSymbolButton), (QList<int>{1, 2, 1, 1}));
-        QCOMPARE(gridCell(window.refreshQuotesButton), (QList<int>{1, 3, 1, 1}));
+        // One row at every window size, so that the panes below never lose room as the window grows.
+        QCOMPARE(gridCell(brand), (QList<int>{0, 0, 1, 1}));
+        QCOMPARE(gridCell(window.symbolInput), (QList<int>{0, 1, 1, 1}));
+        QCOMPARE(gridCell(window.fxTickerLabel), (QList<int>{0, 2, 1, 1}));
+        QCOMPARE(gridCell(window.addSymbolButton), (QList<int>{0, 3, 1, 1}));
+        QCOMPARE(gridCell(window.refreshQuotesButton), (QList<int>{0, 4, 1, 1}));
         auto *grid = static_cast<QGridLayout *>(topBar->layout());
         QCOMPARE(grid->columnStretch(1), 1);
-        QCOMPARE(grid->columnStretch(0) + grid->columnStretch(2) + grid->columnStretch(3), 0);
+        QCOMPARE(grid->columnStretch(0) + grid->columnStretch(2) + grid->columnStretch(3) +
+                     grid->columnStretch(4),
+                 0);
     }
 
     void quoteTable()
@@ -195,6 +199,9 @@ private Q_SLOTS:
     {
         TempHome home;
         MainWindow window;
+        // The tools' two rows, as a window too narrow to hold them beside the title has them.
+        window.resize(kChartToolsOneRowWidth - 1, 820);
+        window.arrangeForWindowSize();
         QCOMPARE(comboItems(window.chartModeCombo), (QStringList{"Line=line", "Candle=candle"}));
         QCOMPARE(comboItems(window.chartTimeframeCombo),
                  (QStringList{"1m", "5m", "15m", "30m", "1h", "4h", "1d", "1mo"}));
@@ -278,7 +285,7 @@ private Q_SLOTS:
         QVERIFY(window.bookTitleLabel->wordWrap());
         QWidget *panel = window.askCaptionLabel->parentWidget();
         QCOMPARE(panel->minimumWidth(), 240);
-        QCOMPARE(panel->layout()->spacing(), 6);
+        QCOMPARE(panel->layout()->spacing(), 3);
 
         QCOMPARE(window.bookMetricCards.size(), 4);
         const QStringList captions = {"BID", "ASK", "SPR", "IMB"};
@@ -493,7 +500,7 @@ private Q_SLOTS:
         QCOMPARE(rootContents.size(), 2);
         QCOMPARE(rootContents.at(0).first, window.symbolInput->parentWidget());
         QCOMPARE(rootContents.at(1), (QPair<QWidget *, int>(window.mainTabs, 1)));
-        QCOMPARE(window.centralWidget()->layout()->contentsMargins(), QMargins(12, 10, 12, 10));
+        QCOMPARE(window.centralWidget()->layout()->contentsMargins(), QMargins(12, 2, 12, 2));
 
         QCOMPARE(window.mainTabs->objectName(), QStringLiteral("mainTabs"));
         QCOMPARE(tabTitles(window.mainTabs),
@@ -548,7 +555,10 @@ private Q_SLOTS:
         QVERIFY(window.rightTabs->widget(1)->isAncestorOf(window.tapeTable));
 
         QCOMPARE(window.bottomTabs->objectName(), QStringLiteral("bottomTabs"));
-        QCOMPARE(window.bottomTabs->minimumHeight(), 76);
+        // Its least height comes from the alert history's rows, not from a fixed figure.
+        QCOMPARE(window.bottomTabs->minimumHeight(), 0);
+        QVERIFY(window.alertHistoryTable->minimumHeight() >=
+                2 * window.alertHistoryTable->verticalHeader()->defaultSectionSize());
         QCOMPARE(tabTitles(window.bottomTabs), (QStringList{"Terminal", "History"}));
         QVERIFY(window.bottomTabs->widget(0)->isAncestorOf(window.eventConsole));
         QVERIFY(window.bottomTabs->widget(1)->isAncestorOf(window.alertHistoryTable));

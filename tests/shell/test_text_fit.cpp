@@ -213,25 +213,28 @@ private Q_SLOTS:
         }
     }
 
-    void defaultWindowShowsTheBottomPaneAndAChart_data() { addThemeAndLanguageRows(); }
+    void defaultWindowShowsHistoryRowsAndAChart_data() { addThemeAndLanguageRows(); }
 
-    // The bottom pane keeps at least its least height, and the chart keeps a plot that reads, in the
-    // room the default window leaves the three panes.
-    void defaultWindowShowsTheBottomPaneAndAChart()
+    // The bottom pane holds two whole rows of the alert history, and the chart keeps a plot that reads,
+    // in the room the default window leaves the three panes.
+    void defaultWindowShowsHistoryRowsAndAChart()
     {
         const std::unique_ptr<ShownWindow> shown = rowWindow();
         MainWindow &window = shown->window;
         QCOMPARE(window.size(), QSize(1320, 820));
         window.bottomTabs->setCurrentIndex(1);
-        QTRY_VERIFY2(window.bottomTabs->height() >= 76,
-                     qPrintable(QDebug::toString(window.leftSplitter->sizes())));
+        const int twoRows = 2 * window.alertHistoryTable->verticalHeader()->defaultSectionSize();
+        QTRY_VERIFY2(
+            window.alertHistoryTable->viewport()->height() >= twoRows,
+            qPrintable(
+                QStringLiteral("%1 < %2").arg(window.alertHistoryTable->viewport()->height()).arg(twoRows)));
         QVERIFY(chartPlotRect(window.priceChart->size()).height() >= kMinimumPlotHeight);
 
-        // The starting sizes 360, 300, 130 still lead: the chart holds its least height, and the quote
-        // table and the bottom pane share the rest in their starting proportion.
+        // The starting sizes 360, 300, 130 still lead: the bottom pane gets at least its share of the
+        // splitter and stays smaller than the quote table.
         const QList<int> sizes = window.leftSplitter->sizes();
-        QVERIFY2(qAbs(double(sizes.at(0)) / sizes.at(2) - 360.0 / 130.0) < 0.1,
-                 qPrintable(QDebug::toString(sizes)));
+        const int extent = sizes.at(0) + sizes.at(1) + sizes.at(2);
+        QVERIFY2(sizes.at(2) * 790 >= extent * 130, qPrintable(QDebug::toString(sizes)));
         QVERIFY2(sizes.at(0) > sizes.at(2), qPrintable(QDebug::toString(sizes)));
     }
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+class QSplitter;
+
+// The pane sizes to keep for a splitter. `live` are its panes' sizes as laid out, `least` their least
+// sizes along the splitter, `chosen` the sizes the user last dragged or picked (empty when none). While
+// every pane has more than its least size the live sizes are what the user sees and keeps. A pane held
+// at its least size was pressed there by a small window, not placed there by the user: the choice
+// behind the layout is kept instead, or nothing when there is none, so a larger window later spreads
+// the room as the user chose.
+QList<int> splitterSizesToKeep(const QList<int> &live, const QList<int> &least, const QList<int> &chosen);
+
+// Holds what the user chose for one splitter apart from what the window's size forces on it. A drag,
+// a preset or restored sizes are a choice; a resize only spreads the splitter's new extent over the
+// panes in the chosen proportions, each pane kept at its least size. Without a choice the splitter
+// spreads its room as the toolkit does.
+class SplitterChoice : public QObject
+{
+public:
+    // Watches `splitter` and becomes its child.
+    explicit SplitterChoice(QSplitter *splitter);
+
+    // Sizes given by a preset or read from a file; ignored when their count is not the splitter's.
+    void choose(const QList<int> &sizes);
+    QList<int> chosen() const { return m_chosen; }
+    // What a save writes for this splitter (see splitterSizesToKeep).
+    QList<int> sizesToKeep() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Lays the chosen sizes out over the splitter's current extent.
+    void spreadChosen();
+
+    QSplitter *m_splitter;
+    QList<int> m_chosen;
+};
