@@ -60,6 +60,7 @@ struct WindowArrangement
         return chartToolsInOneRow == other.chartToolsInOneRow;
     }
 };
-// The least window width at which the chart's tools fit in one row beside the order book.
+// The least window width at which the chart's tools fit in one row beside the order book; a book pane
+// widened by hand folds them into two rows again (MainWindow::arrangeForWindowSize).
 constexpr int kChartToolsOneRowWidth = 1100;
 WindowArrangement windowArrangement(int windowWidth);

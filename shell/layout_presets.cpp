@@ -153,41 +153,69 @@ void placeInGrid(QGridLayout *grid, const QList<GridCell> &cells, int stretchCol
 }
 } // namespace
 
+namespace {
+// The width the chart's tools need side by side: each at its least width, with the grid's spacing
+// between them and its margins around.
+int chartToolsOneRowNeed(QGridLayout *grid, const QList<QWidget *> &tools)
+{
+    int need = grid->contentsMargins().left() + grid->contentsMargins().right();
+    for (QWidget *tool : tools)
+        need += tool->minimumSizeHint().expandedTo(tool->minimumSize()).width();
+    return need + grid->horizontalSpacing() * int(tools.size() - 1);
+}
+} // namespace
+
 void MainWindow::arrangeForWindowSize()
 {
-    const WindowArrangement wanted = windowArrangement(width());
+    WindowArrangement wanted = windowArrangement(width());
+    QWidget *toolbar = chartTitleLabel ? chartTitleLabel->parentWidget() : nullptr;
+    auto *grid = toolbar ? qobject_cast<QGridLayout *>(toolbar->layout()) : nullptr;
+    const QList<QWidget *> tools{chartTitleLabel,   chartModeCombo,   chartTimeframeCombo, chartSelectButton,
+                                 chartResetButton, chartHLineButton, chartVLineButton,    chartTrendButton};
+    // A book pane widened by hand leaves the chart less than the window's width suggests: the tools
+    // then fold into two rows rather than hold the chart's side as wide as one row of them.
+    if (grid && wanted.chartToolsInOneRow && toolbar->width() < chartToolsOneRowNeed(grid, tools))
+        wanted.chartToolsInOneRow = false;
     if (arrangement == wanted)
         return;
     const bool first = !arrangement.has_value();
     arrangement = wanted;
 
-    if (first)
+    if (first) {
         arrangeTopBarAndSpacing();
+        if (toolbar)
+            toolbar->installEventFilter(this);
+    }
 
-    if (chartTitleLabel) {
-        if (auto *grid = qobject_cast<QGridLayout *>(chartTitleLabel->parentWidget()->layout())) {
-            if (wanted.chartToolsInOneRow)
-                placeInGrid(grid,
-                            {{chartTitleLabel, 0, 0, 1, 1},
-                             {chartModeCombo, 0, 1, 1, 1},
-                             {chartTimeframeCombo, 0, 2, 1, 1},
-                             {chartSelectButton, 0, 3, 1, 1},
-                             {chartResetButton, 0, 4, 1, 1},
-                             {chartHLineButton, 0, 5, 1, 1},
-                             {chartVLineButton, 0, 6, 1, 1},
-                             {chartTrendButton, 0, 7, 1, 1}},
-                            8);
-            else
-                placeInGrid(grid,
-                            {{chartTitleLabel, 0, 0, 1, 1},
-                             {chartModeCombo, 0, 1, 1, 1},
-                             {chartTimeframeCombo, 0, 2, 1, 1},
-                             {chartSelectButton, 1, 0, 1, 2},
-                             {chartResetButton, 1, 2, 1, 2},
-                             {chartHLineButton, 1, 4, 1, 1},
-                             {chartVLineButton, 1, 5, 1, 1},
-                             {chartTrendButton, 1, 6, 1, 2}},
-                            3);
+    if (grid) {
+        if (wanted.chartToolsInOneRow) {
+            // One row asks for more width than two: the chart's side keeps the least width of the two
+            // rows, so the splitter can still hand the book its room, and the tools fold when it does.
+            const int twoRowLeast = grid->minimumSize().width();
+            placeInGrid(grid,
+                        {{chartTitleLabel, 0, 0, 1, 1},
+                         {chartModeCombo, 0, 1, 1, 1},
+                         {chartTimeframeCombo, 0, 2, 1, 1},
+                         {chartSelectButton, 0, 3, 1, 1},
+                         {chartResetButton, 0, 4, 1, 1},
+                         {chartHLineButton, 0, 5, 1, 1},
+                         {chartVLineButton, 0, 6, 1, 1},
+                         {chartTrendButton, 0, 7, 1, 1}},
+                        8);
+            toolbar->setMinimumWidth(twoRowLeast);
+        } else {
+            placeInGrid(grid,
+                        {{chartTitleLabel, 0, 0, 1, 1},
+                         {chartModeCombo, 0, 1, 1, 1},
+                         {chartTimeframeCombo, 0, 2, 1, 1},
+                         {chartSelectButton, 1, 0, 1, 2},
+                         {chartResetButton, 1, 2, 1, 2},
+                         {chartHLineButton, 1, 4, 1, 1},
+                         {chartVLineButton, 1, 5, 1, 1},
+                         {chartTrendButton, 1, 6, 1, 2}},
+                        3);
+            // Two rows: the layout sets the least width again.
+            toolbar->setMinimumWidth(0);
         }
     }
 }

@@ -144,6 +144,9 @@ void MainWindow::buildCentralArea(QWidget *root, QWidget *topBar, QWidget *chart
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // Compared by name, as a plain object: the toolbar's own destructor still sends it events.
+    if (event->type() == QEvent::Resize && watched->objectName() == QLatin1String("chartToolbar"))
+        arrangeForWindowSize();
     if (quoteTable) {
         if (watched == quoteTable && event->type() == QEvent::KeyPress) {
             if (handleQuoteTableKey(static_cast<QKeyEvent *>(event)))

@@ -3,6 +3,7 @@
 #include "shell/layout_geometry.h"
 #include "shell/main_window.h"
 #include "tests/support/shown_text.h"
+#include "tests/support/shown_window.h"
 #include "tests/support/test_main.h"
 
 #include <QAbstractItemView>
@@ -260,6 +261,39 @@ private Q_SLOTS:
         QCOMPARE(window.priceChart->minimumHeight(), chartMinimumHeight());
         QVERIFY(window.priceChart->hasMouseTracking());
         QCOMPARE(window.priceChart->focusPolicy(), Qt::StrongFocus);
+    }
+
+    // A book pane widened by hand leaves the chart too little width for its tools in one row: they fold
+    // into two rows instead of holding the book back, and stand in one row again when the room returns.
+    void chartToolsFoldWhenTheBookIsWidened_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("pt_BR") << QStringLiteral("pt_BR");
+    }
+    void chartToolsFoldWhenTheBookIsWidened()
+    {
+        QFETCH(QString, language);
+        ShownWindow shown(QStringLiteral("coffee_dark"), language);
+        MainWindow &window = shown.window;
+        const auto inOneRow = [&]() {
+            return window.chartTrendButton->geometry().top() < window.chartModeCombo->geometry().bottom();
+        };
+        QVERIFY(window.width() >= kChartToolsOneRowWidth);
+        QVERIFY(inOneRow());
+        const QList<int> start = window.workspaceSplitter->sizes();
+        const int total = start.at(0) + start.at(1);
+        window.workspaceSplitter->setSizes({total - 700, 700});
+        shown.settle();
+        QCOMPARE(window.rightTabs->width(), 700);
+        QTRY_VERIFY(!inOneRow());
+        QWidget *toolbar = window.chartTitleLabel->parentWidget();
+        for (QPushButton *tool : {window.chartSelectButton, window.chartResetButton, window.chartHLineButton,
+                                  window.chartVLineButton, window.chartTrendButton})
+            QVERIFY2(toolbar->rect().contains(tool->geometry()), qPrintable(tool->text()));
+        window.workspaceSplitter->setSizes(start);
+        shown.settle();
+        QTRY_VERIFY(inOneRow());
     }
 
     void chartStatusReachesTheConsole()
