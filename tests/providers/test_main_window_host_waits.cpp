@@ -194,6 +194,27 @@ private Q_SLOTS:
         QTRY_VERIFY(road.unfinishedRequests() == 0);
     }
 
+    // A search held back answers in a later turn; by then the wait may have ended and a newer search
+    // be on its way, which the held-back one's failure must not forget: the next keystroke ends it.
+    void aHeldBackSearchKeepsTheNewerOneInFlight()
+    {
+        QuoteRoad road;
+        MainWindow &w = road.w();
+        const QString path = QStringLiteral("/v1/finance/search");
+        road.server.setReply(path, FakeReply::hanging());
+        w.hostWaits.hold(Endpoint::Yahoo, QDeadlineTimer::current().deadline(), 30);
+        w.requestSymbolSearch(QStringLiteral("first"));
+        w.hostWaits.release(Endpoint::Yahoo);
+        w.requestSymbolSearch(QStringLiteral("second"));
+        QVERIFY(road.server.waitForRequests(1));
+        QuoteRoad::settle();
+        QVERIFY(w.symbolSearchReply);
+        w.requestSymbolSearch(QStringLiteral("third"));
+        QVERIFY(road.server.waitForRequests(2));
+        // Only the newest search holds a connection: the second was ended when the third left.
+        QTRY_COMPARE(road.server.openHeldConnections(), 1);
+    }
+
     // The wait is the host's, not the request's: one kind's answer holds back the others on that host.
     void aWaitHoldsEveryRequestToTheHost()
     {
