@@ -38,6 +38,8 @@ void selectQuietly(QuoteRoad &road, const QString &symbol)
 void prepare(QuoteRoad &road, const QString &kind)
 {
     MainWindow &w = road.w();
+    if (kind == QLatin1String("movers from Alpha Vantage"))
+        w.settings.alphaVantageApiKey = QStringLiteral("av-secret-0001");
     if (kind.startsWith(QLatin1String("movers"))) {
         w.symbolUniverse = {QStringLiteral("AAPL"), QStringLiteral("MSFT"), QStringLiteral("PETR4.SA")};
         road.server.setReply(kYahooMoversPath, FakeReply::json(R"({"quoteResponse":{"result":[
@@ -49,6 +51,9 @@ void prepare(QuoteRoad &road, const QString &kind)
     } else if (kind == QLatin1String("depth snapshot")) {
         w.bookSymbol = QStringLiteral("BTCUSDT");
         w.depthStreamDelivered = false;
+    } else if (kind == QLatin1String("Level 1 from Alpha Vantage")) {
+        w.settings.alphaVantageApiKey = QStringLiteral("av-secret-0001");
+        selectQuietly(road, QStringLiteral("AAPL"));
     } else if (kind == QLatin1String("Level 1 from Finnhub")) {
         w.settings.configValues.insert(QStringLiteral("finnhub_api_key"), QStringLiteral("fh-secret-0001"));
         w.settings.alphaVantageApiKey = QStringLiteral("av-secret-0001");
@@ -67,7 +72,7 @@ void send(QuoteRoad &road, const QString &kind)
 {
     MainWindow &w = road.w();
     w.statusBar()->clearMessage();
-    if (kind == QLatin1String("movers from Yahoo")) {
+    if (kind == QLatin1String("movers from Yahoo") || kind == QLatin1String("movers from Alpha Vantage")) {
         w.populateMoversScopeCombo(QStringLiteral("us"));
         w.refreshMarketMovers();
     } else if (kind == QLatin1String("movers from brapi")) {
@@ -92,6 +97,9 @@ void send(QuoteRoad &road, const QString &kind)
     } else if (kind == QLatin1String("depth snapshot")) {
         w.bookTitleLabel->setText(QString());
         w.requestBinanceDepthSnapshot(QStringLiteral("BTCUSDT"));
+    } else if (kind == QLatin1String("Level 1 from Alpha Vantage")) {
+        w.bookTitleLabel->setText(QString());
+        w.requestAlphaLevel1Quote(QStringLiteral("AAPL"), QStringLiteral("test"));
     } else if (kind == QLatin1String("Level 1 from Finnhub")) {
         w.bookTitleLabel->setText(QString());
         w.requestFinnhubLevel1Quote(QStringLiteral("AAPL"), QStringLiteral("test"));
@@ -109,6 +117,9 @@ bool fellBack(QuoteRoad &road, const QString &kind)
         return false;
     if (kind == QLatin1String("movers from Yahoo"))
         return statusLine(road).startsWith(QLatin1String("Market movers updated: US delayed"));
+    if (kind == QLatin1String("movers from Alpha Vantage")) // on to Yahoo for the universe's symbols
+        return statusLine(road).startsWith(QLatin1String("Market movers updated: US delayed")) &&
+               !road.server.requestsFor(kYahooMoversPath).isEmpty();
     if (kind == QLatin1String("movers from brapi")) // on to Yahoo for the same symbols
         return statusLine(road).startsWith(QLatin1String("Market movers updated: B3 delayed")) &&
                !road.server.requestsFor(kYahooMoversPath).isEmpty();
@@ -127,6 +138,8 @@ bool fellBack(QuoteRoad &road, const QString &kind)
         return road.status(QStringLiteral("BTCUSDT")) == QLatin1String("kline error");
     if (kind == QLatin1String("depth snapshot"))
         return bookTitle(road).contains(QLatin1String("Binance depth unavailable"));
+    if (kind == QLatin1String("Level 1 from Alpha Vantage")) // the quote snapshot the book had
+        return !bookTitle(road).isEmpty();
     if (kind == QLatin1String("Level 1 from Finnhub")) // on to Alpha Vantage
         return !road.server.requestsFor(RoadPath::alpha).isEmpty() && !bookTitle(road).isEmpty();
     return false;
@@ -147,6 +160,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("status");
         QTest::newRow("movers from Yahoo") << "movers from Yahoo" << Endpoint::Yahoo << kYahooMoversPath << 429;
+        // A 503: a 429 also starts Alpha Vantage's own, longer cooldown, which would hide the host's wait.
+        QTest::newRow("movers from Alpha Vantage")
+            << "movers from Alpha Vantage" << Endpoint::AlphaVantage << RoadPath::alpha << 503;
         QTest::newRow("movers from brapi") << "movers from brapi" << Endpoint::Brapi << "/api/quote/PETR4" << 429;
         QTest::newRow("movers from Binance")
             << "movers from Binance" << Endpoint::BinanceRest << RoadPath::binance << 503;
@@ -159,6 +175,8 @@ private Q_SLOTS:
         QTest::newRow("depth snapshot") << "depth snapshot" << Endpoint::BinanceRest << "/api/v3/depth" << 429;
         QTest::newRow("Level 1 from Finnhub")
             << "Level 1 from Finnhub" << Endpoint::Finnhub << RoadPath::finnhub << 429;
+        QTest::newRow("Level 1 from Alpha Vantage")
+            << "Level 1 from Alpha Vantage" << Endpoint::AlphaVantage << RoadPath::alpha << 429;
     }
 
     // The host answers once with a wait: that answer takes the kind's failure road and starts the
