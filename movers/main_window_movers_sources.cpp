@@ -122,9 +122,10 @@ void MainWindow::refreshMarketMovers()
     }
 
     const quint64 generation = moversGeneration;
-    tracked(moversReplies,
-            getFromHost(Endpoint::BinanceRest, binanceMoversRequest(quoteTransferLimitMs), replyDeadlines.feedMs,
-                        [this, generation](const ReplyAnswer &answer) { onBinanceMoversReply(answer, generation); }));
+    tracked(moversReplies, getFromHost(Endpoint::BinanceRest, binanceMoversRequest(quoteTransferLimitMs),
+                                       replyDeadlines.feedMs, [this, generation](const ReplyAnswer &answer) {
+                                           onBinanceMoversReply(answer, generation);
+                                       }));
 }
 
 void MainWindow::beginMoversBatch(const QString &scope, int count)
@@ -164,11 +165,12 @@ void MainWindow::requestBrapiQuoteBatch(const QStringList &chunk, const QString 
 {
     const quint64 generation = moversGeneration;
     const QString token = keyed ? settings.brapiToken : QString();
-    tracked(moversReplies, getFromHost(Endpoint::Brapi, brapiMoversRequest(chunk, token, quoteTransferLimitMs),
-                                       replyDeadlines.feedMs,
-                                       [this, chunk, scope, keyed, generation](const ReplyAnswer &answer) {
-                                           onBrapiMoversReply(answer, chunk, scope, keyed, generation);
-                                       }));
+    tracked(moversReplies,
+            getFromHost(Endpoint::Brapi, brapiMoversRequest(chunk, token, quoteTransferLimitMs),
+                        replyDeadlines.feedMs,
+                        [this, chunk, scope, keyed, generation](const ReplyAnswer &answer) {
+                            onBrapiMoversReply(answer, chunk, scope, keyed, generation);
+                        }));
 }
 
 void MainWindow::onBrapiMoversReply(const ReplyAnswer &answer, const QStringList &chunk, const QString &scope,
@@ -207,11 +209,11 @@ void MainWindow::fetchYahooMoversQuotes(const QStringList &symbols, const QStrin
     }
     const quint64 generation = moversGeneration;
     for (const QStringList &chunk : chunks) {
-        tracked(moversReplies, getFromHost(Endpoint::Yahoo, yahooMoversRequest(chunk, quoteTransferLimitMs),
-                                           replyDeadlines.feedMs,
-                                           [this, scope, generation](const ReplyAnswer &answer) {
-                                               onYahooMoversReply(answer, scope, generation);
-                                           }));
+        tracked(moversReplies,
+                getFromHost(Endpoint::Yahoo, yahooMoversRequest(chunk, quoteTransferLimitMs),
+                            replyDeadlines.feedMs, [this, scope, generation](const ReplyAnswer &answer) {
+                                onYahooMoversReply(answer, scope, generation);
+                            }));
     }
 }
 
@@ -236,7 +238,8 @@ void MainWindow::fetchAlphaTopMovers(const QString &scope, const QStringList &us
         tracked(moversReplies,
                 getFromHost(Endpoint::AlphaVantage,
                             alphaTopMoversRequest(settings.alphaVantageApiKey, quoteTransferLimitMs),
-                            replyDeadlines.feedMs, [this, scope, usSymbols, generation](const ReplyAnswer &answer) {
+                            replyDeadlines.feedMs,
+                            [this, scope, usSymbols, generation](const ReplyAnswer &answer) {
                                 onAlphaMoversReply(answer, scope, usSymbols, generation);
                             }));
         return;

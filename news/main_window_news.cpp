@@ -129,16 +129,18 @@ void MainWindow::fetchSiteNews(const QString &keyword, const QString &symbol, bo
     // Only the maker's own feed is a host of the endpoint table; one the user configured is not.
     const std::optional<Endpoint> host =
         configured.isEmpty() ? std::optional<Endpoint>(Endpoint::Service) : std::nullopt;
-    sendNewsRequest(host, siteNewsRequest(*endpoint, query), [this, generation, keyword, symbol, fallbackToRss](
-                                                           const std::optional<QByteArray> &body) {
-        onSiteNewsReply(body, generation, keyword, symbol, fallbackToRss);
-    });
+    sendNewsRequest(
+        host, siteNewsRequest(*endpoint, query),
+        [this, generation, keyword, symbol, fallbackToRss](const std::optional<QByteArray> &body) {
+            onSiteNewsReply(body, generation, keyword, symbol, fallbackToRss);
+        });
 }
 
 void MainWindow::fetchNewsApi(const QString &symbol, bool fallbackToSite)
 {
     const quint64 generation = newsGeneration;
-    sendNewsRequest(Endpoint::NewsApi, newsApiRequest(endpointBase(Endpoint::NewsApi), symbol, apiKeyFor(kNewsApiKeyName)),
+    sendNewsRequest(Endpoint::NewsApi,
+                    newsApiRequest(endpointBase(Endpoint::NewsApi), symbol, apiKeyFor(kNewsApiKeyName)),
                     [this, generation, symbol, fallbackToSite](const std::optional<QByteArray> &body) {
                         onNewsApiReply(body, generation, symbol, fallbackToSite);
                     });

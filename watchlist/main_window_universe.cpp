@@ -156,11 +156,12 @@ void MainWindow::requestSymbolSearch(const QString &text)
     // A search its host's wait held back sends nothing, and its failed answer must not forget a newer
     // search in flight by then: only the search's own reply is forgotten.
     const auto sent = std::make_shared<QPointer<QNetworkReply>>();
-    *sent = getFromHost(Endpoint::Yahoo, request, replyDeadlines.quoteMs, [this, sent](const ReplyAnswer &answer) {
-        if (symbolSearchReply == *sent)
-            symbolSearchReply = nullptr;
-        onSymbolSearchReply(answer);
-    });
+    *sent = getFromHost(Endpoint::Yahoo, request, replyDeadlines.quoteMs,
+                        [this, sent](const ReplyAnswer &answer) {
+                            if (symbolSearchReply == *sent)
+                                symbolSearchReply = nullptr;
+                            onSymbolSearchReply(answer);
+                        });
     symbolSearchReply = *sent;
 }
 

@@ -92,7 +92,8 @@ void send(QuoteRoad &road, const QString &kind)
     } else if (kind == QLatin1String("crypto universe")) {
         w.requestCryptoUniverse();
     } else if (kind == QLatin1String("chart klines")) {
-        w.setQuoteCell(w.findSymbolRow(QStringLiteral("BTCUSDT")), QuoteColumnStatus, QStringLiteral("pending"));
+        w.setQuoteCell(w.findSymbolRow(QStringLiteral("BTCUSDT")), QuoteColumnStatus,
+                       QStringLiteral("pending"));
         w.requestBinanceKlines(QStringLiteral("BTCUSDT"));
     } else if (kind == QLatin1String("depth snapshot")) {
         w.bookTitleLabel->setText(QString());
@@ -127,7 +128,8 @@ bool fellBack(QuoteRoad &road, const QString &kind)
         return statusLine(road).startsWith(QLatin1String("Market movers updated: Watchlist"));
     if (kind == QLatin1String("news from NewsAPI")) // on to the maker's feed, then RSS
         return statusLine(road).startsWith(QLatin1String("News updated")) &&
-               !road.server.requestsFor(kSiteNewsPath).isEmpty() && !road.server.requestsFor(kRssPath).isEmpty();
+               !road.server.requestsFor(kSiteNewsPath).isEmpty() &&
+               !road.server.requestsFor(kRssPath).isEmpty();
     if (kind == QLatin1String("news from Yahoo RSS"))
         return statusLine(road).contains(QLatin1String("Public RSS error"));
     if (kind == QLatin1String("symbol search"))
@@ -159,20 +161,24 @@ private Q_SLOTS:
         QTest::addColumn<Endpoint>("host");
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("status");
-        QTest::newRow("movers from Yahoo") << "movers from Yahoo" << Endpoint::Yahoo << kYahooMoversPath << 429;
+        QTest::newRow("movers from Yahoo")
+            << "movers from Yahoo" << Endpoint::Yahoo << kYahooMoversPath << 429;
         // A 503: a 429 also starts Alpha Vantage's own, longer cooldown, which would hide the host's wait.
         QTest::newRow("movers from Alpha Vantage")
             << "movers from Alpha Vantage" << Endpoint::AlphaVantage << RoadPath::alpha << 503;
-        QTest::newRow("movers from brapi") << "movers from brapi" << Endpoint::Brapi << "/api/quote/PETR4" << 429;
+        QTest::newRow("movers from brapi")
+            << "movers from brapi" << Endpoint::Brapi << "/api/quote/PETR4" << 429;
         QTest::newRow("movers from Binance")
             << "movers from Binance" << Endpoint::BinanceRest << RoadPath::binance << 503;
         QTest::newRow("news from NewsAPI") << "news from NewsAPI" << Endpoint::NewsApi << kNewsApiPath << 429;
-        QTest::newRow("news from Yahoo RSS") << "news from Yahoo RSS" << Endpoint::YahooRss << kRssPath << 503;
+        QTest::newRow("news from Yahoo RSS")
+            << "news from Yahoo RSS" << Endpoint::YahooRss << kRssPath << 503;
         QTest::newRow("symbol search") << "symbol search" << Endpoint::Yahoo << "/v1/finance/search" << 429;
         QTest::newRow("crypto universe")
             << "crypto universe" << Endpoint::BinanceRest << "/api/v3/exchangeInfo" << 429;
         QTest::newRow("chart klines") << "chart klines" << Endpoint::BinanceRest << "/api/v3/klines" << 429;
-        QTest::newRow("depth snapshot") << "depth snapshot" << Endpoint::BinanceRest << "/api/v3/depth" << 429;
+        QTest::newRow("depth snapshot")
+            << "depth snapshot" << Endpoint::BinanceRest << "/api/v3/depth" << 429;
         QTest::newRow("Level 1 from Finnhub")
             << "Level 1 from Finnhub" << Endpoint::Finnhub << RoadPath::finnhub << 429;
         QTest::newRow("Level 1 from Alpha Vantage")
