@@ -84,6 +84,9 @@ void send(QuoteRoad &road, const QString &kind)
     } else if (kind == QLatin1String("news from NewsAPI")) {
         chooseNewsSource(w, QStringLiteral("auto"));
         w.refreshNews();
+    } else if (kind == QLatin1String("news from the maker's feed")) {
+        chooseNewsSource(w, QStringLiteral("murvex"));
+        w.refreshNews();
     } else if (kind == QLatin1String("news from Yahoo RSS")) {
         chooseNewsSource(w, QStringLiteral("public"));
         w.refreshNews();
@@ -130,6 +133,8 @@ bool fellBack(QuoteRoad &road, const QString &kind)
         return statusLine(road).startsWith(QLatin1String("News updated")) &&
                !road.server.requestsFor(kSiteNewsPath).isEmpty() &&
                !road.server.requestsFor(kRssPath).isEmpty();
+    if (kind == QLatin1String("news from the maker's feed")) // an empty table, no other feed asked
+        return statusLine(road).startsWith(QLatin1String("News updated: Murvex JSON"));
     if (kind == QLatin1String("news from Yahoo RSS"))
         return statusLine(road).contains(QLatin1String("Public RSS error"));
     if (kind == QLatin1String("symbol search"))
@@ -171,6 +176,8 @@ private Q_SLOTS:
         QTest::newRow("movers from Binance")
             << "movers from Binance" << Endpoint::BinanceRest << RoadPath::binance << 503;
         QTest::newRow("news from NewsAPI") << "news from NewsAPI" << Endpoint::NewsApi << kNewsApiPath << 429;
+        QTest::newRow("news from the maker's feed")
+            << "news from the maker's feed" << Endpoint::Service << kSiteNewsPath << 503;
         QTest::newRow("news from Yahoo RSS")
             << "news from Yahoo RSS" << Endpoint::YahooRss << kRssPath << 503;
         QTest::newRow("symbol search") << "symbol search" << Endpoint::Yahoo << "/v1/finance/search" << 429;
