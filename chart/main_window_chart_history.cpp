@@ -44,18 +44,22 @@ void MainWindow::requestBinanceKlines(const QString &symbol)
         chartRequestReplies.remove(symbol, earlier);
         dropReply(earlier, this);
     }
-    QNetworkReply *reply = networkManager.get(request);
-    // Registered with the other chart requests, so that the row's removal ends it.
-    chartRequestReplies.insert(symbol, reply);
-    klineReplies.insert(symbol, reply);
-    awaitReply(reply, this, replyDeadlines.historyMs,
-               [this, reply = QPointer<QNetworkReply>(reply), symbol, startMs, generation,
-                interval](const ReplyAnswer &answer) {
-                   chartRequestReplies.remove(symbol, reply);
-                   if (klineReplies.value(symbol) == reply)
-                       klineReplies.remove(symbol);
-                   onBinanceKlinesReply(answer, symbol, startMs, generation, interval);
-               });
+    // The reply is known only once it has left, and a request the exchange's wait held back has none.
+    const auto sent = std::make_shared<QPointer<QNetworkReply>>();
+    *sent = getFromHost(Endpoint::BinanceRest, request, replyDeadlines.historyMs,
+                        [this, sent, symbol, startMs, generation, interval](const ReplyAnswer &answer) {
+                            if (*sent) {
+                                chartRequestReplies.remove(symbol, *sent);
+                                if (klineReplies.value(symbol) == *sent)
+                                    klineReplies.remove(symbol);
+                            }
+                            onBinanceKlinesReply(answer, symbol, startMs, generation, interval);
+                        });
+    if (QNetworkReply *reply = *sent) {
+        // Registered with the other chart requests, so that the row's removal ends it.
+        chartRequestReplies.insert(symbol, reply);
+        klineReplies.insert(symbol, reply);
+    }
 }
 
 void MainWindow::onBinanceKlinesReply(const ReplyAnswer &answer, const QString &symbol, qint64 startMs,

@@ -18,12 +18,13 @@
 #include <algorithm>
 
 namespace {
-// Keeps `reply` among the refresh's requests in flight; the ones already gone leave the list.
-QNetworkReply *tracked(QList<QPointer<QNetworkReply>> &replies, QNetworkReply *reply)
+// Keeps `reply` among the refresh's requests in flight; the ones already gone leave the list, and a
+// request its host's wait held back (no reply) is not kept.
+void tracked(QList<QPointer<QNetworkReply>> &replies, QNetworkReply *reply)
 {
     replies.removeAll(QPointer<QNetworkReply>());
-    replies.append(reply);
-    return reply;
+    if (reply)
+        replies.append(reply);
 }
 } // namespace
 
@@ -121,9 +122,10 @@ void MainWindow::refreshMarketMovers()
     }
 
     const quint64 generation = moversGeneration;
-    awaitReply(tracked(moversReplies, networkManager.get(binanceMoversRequest(quoteTransferLimitMs))), this,
-               replyDeadlines.feedMs,
-               [this, generation](const ReplyAnswer &answer) { onBinanceMoversReply(answer, generation); });
+    tracked(moversReplies, getFromHost(Endpoint::BinanceRest, binanceMoversRequest(quoteTransferLimitMs),
+                                       replyDeadlines.feedMs, [this, generation](const ReplyAnswer &answer) {
+                                           onBinanceMoversReply(answer, generation);
+                                       }));
 }
 
 void MainWindow::beginMoversBatch(const QString &scope, int count)
@@ -163,11 +165,12 @@ void MainWindow::requestBrapiQuoteBatch(const QStringList &chunk, const QString 
 {
     const quint64 generation = moversGeneration;
     const QString token = keyed ? settings.brapiToken : QString();
-    awaitReply(
-        tracked(moversReplies, networkManager.get(brapiMoversRequest(chunk, token, quoteTransferLimitMs))),
-        this, replyDeadlines.feedMs, [this, chunk, scope, keyed, generation](const ReplyAnswer &answer) {
-            onBrapiMoversReply(answer, chunk, scope, keyed, generation);
-        });
+    tracked(moversReplies,
+            getFromHost(Endpoint::Brapi, brapiMoversRequest(chunk, token, quoteTransferLimitMs),
+                        replyDeadlines.feedMs,
+                        [this, chunk, scope, keyed, generation](const ReplyAnswer &answer) {
+                            onBrapiMoversReply(answer, chunk, scope, keyed, generation);
+                        }));
 }
 
 void MainWindow::onBrapiMoversReply(const ReplyAnswer &answer, const QStringList &chunk, const QString &scope,
@@ -206,11 +209,11 @@ void MainWindow::fetchYahooMoversQuotes(const QStringList &symbols, const QStrin
     }
     const quint64 generation = moversGeneration;
     for (const QStringList &chunk : chunks) {
-        awaitReply(
-            tracked(moversReplies, networkManager.get(yahooMoversRequest(chunk, quoteTransferLimitMs))), this,
-            replyDeadlines.feedMs, [this, scope, generation](const ReplyAnswer &answer) {
-                onYahooMoversReply(answer, scope, generation);
-            });
+        tracked(moversReplies,
+                getFromHost(Endpoint::Yahoo, yahooMoversRequest(chunk, quoteTransferLimitMs),
+                            replyDeadlines.feedMs, [this, scope, generation](const ReplyAnswer &answer) {
+                                onYahooMoversReply(answer, scope, generation);
+                            }));
     }
 }
 
@@ -232,12 +235,13 @@ void MainWindow::fetchAlphaTopMovers(const QString &scope, const QStringList &us
     if (!settings.alphaVantageApiKey.isEmpty() &&
         QDateTime::currentMSecsSinceEpoch() >= alphaVantageCooldownUntilMs) {
         const quint64 generation = moversGeneration;
-        awaitReply(tracked(moversReplies, networkManager.get(alphaTopMoversRequest(
-                                              settings.alphaVantageApiKey, quoteTransferLimitMs))),
-                   this, replyDeadlines.feedMs,
-                   [this, scope, usSymbols, generation](const ReplyAnswer &answer) {
-                       onAlphaMoversReply(answer, scope, usSymbols, generation);
-                   });
+        tracked(moversReplies,
+                getFromHost(Endpoint::AlphaVantage,
+                            alphaTopMoversRequest(settings.alphaVantageApiKey, quoteTransferLimitMs),
+                            replyDeadlines.feedMs,
+                            [this, scope, usSymbols, generation](const ReplyAnswer &answer) {
+                                onAlphaMoversReply(answer, scope, usSymbols, generation);
+                            }));
         return;
     }
     const int extra = yahooBatchCount(usSymbols);

@@ -78,14 +78,31 @@ void MainWindow::refreshNews()
     fetchPublicRssNews(symbol);
 }
 
-void MainWindow::sendNewsRequest(const QNetworkRequest &request,
+void MainWindow::sendNewsRequest(std::optional<Endpoint> host, const QNetworkRequest &request,
                                  std::function<void(const std::optional<QByteArray> &)> done)
 {
+    if (host && hostWaitRemainingMs(*host) > 0) {
+        // The feed fails unsent, in a later turn like a refused one, and the refresh goes on to its next.
+        newsReply = nullptr;
+        QMetaObject::invokeMethod(
+            this, [done = std::move(done)] { done(std::nullopt); }, Qt::QueuedConnection);
+        return;
+    }
     QNetworkRequest limited = request;
     limited.setTransferTimeout(quoteTransferLimitMs); // the fetchers' limit: a stalled feed falls back
     // A refresh's feeds are asked one after another, so this is the refresh's only request in flight.
-    newsReply = networkManager.get(limited);
-    awaitNewsReply(newsReply, this, replyDeadlines.feedMs, std::move(done));
+    QNetworkReply *reply = networkManager.get(limited);
+    newsReply = reply;
+    if (host) {
+        // Connected before the body's reader, so the wait is on record before the next feed is asked.
+        connect(reply, &QNetworkReply::finished, this, [this, host = *host, reply] {
+            ReplyAnswer answer;
+            answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            answer.headers = readReplyHeaders(reply);
+            noteHostWait(host, answer);
+        });
+    }
+    awaitNewsReply(reply, this, replyDeadlines.feedMs, std::move(done));
 }
 
 void MainWindow::fetchSiteNews(const QString &keyword, const QString &symbol, bool fallbackToRss)
@@ -109,16 +126,21 @@ void MainWindow::fetchSiteNews(const QString &keyword, const QString &symbol, bo
     query.portuguese = isPortuguese();
     query.token = apiKeyFor(QStringLiteral("murvex_news_token"));
     const quint64 generation = newsGeneration;
-    sendNewsRequest(siteNewsRequest(*endpoint, query), [this, generation, keyword, symbol, fallbackToRss](
-                                                           const std::optional<QByteArray> &body) {
-        onSiteNewsReply(body, generation, keyword, symbol, fallbackToRss);
-    });
+    // Only the maker's own feed is a host of the endpoint table; one the user configured is not.
+    const std::optional<Endpoint> host =
+        configured.isEmpty() ? std::optional<Endpoint>(Endpoint::Service) : std::nullopt;
+    sendNewsRequest(
+        host, siteNewsRequest(*endpoint, query),
+        [this, generation, keyword, symbol, fallbackToRss](const std::optional<QByteArray> &body) {
+            onSiteNewsReply(body, generation, keyword, symbol, fallbackToRss);
+        });
 }
 
 void MainWindow::fetchNewsApi(const QString &symbol, bool fallbackToSite)
 {
     const quint64 generation = newsGeneration;
-    sendNewsRequest(newsApiRequest(endpointBase(Endpoint::NewsApi), symbol, apiKeyFor(kNewsApiKeyName)),
+    sendNewsRequest(Endpoint::NewsApi,
+                    newsApiRequest(endpointBase(Endpoint::NewsApi), symbol, apiKeyFor(kNewsApiKeyName)),
                     [this, generation, symbol, fallbackToSite](const std::optional<QByteArray> &body) {
                         onNewsApiReply(body, generation, symbol, fallbackToSite);
                     });
@@ -127,7 +149,7 @@ void MainWindow::fetchNewsApi(const QString &symbol, bool fallbackToSite)
 void MainWindow::fetchPublicRssNews(const QString &symbol)
 {
     const quint64 generation = newsGeneration;
-    sendNewsRequest(publicRssRequest(endpointBase(Endpoint::YahooRss), symbol),
+    sendNewsRequest(Endpoint::YahooRss, publicRssRequest(endpointBase(Endpoint::YahooRss), symbol),
                     [this, generation, symbol](const std::optional<QByteArray> &body) {
                         onPublicRssReply(body, generation, symbol);
                     });

@@ -35,6 +35,23 @@ qint64 MainWindow::hostWaitRemainingMs(Endpoint host) const
     return hostWaits.remainingMs(host, QDeadlineTimer::current().deadline());
 }
 
+QNetworkReply *MainWindow::getFromHost(Endpoint host, const QNetworkRequest &request, int limitMs,
+                                       std::function<void(const ReplyAnswer &)> done)
+{
+    if (hostWaitRemainingMs(host) > 0) {
+        // Never at once: a caller that falls back to its next request must have finished with this one.
+        QMetaObject::invokeMethod(
+            this, [done = std::move(done)] { done(ReplyAnswer()); }, Qt::QueuedConnection);
+        return nullptr;
+    }
+    QNetworkReply *reply = networkManager.get(request);
+    awaitReply(reply, this, limitMs, [this, host, done = std::move(done)](const ReplyAnswer &answer) {
+        noteHostWait(host, answer);
+        done(answer);
+    });
+    return reply;
+}
+
 QString MainWindow::hostWaitText(qint64 remainingMs) const
 {
     return localizedText(QStringLiteral("waiting %1 s"), QStringLiteral("aguardando %1 s"))

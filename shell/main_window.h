@@ -402,6 +402,12 @@ public:
     void noteHostWait(Endpoint host, const ReplyAnswer &answer);
     qint64 hostWaitRemainingMs(Endpoint host) const;
     QString hostWaitText(qint64 remainingMs) const; // "waiting 27 s", as the health column shows it
+    // The way a request to a market-data host leaves: its answer goes to `done`, and a reply that asks
+    // the host to wait holds the host back. While the host waits nothing is sent, and `done` is given a
+    // failed answer in a later turn of the event loop, as from a request the host refused. Returns the
+    // reply, or nullptr when nothing was sent.
+    QNetworkReply *getFromHost(Endpoint host, const QNetworkRequest &request, int limitMs,
+                               std::function<void(const ReplyAnswer &)> done);
     bool readCachedReply(const QString &symbol);
     QString alphaVantageCacheReadPath(const QString &symbol) const;
     QString alphaVantageCacheWritePath(const QString &symbol) const;
@@ -801,7 +807,9 @@ public:
     void fetchNewsApi(const QString &symbol, bool fallbackToSite);
     void fetchPublicRssNews(const QString &symbol);
     // Sends a news request; `done` gets the reply's body, or nothing when it failed or was too large.
-    void sendNewsRequest(const QNetworkRequest &request,
+    // A feed on a host of the endpoint table is sent only while that host has no wait running, and its
+    // reply may start one; a feed the user pointed elsewhere (`host` empty) is always sent.
+    void sendNewsRequest(std::optional<Endpoint> host, const QNetworkRequest &request,
                          std::function<void(const std::optional<QByteArray> &)> done);
     void onSiteNewsReply(const std::optional<QByteArray> &body, quint64 generation, const QString &keyword,
                          const QString &symbol, bool fallbackToRss);

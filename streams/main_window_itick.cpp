@@ -219,10 +219,10 @@ void MainWindow::requestFinnhubLevel1Quote(const QString &symbol, const QString 
     QNetworkRequest request(url);
     request.setTransferTimeout(quoteTransferLimitMs);
     const quint64 attempt = itickAttempt;
-    awaitReply(networkManager.get(request), this, replyDeadlines.quoteMs,
-               [this, symbol, reason, attempt](const ReplyAnswer &answer) {
-                   onFinnhubLevel1Reply(answer, symbol, reason, attempt);
-               });
+    getFromHost(Endpoint::Finnhub, request, replyDeadlines.quoteMs,
+                [this, symbol, reason, attempt](const ReplyAnswer &answer) {
+                    onFinnhubLevel1Reply(answer, symbol, reason, attempt);
+                });
 }
 
 void MainWindow::onFinnhubLevel1Reply(const ReplyAnswer &answer, const QString &symbol, const QString &reason,
@@ -260,10 +260,10 @@ void MainWindow::requestAlphaLevel1Quote(const QString &symbol, const QString &r
     QNetworkRequest request(url);
     request.setTransferTimeout(quoteTransferLimitMs);
     const quint64 attempt = itickAttempt;
-    awaitReply(networkManager.get(request), this, replyDeadlines.quoteMs,
-               [this, symbol, reason, attempt](const ReplyAnswer &answer) {
-                   onAlphaLevel1Reply(answer, symbol, reason, attempt);
-               });
+    getFromHost(Endpoint::AlphaVantage, request, replyDeadlines.quoteMs,
+                [this, symbol, reason, attempt](const ReplyAnswer &answer) {
+                    onAlphaLevel1Reply(answer, symbol, reason, attempt);
+                });
 }
 
 void MainWindow::onAlphaLevel1Reply(const ReplyAnswer &answer, const QString &symbol, const QString &reason,

@@ -151,8 +151,8 @@ void MainWindow::requestBinanceDepthSnapshot(const QString &symbol)
     // A stalled host ends as a network error instead of leaving the book "connecting".
     request.setTransferTimeout(quoteTransferLimitMs);
     const quint64 attempt = bookAttempt;
-    awaitReply(
-        networkManager.get(request), this, replyDeadlines.quoteMs,
+    getFromHost(
+        Endpoint::BinanceRest, request, replyDeadlines.quoteMs,
         [this, symbol, attempt](const ReplyAnswer &answer) { onBinanceDepthReply(answer, symbol, attempt); });
 }
 

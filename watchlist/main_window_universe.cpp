@@ -118,8 +118,8 @@ void MainWindow::requestCryptoUniverse()
     QNetworkRequest request(endpointUrl(Endpoint::BinanceRest, QStringLiteral("/api/v3/exchangeInfo")));
     // A stalled list must end like a stalled quote: it holds a connection to the exchange's host.
     request.setTransferTimeout(quoteTransferLimitMs);
-    awaitReply(networkManager.get(request), this, replyDeadlines.symbolListMs,
-               [this](const ReplyAnswer &answer) { onCryptoUniverseReply(answer); });
+    getFromHost(Endpoint::BinanceRest, request, replyDeadlines.symbolListMs,
+                [this](const ReplyAnswer &answer) { onCryptoUniverseReply(answer); });
 }
 
 void MainWindow::onCryptoUniverseReply(const ReplyAnswer &answer)
@@ -153,10 +153,16 @@ void MainWindow::requestSymbolSearch(const QString &text)
     QNetworkRequest request(symbolSearchUrl(endpointBase(Endpoint::Yahoo), trimmed));
     request.setHeader(QNetworkRequest::UserAgentHeader, kDirectUserAgent);
     request.setTransferTimeout(quoteTransferLimitMs);
-    QNetworkReply *reply = networkManager.get(request);
-    symbolSearchReply = reply;
-    awaitReply(reply, this, replyDeadlines.quoteMs,
-               [this](const ReplyAnswer &answer) { onSymbolSearchReply(answer); });
+    // A search its host's wait held back sends nothing, and its failed answer must not forget a newer
+    // search in flight by then: only the search's own reply is forgotten.
+    const auto sent = std::make_shared<QPointer<QNetworkReply>>();
+    *sent = getFromHost(Endpoint::Yahoo, request, replyDeadlines.quoteMs,
+                        [this, sent](const ReplyAnswer &answer) {
+                            if (symbolSearchReply == *sent)
+                                symbolSearchReply = nullptr;
+                            onSymbolSearchReply(answer);
+                        });
+    symbolSearchReply = *sent;
 }
 
 void MainWindow::abortSymbolSearch()
@@ -173,7 +179,6 @@ void MainWindow::abortSymbolSearch()
 void MainWindow::onSymbolSearchReply(const ReplyAnswer &answer)
 {
     // Only the newest search is ever in flight: any earlier one was dropped when this one left.
-    symbolSearchReply = nullptr;
     if (answer.failed)
         return;
     mergeIntoUniverse(parseSymbolSearchReply(answer.body));
