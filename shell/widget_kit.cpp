@@ -105,6 +105,7 @@ void showPageHolding(QTabWidget *tabs, const QWidget *inner)
             return;
         }
     }
+}
 
 namespace {
 // Asks for the whole height of what it holds, where the toolkit's scroll area asks for a few lines:
