@@ -370,6 +370,26 @@ private Q_SLOTS:
         QVERIFY(!readAlertsPayload(QJsonValue("alerts"), upper));
     }
 
+    // A download is read as the file is: numbers as their text are those numbers, and what is left out
+    // for a member in the wrong form is counted, so that the window can say so.
+    void downloadedNumbersAsTextAreRead()
+    {
+        const std::optional<AlertsPayload> read = readAlertsPayload(
+            QJsonDocument::fromJson(R"({
+                "alerts": [{"symbol": "nvda", "target": "40"}, {"symbol": "AMD", "target": "forty"}, 7],
+                "history": [{"timestamp": "2024-01-02 10:00:00", "symbol": "NVDA", "target": "40"},
+                            {"timestamp": "2024-01-02 10:00:01", "symbol": "AMD", "price": false}]})")
+                .object(),
+            upper);
+        QVERIFY(read);
+        QCOMPARE(read->alerts.size(), 1);
+        QCOMPARE(read->alerts.first().symbol, QStringLiteral("NVDA"));
+        QCOMPARE(read->alerts.first().target, 40.0);
+        QCOMPARE(read->history.size(), 1);
+        QCOMPARE(read->history.first().target, 40.0);
+        QCOMPARE(read->leftOut, 3);
+    }
+
     // The user's own file, perhaps edited by hand: a number may be its text, and an alert or history
     // entry with any other member in the wrong form is left out and counted, never read with a 0.
     void storedAlertsAreReadExactlyOrLeftOut()
