@@ -1,4 +1,5 @@
 #include "account/account_rules.h"
+#include "chart/drawing.h"
 #include "shell/main_window.h"
 
 #include <QDateTime>
@@ -199,8 +200,13 @@ bool MainWindow::applyAccountSyncItems(const QJsonObject &items)
         applied.remove(QStringLiteral("alerts"));
         reportSkippedNamespace(QStringLiteral("alerts"));
     }
-    if (usable(QStringLiteral("workspace")))
-        applyWorkspaceSnapshot(syncItemPayload(items, QStringLiteral("workspace")));
+    if (usable(QStringLiteral("workspace"))) {
+        const QJsonObject workspace = syncItemPayload(items, QStringLiteral("workspace"));
+        applyWorkspaceSnapshot(workspace);
+        // The drawings are read when their chart is shown, and the next save writes what was read.
+        reportLeftOutSyncRecords(QStringLiteral("workspace"),
+                                 wrongFormDrawings(workspace.value(QLatin1String("drawings")).toObject()));
+    }
     if (usable(QStringLiteral("portfolios")) &&
         !applySyncPortfoliosPayload(syncItemPayload(items, QStringLiteral("portfolios")))) {
         applied.remove(QStringLiteral("portfolios"));

@@ -218,12 +218,16 @@ private Q_SLOTS:
                                  << QStringList{"Account sync left out 2 record(s) of \"alerts\": a value is "
                                                 "in the wrong form",
                                                 "Account sync left out 2 record(s) of \"portfolios\": a value "
+                                                "is in the wrong form",
+                                                "Account sync left out 1 record(s) of \"workspace\": a value "
                                                 "is in the wrong form"};
         QTest::newRow("Portuguese")
             << "pt_BR"
             << QStringList{QString::fromUtf8("Sync da conta deixou de fora 2 registro(s) de \"alerts\": um "
                                              "valor está no formato errado"),
                            QString::fromUtf8("Sync da conta deixou de fora 2 registro(s) de \"portfolios\": um "
+                                             "valor está no formato errado"),
+                           QString::fromUtf8("Sync da conta deixou de fora 1 registro(s) de \"workspace\": um "
                                              "valor está no formato errado")};
     }
 
@@ -234,7 +238,6 @@ private Q_SLOTS:
         AccountWindow f;
         f.signIn();
         f.window.settings.language = language;
-        f.window.alerts.append(PriceAlert{"AAPL", 150.0, true, false, false, 0});
         f.service.store(kEmail, "alerts", QJsonDocument::fromJson(R"({
             "alerts": [{"symbol": "PETR4.SA", "target": "40", "above": false, "last_trigger_ms": "17"},
                        {"symbol": "VALE3.SA", "target": true}],
@@ -249,6 +252,8 @@ private Q_SLOTS:
              "transactions": [{"timestamp": "2024-03-01T10:00:00", "type": "cash", "amount": "5000"},
                               {"type": "cash", "amount": "5,000"}]}]})")
                                                   .object(), 3);
+        f.service.store(kEmail, "workspace", QJsonObject{{"drawings", QJsonObject{{"PETR4.SA|1d", QJsonArray{
+            QJsonObject{{"price1", "31.5"}}, QJsonObject{{"price1", "abc"}}}}}}}, 3);
         ModalScript boxes({QMessageBox::Yes});
         f.window.pullAccountSync();
         QCOMPARE(f.window.settings.syncLastStatus, QStringLiteral("downloaded"));
