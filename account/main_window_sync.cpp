@@ -233,12 +233,13 @@ void MainWindow::reportLeftOutSyncRecords(const QString &name, int count)
     // A download has no file of the user's to keep aside: the console line is all that is left of them.
     if (count <= 0)
         return;
-    appendEventLog(localizedText(QStringLiteral("Account sync left out %1 record(s) of \"%2\": a value is in "
-                                                "the wrong form"),
-                                 QString::fromUtf8("Sync da conta deixou de fora %1 registro(s) de \"%2\": um "
-                                                   "valor está no formato errado"))
-                       .arg(count)
-                       .arg(redactedText(name)));
+    appendEventLog(
+        localizedText(QStringLiteral("Account sync left out %1 record(s) of \"%2\": a value is in "
+                                     "the wrong form"),
+                      QString::fromUtf8("Sync da conta deixou de fora %1 registro(s) de \"%2\": um "
+                                        "valor está no formato errado"))
+            .arg(count)
+            .arg(redactedText(name)));
 }
 
 void MainWindow::recordSyncVersions(const QJsonObject &items)

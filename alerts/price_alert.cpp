@@ -218,6 +218,7 @@ std::optional<AlertsPayload> readAlertsPayload(const QJsonValue &payload, const 
         return std::nullopt;
     AlertsPayload read;
     read.alerts = alertsFromJson(object.value(QLatin1String("alerts")).toArray(), normalize, &read.leftOut);
-    read.history = alertHistoryFromJson(object.value(QLatin1String("history")).toArray(), normalize, &read.leftOut);
+    read.history =
+        alertHistoryFromJson(object.value(QLatin1String("history")).toArray(), normalize, &read.leftOut);
     return read;
 }

@@ -151,13 +151,13 @@ void checkStoredPortfolios(const QJsonObject &stored, const QJsonArray &legacy)
     }
     expected += checkStoredPositions(legacy);
     int wrongForm = 0;
-    const PortfolioSet set = portfoliosFromJson(stored, legacy, defaultPortfolioName(false), normalize,
-                                                      &wrongForm);
+    const PortfolioSet set =
+        portfoliosFromJson(stored, legacy, defaultPortfolioName(false), normalize, &wrongForm);
     checkSet(set);
     require(wrongForm == expected, "wrong-form count of the portfolios");
     const QJsonObject written = portfoliosToJson(set);
-    const PortfolioSet again = portfoliosFromJson(written, {}, defaultPortfolioName(false), normalize,
-                                                        &wrongForm);
+    const PortfolioSet again =
+        portfoliosFromJson(written, {}, defaultPortfolioName(false), normalize, &wrongForm);
     require(portfoliosToJson(again) == written && wrongForm == expected, "stored form changed on rereading");
 }
 } // namespace

@@ -104,9 +104,9 @@ QJsonObject MainWindow::portfoliosToJson() const
 int MainWindow::loadPortfolios(const QJsonObject &portfolios, const QJsonArray &legacyPortfolio)
 {
     int leftOut = 0;
-    PortfolioSet set =
-        portfoliosFromJson(portfolios, legacyPortfolio, defaultPortfolioName(isPortuguese()),
-                           [this](const QString &text) { return normalizeSymbol(text); }, &leftOut);
+    PortfolioSet set = portfoliosFromJson(
+        portfolios, legacyPortfolio, defaultPortfolioName(isPortuguese()),
+        [this](const QString &text) { return normalizeSymbol(text); }, &leftOut);
     portfolioPositions = std::move(set.positions);
     portfolioTransactions = std::move(set.transactions);
     portfolioBaseCurrency = std::move(set.baseCurrency);

@@ -374,13 +374,12 @@ private Q_SLOTS:
     // for a member in the wrong form is counted, so that the window can say so.
     void downloadedNumbersAsTextAreRead()
     {
-        const std::optional<AlertsPayload> read = readAlertsPayload(
-            QJsonDocument::fromJson(R"({
-                "alerts": [{"symbol": "nvda", "target": "40"}, {"symbol": "AMD", "target": "forty"}, 7],
-                "history": [{"timestamp": "2024-01-02 10:00:00", "symbol": "NVDA", "target": "40"},
-                            {"timestamp": "2024-01-02 10:00:01", "symbol": "AMD", "price": false}]})")
-                .object(),
-            upper);
+        const QJsonObject payload = QJsonDocument::fromJson(R"({
+            "alerts": [{"symbol": "nvda", "target": "40"}, {"symbol": "AMD", "target": "forty"}, 7],
+            "history": [{"timestamp": "2024-01-02 10:00:00", "symbol": "NVDA", "target": "40"},
+                        {"timestamp": "2024-01-02 10:00:01", "symbol": "AMD", "price": false}]})")
+                                        .object();
+        const std::optional<AlertsPayload> read = readAlertsPayload(payload, upper);
         QVERIFY(read);
         QCOMPARE(read->alerts.size(), 1);
         QCOMPARE(read->alerts.first().symbol, QStringLiteral("NVDA"));
@@ -408,7 +407,7 @@ private Q_SLOTS:
             {"symbol": "INTC", "target": "0"},
             {"symbol": "", "target": "7"}
         ])"),
-                                                            upper, &wrongForm);
+                                                      upper, &wrongForm);
         QCOMPARE(wrongForm, 7);
         QCOMPARE(read.size(), 2);
         QCOMPARE(read[0].symbol, QStringLiteral("PETR4.SA"));
@@ -437,7 +436,7 @@ private Q_SLOTS:
             [],
             {"timestamp": "", "symbol": "AAPL", "target": "1"}
         ])"),
-                                                                         upper, &wrongForm);
+                                                                   upper, &wrongForm);
         QCOMPARE(wrongForm, 3);
         QCOMPARE(read.size(), 2);
         QCOMPARE(read[0].target, 40.0);

@@ -261,10 +261,9 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         QFETCH(int, wrongForm);
         int counted = 0;
-        const PortfolioSet set =
-            portfoliosFromJson(QJsonDocument::fromJson(portfolios).object(),
-                                     QJsonDocument::fromJson(legacy).array(), defaultPortfolioName(false),
-                                     normalize, &counted);
+        const PortfolioSet set = portfoliosFromJson(QJsonDocument::fromJson(portfolios).object(),
+                                                    QJsonDocument::fromJson(legacy).array(),
+                                                    defaultPortfolioName(false), normalize, &counted);
         QCOMPARE(describe(set), expected);
         QCOMPARE(counted, wrongForm);
     }
@@ -279,7 +278,7 @@ private Q_SLOTS:
             {"type": "cash", "amount": "5,000"},
             {"type": "cash", "amount": 1, "note": false},
             "junk"])"),
-                                                                                    &wrongForm);
+                                                                              &wrongForm);
         QCOMPARE(wrongForm, 4);
         QCOMPARE(transactions.size(), 2);
         QCOMPARE(transactions.at(0),
