@@ -1,4 +1,5 @@
 #include "account/account_rules.h"
+#include "chart/drawing.h"
 #include "shell/main_window.h"
 
 #include <QDateTime>
@@ -199,8 +200,13 @@ bool MainWindow::applyAccountSyncItems(const QJsonObject &items)
         applied.remove(QStringLiteral("alerts"));
         reportSkippedNamespace(QStringLiteral("alerts"));
     }
-    if (usable(QStringLiteral("workspace")))
-        applyWorkspaceSnapshot(syncItemPayload(items, QStringLiteral("workspace")));
+    if (usable(QStringLiteral("workspace"))) {
+        const QJsonObject workspace = syncItemPayload(items, QStringLiteral("workspace"));
+        applyWorkspaceSnapshot(workspace);
+        // The drawings are read when their chart is shown, and the next save writes what was read.
+        reportLeftOutSyncRecords(QStringLiteral("workspace"),
+                                 wrongFormDrawings(workspace.value(QLatin1String("drawings")).toObject()));
+    }
     if (usable(QStringLiteral("portfolios")) &&
         !applySyncPortfoliosPayload(syncItemPayload(items, QStringLiteral("portfolios")))) {
         applied.remove(QStringLiteral("portfolios"));
@@ -219,6 +225,20 @@ void MainWindow::reportSkippedNamespace(const QString &name)
     appendEventLog(
         localizedText(QStringLiteral("Account sync skipped \"%1\": its data is not usable"),
                       QString::fromUtf8("Sync da conta ignorou \"%1\": os dados não são utilizáveis"))
+            .arg(redactedText(name)));
+}
+
+void MainWindow::reportLeftOutSyncRecords(const QString &name, int count)
+{
+    // A download has no file of the user's to keep aside: the console line is all that is left of them.
+    if (count <= 0)
+        return;
+    appendEventLog(
+        localizedText(QStringLiteral("Account sync left out %1 record(s) of \"%2\": a value is in "
+                                     "the wrong form"),
+                      QString::fromUtf8("Sync da conta deixou de fora %1 registro(s) de \"%2\": um "
+                                        "valor está no formato errado"))
+            .arg(count)
             .arg(redactedText(name)));
 }
 

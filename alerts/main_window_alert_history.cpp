@@ -224,7 +224,7 @@ int MainWindow::findAlertForHistoryRow(int row) const
 
 void MainWindow::loadAlertHistory(const QJsonArray &array)
 {
-    alertHistory = storedAlertHistoryFromJson(
+    alertHistory = alertHistoryFromJson(
         array, [this](const QString &text) { return normalizeSymbol(text); }, nullptr);
 }
 
@@ -247,5 +247,6 @@ bool MainWindow::applyAlertsJson(const QJsonValue &payload)
     alerts = read->alerts;
     alertHistory = read->history;
     refreshAlertHistoryTable();
+    reportLeftOutSyncRecords(QStringLiteral("alerts"), read->leftOut);
     return true;
 }

@@ -133,7 +133,8 @@ void MainWindow::showAlertPopup(const PriceAlert &alert, double last)
 
 void MainWindow::loadAlerts(const QJsonArray &array)
 {
-    alerts = storedAlertsFromJson(array, [this](const QString &text) { return normalizeSymbol(text); }, nullptr);
+    alerts = alertsFromJson(
+        array, [this](const QString &text) { return normalizeSymbol(text); }, nullptr);
 }
 
 QJsonArray MainWindow::alertsToJsonArray() const

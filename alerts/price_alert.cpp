@@ -83,48 +83,7 @@ QJsonArray alertsToJson(const QList<PriceAlert> &alerts)
     return array;
 }
 
-namespace {
-
-QString stringMember(const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    return value.isString() ? value.toString() : QString();
-}
-
-double numberMember(const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    return value.isDouble() ? value.toDouble() : 0.0;
-}
-
-bool boolMember(const QJsonObject &object, const char *key, bool fallback)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    return value.isBool() ? value.toBool() : fallback;
-}
-
-} // namespace
-
-QList<PriceAlert> alertsFromJson(const QJsonArray &array, const SymbolNormalizer &normalize)
-{
-    QList<PriceAlert> alerts;
-    for (const QJsonValue &element : array) {
-        const QJsonObject object = element.toObject();
-        PriceAlert alert;
-        alert.symbol = normalize(stringMember(object, "symbol"));
-        alert.target = numberMember(object, "target");
-        alert.above = boolMember(object, "above", true);
-        alert.triggered = boolMember(object, "triggered", false);
-        alert.repeating = boolMember(object, "repeating", false);
-        alert.lastTriggerMs = jsonInt64(object.value(QLatin1String("last_trigger_ms")));
-        if (!alert.symbol.isEmpty() && alert.target > 0.0)
-            alerts.append(alert);
-    }
-    return alerts;
-}
-
-QList<PriceAlert> storedAlertsFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
-                                       int *wrongForm)
+QList<PriceAlert> alertsFromJson(const QJsonArray &array, const SymbolNormalizer &normalize, int *wrongForm)
 {
     return readStoredRecords<PriceAlert>(array, wrongForm, [&](StoredRecord &record) {
         PriceAlert alert;
@@ -155,27 +114,8 @@ QJsonArray alertHistoryToJson(const QList<AlertHistoryEntry> &history)
     return array;
 }
 
-QList<AlertHistoryEntry> alertHistoryFromJson(const QJsonArray &array, const SymbolNormalizer &normalize)
-{
-    QList<AlertHistoryEntry> history;
-    for (const QJsonValue &element : array) {
-        const QJsonObject object = element.toObject();
-        AlertHistoryEntry entry;
-        entry.timestamp = stringMember(object, "timestamp");
-        entry.event = stringMember(object, "event");
-        entry.symbol = normalize(stringMember(object, "symbol"));
-        entry.condition = stringMember(object, "condition");
-        entry.target = numberMember(object, "target");
-        entry.price = numberMember(object, "price");
-        entry.status = stringMember(object, "status");
-        if (!entry.timestamp.isEmpty() && !entry.symbol.isEmpty())
-            history.append(entry);
-    }
-    return history;
-}
-
-QList<AlertHistoryEntry> storedAlertHistoryFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
-                                                    int *wrongForm)
+QList<AlertHistoryEntry> alertHistoryFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
+                                              int *wrongForm)
 {
     return readStoredRecords<AlertHistoryEntry>(array, wrongForm, [&](StoredRecord &record) {
         AlertHistoryEntry entry;
@@ -277,7 +217,8 @@ std::optional<AlertsPayload> readAlertsPayload(const QJsonValue &payload, const 
         (hasHistory && !object.value(QLatin1String("history")).isArray()))
         return std::nullopt;
     AlertsPayload read;
-    read.alerts = alertsFromJson(object.value(QLatin1String("alerts")).toArray(), normalize);
-    read.history = alertHistoryFromJson(object.value(QLatin1String("history")).toArray(), normalize);
+    read.alerts = alertsFromJson(object.value(QLatin1String("alerts")).toArray(), normalize, &read.leftOut);
+    read.history =
+        alertHistoryFromJson(object.value(QLatin1String("history")).toArray(), normalize, &read.leftOut);
     return read;
 }

@@ -68,23 +68,19 @@ qint64 jsonInt64(const QJsonValue &value);
 
 QJsonObject alertToJson(const PriceAlert &alert);
 QJsonArray alertsToJson(const QList<PriceAlert> &alerts);
-// The valid alerts of a stored array, in order; elements with an empty symbol or a target not above 0
-// are dropped. Symbols go through `normalize`.
-QList<PriceAlert> alertsFromJson(const QJsonArray &array, const SymbolNormalizer &normalize);
-// The alerts of the user's own file, perhaps edited by hand: a number may also be written as its text
-// ("40"), and an element with a member in any other form ("target": true, "above": "no", an element
-// that is no object) is left out, never loaded with a 0, and counted in `wrongForm` when given. The
-// rules above still drop an alert without a symbol or with a target not above 0.
-QList<PriceAlert> storedAlertsFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
-                                       int *wrongForm);
+// The alerts of a stored array, as the user's file or a download holds them (perhaps edited by hand):
+// a number may also be written as its text ("40"), and an element with a member in any other form
+// ("target": true, "above": "no", an element that is no object) is left out, never loaded with a 0,
+// and counted in `wrongForm` when given. An alert with an empty symbol or a target not above 0 is
+// dropped without being counted. Symbols go through `normalize`.
+QList<PriceAlert> alertsFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
+                                 int *wrongForm = nullptr);
 
 QJsonObject alertHistoryEntryToJson(const AlertHistoryEntry &entry);
 QJsonArray alertHistoryToJson(const QList<AlertHistoryEntry> &history);
-// The entries that have a timestamp and a symbol, in order; symbols go through `normalize`.
-QList<AlertHistoryEntry> alertHistoryFromJson(const QJsonArray &array, const SymbolNormalizer &normalize);
-// The history of the user's own file, read as storedAlertsFromJson reads the alerts.
-QList<AlertHistoryEntry> storedAlertHistoryFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
-                                                    int *wrongForm);
+// The entries that have a timestamp and a symbol, in order, read as alertsFromJson reads the alerts.
+QList<AlertHistoryEntry> alertHistoryFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
+                                              int *wrongForm = nullptr);
 
 // The entry an event writes: the condition from the alert, and "Active" shown as "Active / Repeat" for
 // a repeating alert.
@@ -131,10 +127,12 @@ QJsonObject alertsPayload(const QList<PriceAlert> &alerts, const QList<AlertHist
 
 // A downloaded "alerts" payload read into records; nothing when it is not an object, has neither
 // "alerts" nor "history", or has a present member that is not an array. A missing member reads as an
-// empty list.
+// empty list. The records are read as the readers above read them.
 struct AlertsPayload
 {
     QList<PriceAlert> alerts;
     QList<AlertHistoryEntry> history;
+    // How many alerts and entries were left out for a member in the wrong form.
+    int leftOut = 0;
 };
 std::optional<AlertsPayload> readAlertsPayload(const QJsonValue &payload, const SymbolNormalizer &normalize);

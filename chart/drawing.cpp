@@ -9,25 +9,6 @@
 namespace {
 const QColor kDefaultDrawingColor(0xf3, 0xb2, 0x4a);
 constexpr double kMaxDrawingIndex = 1e15;
-
-double readPrice(const QJsonValue &value, double fallback)
-{
-    if (!value.isDouble())
-        return fallback;
-    const double number = value.toDouble();
-    return std::isfinite(number) ? number : fallback;
-}
-
-qint64 readIndex(const QJsonValue &value, qint64 fallback)
-{
-    if (!value.isDouble())
-        return fallback;
-    const double number = value.toDouble();
-    // Far beyond any series, but inside qint64, so index arithmetic cannot overflow.
-    if (!std::isfinite(number) || std::floor(number) != number || std::fabs(number) > kMaxDrawingIndex)
-        return fallback;
-    return static_cast<qint64>(number);
-}
 } // namespace
 
 QString drawingTypeToString(int type)
@@ -66,32 +47,7 @@ QJsonArray drawingsToJson(const DrawingList &drawings)
     return array;
 }
 
-DrawingList drawingsFromJson(const QJsonArray &array)
-{
-    DrawingList drawings;
-    drawings.reserve(array.size());
-    for (const QJsonValue &value : array) {
-        const QJsonObject object = value.toObject();
-        Drawing drawing;
-        const QJsonValue type = object.value(QStringLiteral("type"));
-        drawing.type = type.isString() ? drawingTypeFromString(type.toString()) : DrawingType::Horizontal;
-        drawing.price1 = readPrice(object.value(QStringLiteral("price1")), 0.0);
-        drawing.price2 = readPrice(object.value(QStringLiteral("price2")), drawing.price1);
-        drawing.index1 = readIndex(object.value(QStringLiteral("index1")), 0);
-        drawing.index2 = readIndex(object.value(QStringLiteral("index2")), drawing.index1);
-        const QJsonValue label = object.value(QStringLiteral("label"));
-        drawing.label = label.isString() ? label.toString() : QString();
-        const QJsonValue locked = object.value(QStringLiteral("locked"));
-        drawing.locked = locked.isBool() && locked.toBool();
-        const QJsonValue color = object.value(QStringLiteral("color"));
-        const QColor parsed = color.isString() ? QColor::fromString(color.toString()) : QColor();
-        drawing.color = parsed.isValid() ? parsed : kDefaultDrawingColor;
-        drawings.append(drawing);
-    }
-    return drawings;
-}
-
-DrawingList storedDrawingsFromJson(const QJsonArray &array, int *wrongForm)
+DrawingList drawingsFromJson(const QJsonArray &array, int *wrongForm)
 {
     return readStoredRecords<Drawing>(array, wrongForm, [](StoredRecord &record) {
         Drawing drawing;
@@ -122,7 +78,7 @@ int wrongFormDrawings(const QJsonObject &stored)
     int wrongForm = 0;
     for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
         if (it.value().isArray())
-            storedDrawingsFromJson(it.value().toArray(), &wrongForm);
+            drawingsFromJson(it.value().toArray(), &wrongForm);
         else if (!it.value().isNull())
             ++wrongForm;
     }

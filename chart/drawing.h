@@ -39,19 +39,13 @@ int drawingTypeFromString(const QString &text);
 // The drawings array as stored per symbol and timeframe: every drawing with all eight keys, the
 // colour by name without alpha.
 QJsonArray drawingsToJson(const DrawingList &drawings);
-// Reads an array written by drawingsToJson, forgiving every malformed value: a missing or mistyped
-// key takes its default (price2 and index2 default to the first end), an element that is not an
-// object becomes a default horizontal line, a colour that names nothing is the default amber. Prices
-// that are not finite read as 0, so a stored line can never carry NaN into the painter.
-DrawingList drawingsFromJson(const QJsonArray &array);
-
-// The drawings of the user's own file, perhaps edited by hand: a number may also be written as its
-// text ("40"), and a drawing with a member in any other form (a "price1" of "abc", an index that is no
-// whole number or lies beyond any series, a "locked" of "yes", an element that is no object) is left
-// out, never drawn at 0, and counted in `wrongForm` when given. An unknown type still reads as a
+// The drawings of the user's own file or a workspace, perhaps edited by hand: a number may also be
+// written as its text ("40"), and a drawing with a member in any other form (a "price1" of "abc", an index
+// that is no whole number or lies beyond any series, a "locked" of "yes", an element that is no object) is
+// left out, never drawn at 0, and counted in `wrongForm` when given. An unknown type still reads as a
 // horizontal line and a colour naming nothing as the default amber.
-DrawingList storedDrawingsFromJson(const QJsonArray &array, int *wrongForm);
+DrawingList drawingsFromJson(const QJsonArray &array, int *wrongForm = nullptr);
 
-// How many drawings of the stored object (chart key to drawings array) storedDrawingsFromJson would
+// How many drawings of the stored object (chart key to drawings array) drawingsFromJson would
 // leave out; a key whose value is not an array counts as one.
 int wrongFormDrawings(const QJsonObject &stored);

@@ -368,7 +368,7 @@ QJsonArray PriceChart::drawingsToJson() const
 
 void PriceChart::loadDrawings(const QJsonArray &array)
 {
-    drawings = storedDrawingsFromJson(array, nullptr);
+    drawings = drawingsFromJson(array, nullptr);
     ++drawingsGeneration;
     endDrawingInteraction();
     update();

@@ -23,7 +23,7 @@ QString normalize(const QString &text)
 void checkStoredRecords(const QJsonArray &array)
 {
     int wrongForm = 0;
-    const QList<PriceAlert> alerts = storedAlertsFromJson(array, normalize, &wrongForm);
+    const QList<PriceAlert> alerts = alertsFromJson(array, normalize, &wrongForm);
     require(wrongForm == storedform::wrongIn(array, storedform::alertMembers()));
     qsizetype next = 0;
     for (const QJsonValue &element : array) {
@@ -39,10 +39,10 @@ void checkStoredRecords(const QJsonArray &array)
     }
     require(next == alerts.size());
     const QJsonArray written = alertsToJson(alerts);
-    require(alertsToJson(storedAlertsFromJson(written, normalize, nullptr)) == written);
+    require(alertsToJson(alertsFromJson(written, normalize, nullptr)) == written);
 
     wrongForm = 0;
-    const QList<AlertHistoryEntry> history = storedAlertHistoryFromJson(array, normalize, &wrongForm);
+    const QList<AlertHistoryEntry> history = alertHistoryFromJson(array, normalize, &wrongForm);
     require(wrongForm == storedform::wrongIn(array, storedform::historyMembers()));
     next = 0;
     for (const QJsonValue &element : array) {
@@ -88,6 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (!read)
         return 0;
+    // A download is read by the same readers as the file, and says how many records it left out.
+    const QJsonObject object = document.object();
+    require(read->leftOut ==
+            storedform::wrongIn(object.value(QLatin1String("alerts")).toArray(), storedform::alertMembers()) +
+                storedform::wrongIn(object.value(QLatin1String("history")).toArray(),
+                                    storedform::historyMembers()));
     const QJsonObject payload = alertsPayload(read->alerts, read->history);
     const std::optional<AlertsPayload> again = readAlertsPayload(payload, normalize);
     require(again && again->alerts.size() == read->alerts.size() &&

@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray text = fuzzcheck::inputBytes(data, size);
     const QJsonArray array = QJsonDocument::fromJson(text).array();
-    const DrawingList drawings = drawingsFromJson(array);
-    require(drawings.size() == array.size());
+    int leftOut = 0;
+    const DrawingList drawings = drawingsFromJson(array, &leftOut);
+    require(drawings.size() + leftOut == array.size());
     for (const Drawing &drawing : drawings) {
         require(drawing.type >= DrawingType::Horizontal && drawing.type <= DrawingType::Trend);
         require(std::isfinite(drawing.price1) && std::isfinite(drawing.price2));
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The user's own drawings: each is either read with its numbers exactly as written (as a number or
     // as the plain text of one) or left out and counted; none is drawn at a made-up 0.
     int wrongForm = 0;
-    const DrawingList stored = storedDrawingsFromJson(array, &wrongForm);
+    const DrawingList stored = drawingsFromJson(array, &wrongForm);
     qsizetype next = 0;
     int expectedWrong = 0;
     for (const QJsonValue &element : array) {
@@ -54,6 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     require(next == stored.size() && wrongForm == expectedWrong);
     require(wrongFormDrawings(QJsonObject{{QStringLiteral("k"), array}}) == expectedWrong);
     const QJsonArray storedWritten = drawingsToJson(stored);
-    require(drawingsToJson(storedDrawingsFromJson(storedWritten, nullptr)) == storedWritten);
+    require(drawingsToJson(drawingsFromJson(storedWritten, nullptr)) == storedWritten);
     return 0;
 }

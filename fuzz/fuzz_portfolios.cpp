@@ -100,7 +100,7 @@ void checkValuation(const PortfolioSet &set, double rate)
 int checkStoredPositions(const QJsonArray &array)
 {
     int wrongForm = 0;
-    const QList<PortfolioPosition> positions = storedPositionsFromJson(array, normalize, &wrongForm);
+    const QList<PortfolioPosition> positions = positionsFromJson(array, normalize, &wrongForm);
     qsizetype next = 0;
     for (const QJsonValue &element : array) {
         const storedform::Reading reading = storedform::read(element, storedform::positionMembers());
@@ -122,7 +122,7 @@ int checkStoredPositions(const QJsonArray &array)
 int checkStoredTransactions(const QJsonArray &array)
 {
     int wrongForm = 0;
-    const QList<PortfolioTransaction> transactions = storedTransactionsFromJson(array, &wrongForm);
+    const QList<PortfolioTransaction> transactions = transactionsFromJson(array, &wrongForm);
     qsizetype next = 0;
     for (const QJsonValue &element : array) {
         const storedform::Reading reading = storedform::read(element, storedform::transactionMembers());
@@ -151,13 +151,13 @@ void checkStoredPortfolios(const QJsonObject &stored, const QJsonArray &legacy)
     }
     expected += checkStoredPositions(legacy);
     int wrongForm = 0;
-    const PortfolioSet set = storedPortfoliosFromJson(stored, legacy, defaultPortfolioName(false), normalize,
-                                                      &wrongForm);
+    const PortfolioSet set =
+        portfoliosFromJson(stored, legacy, defaultPortfolioName(false), normalize, &wrongForm);
     checkSet(set);
     require(wrongForm == expected, "wrong-form count of the portfolios");
     const QJsonObject written = portfoliosToJson(set);
-    const PortfolioSet again = storedPortfoliosFromJson(written, {}, defaultPortfolioName(false), normalize,
-                                                        &wrongForm);
+    const PortfolioSet again =
+        portfoliosFromJson(written, {}, defaultPortfolioName(false), normalize, &wrongForm);
     require(portfoliosToJson(again) == written && wrongForm == expected, "stored form changed on rereading");
 }
 } // namespace

@@ -95,35 +95,32 @@ QJsonArray MainWindow::positionsToJson(const QList<PortfolioPosition> &positions
     return ::positionsToJson(positions);
 }
 
-QList<PortfolioPosition> MainWindow::positionsFromJson(const QJsonArray &array) const
-{
-    return ::positionsFromJson(array, [this](const QString &text) { return normalizeSymbol(text); });
-}
-
 QJsonObject MainWindow::portfoliosToJson() const
 {
     return ::portfoliosToJson(
         PortfolioSet{portfolioPositions, portfolioTransactions, portfolioBaseCurrency, activePortfolio});
 }
 
-void MainWindow::loadPortfolios(const QJsonObject &portfolios, const QJsonArray &legacyPortfolio)
+int MainWindow::loadPortfolios(const QJsonObject &portfolios, const QJsonArray &legacyPortfolio)
 {
-    PortfolioSet set =
-        storedPortfoliosFromJson(portfolios, legacyPortfolio, defaultPortfolioName(isPortuguese()),
-                                 [this](const QString &text) { return normalizeSymbol(text); }, nullptr);
+    int leftOut = 0;
+    PortfolioSet set = portfoliosFromJson(
+        portfolios, legacyPortfolio, defaultPortfolioName(isPortuguese()),
+        [this](const QString &text) { return normalizeSymbol(text); }, &leftOut);
     portfolioPositions = std::move(set.positions);
     portfolioTransactions = std::move(set.transactions);
     portfolioBaseCurrency = std::move(set.baseCurrency);
     activePortfolio = set.active;
     populatePortfolioCombo();
     refreshPortfolio();
+    return leftOut;
 }
 
 bool MainWindow::applySyncPortfoliosPayload(const QJsonValue &payload)
 {
     if (!isApplicablePortfoliosPayload(payload))
         return false;
-    loadPortfolios(payload.toObject(), QJsonArray());
+    reportLeftOutSyncRecords(QStringLiteral("portfolios"), loadPortfolios(payload.toObject(), QJsonArray()));
     ensureDefaultPortfolio();
     populatePortfolioCombo();
     refreshPortfolio();

@@ -12,11 +12,6 @@ bool sameAmount(double a, double b)
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
-QString stringOr(const QJsonValue &value, const QString &fallback)
-{
-    return value.isString() ? value.toString() : fallback;
-}
-
 // A number that JSON cannot hold (an infinity that slipped in) would be written as null and read back
 // as 0: it is written as 0 at once, so the file says what the next start will see.
 double storableNumber(double value)
@@ -69,22 +64,6 @@ QJsonArray positionsToJson(const QList<PortfolioPosition> &positions)
     return array;
 }
 
-QList<PortfolioPosition> positionsFromJson(const QJsonArray &array, const SymbolNormalizer &normalize)
-{
-    QList<PortfolioPosition> positions;
-    for (const QJsonValue &element : array) {
-        const QJsonObject object = element.toObject();
-        PortfolioPosition position;
-        position.symbol = normalize(object.value(QStringLiteral("symbol")).toString());
-        if (position.symbol.isEmpty())
-            continue;
-        position.quantity = object.value(QStringLiteral("quantity")).toDouble(0.0);
-        position.averagePrice = object.value(QStringLiteral("average_price")).toDouble(0.0);
-        positions.append(position);
-    }
-    return positions;
-}
-
 QJsonArray transactionsToJson(const QList<PortfolioTransaction> &transactions)
 {
     QJsonArray array;
@@ -98,25 +77,8 @@ QJsonArray transactionsToJson(const QList<PortfolioTransaction> &transactions)
     return array;
 }
 
-QList<PortfolioTransaction> transactionsFromJson(const QJsonArray &array)
-{
-    QList<PortfolioTransaction> transactions;
-    for (const QJsonValue &element : array) {
-        const QJsonObject object = element.toObject();
-        PortfolioTransaction transaction;
-        transaction.timestamp = object.value(QStringLiteral("timestamp")).toString();
-        transaction.type = object.value(QStringLiteral("type")).toString();
-        transaction.symbol = object.value(QStringLiteral("symbol")).toString();
-        transaction.amount = object.value(QStringLiteral("amount")).toDouble(0.0);
-        transaction.currency = stringOr(object.value(QStringLiteral("currency")), QStringLiteral("BRL"));
-        transaction.note = object.value(QStringLiteral("note")).toString();
-        transactions.append(transaction);
-    }
-    return transactions;
-}
-
-QList<PortfolioPosition> storedPositionsFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
-                                                 int *wrongForm)
+QList<PortfolioPosition> positionsFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
+                                           int *wrongForm)
 {
     return readStoredRecords<PortfolioPosition>(array, wrongForm, [&](StoredRecord &record) {
         PortfolioPosition position;
@@ -127,7 +89,7 @@ QList<PortfolioPosition> storedPositionsFromJson(const QJsonArray &array, const 
     });
 }
 
-QList<PortfolioTransaction> storedTransactionsFromJson(const QJsonArray &array, int *wrongForm)
+QList<PortfolioTransaction> transactionsFromJson(const QJsonArray &array, int *wrongForm)
 {
     return readStoredRecords<PortfolioTransaction>(array, wrongForm, [](StoredRecord &record) {
         PortfolioTransaction transaction;
@@ -164,21 +126,12 @@ struct PortfolioItem
     QList<PortfolioTransaction> transactions;
 };
 
-// `strict` reads the item as the user may have edited it (numbers also as text, a member in another
-// form leaves its record out and counts it in `wrongForm`); otherwise every mistyped value takes its
-// default.
+// An item in the wrong form (a name, currency, positions or transactions member of another type) is
+// left out whole and counted; its positions and cash flows are read record by record.
 std::optional<PortfolioItem> readPortfolioItem(const QJsonValue &element, const SymbolNormalizer &normalize,
-                                               bool strict, int *wrongForm)
+                                               int *wrongForm)
 {
     PortfolioItem item;
-    if (!strict) {
-        const QJsonObject object = element.toObject();
-        item.name = itemName(element);
-        item.positions = positionsFromJson(object.value(QStringLiteral("positions")).toArray(), normalize);
-        item.baseCurrency = stringOr(object.value(QStringLiteral("base_currency")), QStringLiteral("BRL"));
-        item.transactions = transactionsFromJson(object.value(QStringLiteral("transactions")).toArray());
-        return item;
-    }
     StoredRecord record(element);
     item.name = record.text(QLatin1String("name")).trimmed();
     const QJsonArray positions = record.array(QLatin1String("positions"));
@@ -189,14 +142,15 @@ std::optional<PortfolioItem> readPortfolioItem(const QJsonValue &element, const 
             ++*wrongForm;
         return std::nullopt;
     }
-    item.positions = storedPositionsFromJson(positions, normalize, wrongForm);
-    item.transactions = storedTransactionsFromJson(transactions, wrongForm);
+    item.positions = positionsFromJson(positions, normalize, wrongForm);
+    item.transactions = transactionsFromJson(transactions, wrongForm);
     return item;
 }
 
-PortfolioSet readPortfolioSet(const QJsonObject &object, const QJsonArray &legacyPositions,
-                              const QString &defaultName, const SymbolNormalizer &normalize, bool strict,
-                              int *wrongForm)
+} // namespace
+
+PortfolioSet portfoliosFromJson(const QJsonObject &object, const QJsonArray &legacyPositions,
+                                const QString &defaultName, const SymbolNormalizer &normalize, int *wrongForm)
 {
     PortfolioSet set;
     const QJsonArray items = object.value(QStringLiteral("items")).toArray();
@@ -207,7 +161,7 @@ PortfolioSet readPortfolioSet(const QJsonObject &object, const QJsonArray &legac
     for (const QJsonValue &element : items)
         named.insert(itemName(element));
     for (const QJsonValue &element : items) {
-        const std::optional<PortfolioItem> item = readPortfolioItem(element, normalize, strict, wrongForm);
+        const std::optional<PortfolioItem> item = readPortfolioItem(element, normalize, wrongForm);
         if (!item || item->name.isEmpty())
             continue;
         QString name = item->name;
@@ -222,9 +176,7 @@ PortfolioSet readPortfolioSet(const QJsonObject &object, const QJsonArray &legac
     }
     set.active = object.value(QStringLiteral("active")).toString();
 
-    const QList<PortfolioPosition> legacy = strict
-                                                ? storedPositionsFromJson(legacyPositions, normalize, wrongForm)
-                                                : positionsFromJson(legacyPositions, normalize);
+    const QList<PortfolioPosition> legacy = positionsFromJson(legacyPositions, normalize, wrongForm);
     if (set.positions.isEmpty()) {
         set.active = defaultName;
         set.positions.insert(defaultName, legacy);
@@ -246,21 +198,6 @@ PortfolioSet readPortfolioSet(const QJsonObject &object, const QJsonArray &legac
         set.active = set.positions.firstKey();
     return set;
 }
-} // namespace
-
-PortfolioSet portfoliosFromJson(const QJsonObject &object, const QJsonArray &legacyPositions,
-                                const QString &defaultName, const SymbolNormalizer &normalize)
-{
-    return readPortfolioSet(object, legacyPositions, defaultName, normalize, false, nullptr);
-}
-
-PortfolioSet storedPortfoliosFromJson(const QJsonObject &object, const QJsonArray &legacyPositions,
-                                      const QString &defaultName, const SymbolNormalizer &normalize,
-                                      int *wrongForm)
-{
-    return readPortfolioSet(object, legacyPositions, defaultName, normalize, true, wrongForm);
-}
-
 bool isApplicablePortfoliosPayload(const QJsonValue &payload)
 {
     return payload.isObject() && payload.toObject().value(QStringLiteral("items")).isArray();

@@ -56,20 +56,16 @@ struct PortfolioSet
 QString defaultPortfolioName(bool portuguese);
 
 QJsonArray positionsToJson(const QList<PortfolioPosition> &positions);
-// Elements whose symbol normalises to nothing are skipped; missing or non-numeric numbers read as 0.
-// Duplicate symbols are kept as they come.
-QList<PortfolioPosition> positionsFromJson(const QJsonArray &array, const SymbolNormalizer &normalize);
-
 QJsonArray transactionsToJson(const QList<PortfolioTransaction> &transactions);
-QList<PortfolioTransaction> transactionsFromJson(const QJsonArray &array);
 
-// The same records as the user's own file holds them, perhaps edited by hand: a number may also be
-// written as its text ("100"), and an element with a member in any other form (a "quantity" of
-// "abc", a "note" that is a number, an element that is no object) is left out, never loaded with a 0,
-// and counted in `wrongForm` when given. A position whose symbol normalises to nothing is still skipped.
-QList<PortfolioPosition> storedPositionsFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
-                                                 int *wrongForm);
-QList<PortfolioTransaction> storedTransactionsFromJson(const QJsonArray &array, int *wrongForm);
+// The records as the user's file or a download holds them, perhaps edited by hand: a number may also be
+// written as its text ("100"), and an element with a member in any other form (a "quantity" of "abc",
+// a "note" that is a number, an element that is no object) is left out, never loaded with a 0, and
+// counted in `wrongForm` when given. A position whose symbol normalises to nothing is skipped without
+// being counted; duplicate symbols are kept as they come. A missing or null number reads as 0.
+QList<PortfolioPosition> positionsFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
+                                           int *wrongForm = nullptr);
+QList<PortfolioTransaction> transactionsFromJson(const QJsonArray &array, int *wrongForm = nullptr);
 
 // {"active", "items": [{"name", "positions", "base_currency", "transactions"}]}, items in key order;
 // a portfolio without a currency entry is written as "BRL", one without transactions with none.
@@ -83,14 +79,11 @@ QJsonObject portfoliosToJson(const PortfolioSet &set);
 // portfolio, named after the default when that name is free, else "<default> (n)". A stale or missing
 // active name falls back to the first portfolio. The result always holds at least one portfolio, but
 // only the positions entry of a default made here: its other two entries are the caller's business.
+// An item whose name, currency, positions or transactions member is in the wrong form is left out as a
+// whole and counted in `wrongForm` too; its positions and cash flows are read by the readers above.
 PortfolioSet portfoliosFromJson(const QJsonObject &object, const QJsonArray &legacyPositions,
-                                const QString &defaultName, const SymbolNormalizer &normalize);
-
-// portfoliosFromJson with the readers above: an item whose name, currency, positions or transactions
-// member is in the wrong form is left out as a whole and counted.
-PortfolioSet storedPortfoliosFromJson(const QJsonObject &object, const QJsonArray &legacyPositions,
-                                      const QString &defaultName, const SymbolNormalizer &normalize,
-                                      int *wrongForm);
+                                const QString &defaultName, const SymbolNormalizer &normalize,
+                                int *wrongForm = nullptr);
 
 // What a downloaded "portfolios" namespace must look like before it may replace the local ones: an
 // object with an "items" array (possibly empty).

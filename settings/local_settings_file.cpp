@@ -155,13 +155,13 @@ QStringList wrongFormRecordKeys(const QJsonObject &object)
         int wrongForm = 0;
         const QString &key = it.key();
         if (key == QLatin1String("alerts"))
-            storedAlertsFromJson(it.value().toArray(), asWritten, &wrongForm);
+            alertsFromJson(it.value().toArray(), asWritten, &wrongForm);
         else if (key == QLatin1String("alert_history"))
-            storedAlertHistoryFromJson(it.value().toArray(), asWritten, &wrongForm);
+            alertHistoryFromJson(it.value().toArray(), asWritten, &wrongForm);
         else if (key == QLatin1String("portfolios"))
-            storedPortfoliosFromJson(it.value().toObject(), {}, QString(), asWritten, &wrongForm);
+            portfoliosFromJson(it.value().toObject(), {}, QString(), asWritten, &wrongForm);
         else if (key == QLatin1String("portfolio"))
-            storedPositionsFromJson(it.value().toArray(), asWritten, &wrongForm);
+            positionsFromJson(it.value().toArray(), asWritten, &wrongForm);
         else if (key == QLatin1String("drawings"))
             wrongForm = wrongFormDrawings(it.value().toObject());
         if (wrongForm > 0)

@@ -749,9 +749,9 @@ public:
     QList<PortfolioPosition> &activePositionsForEdit();
     int indexOfPosition(const QString &symbol) const;
     QJsonArray positionsToJson(const QList<PortfolioPosition> &positions) const;
-    QList<PortfolioPosition> positionsFromJson(const QJsonArray &array) const;
     QJsonObject portfoliosToJson() const;
-    void loadPortfolios(const QJsonObject &portfolios, const QJsonArray &legacyPortfolio);
+    // How many records were left out for a member in the wrong form.
+    int loadPortfolios(const QJsonObject &portfolios, const QJsonArray &legacyPortfolio);
     // The sync namespace "portfolios": false (and nothing changes) when the payload is not an object
     // with an "items" array, so that a bad download never wipes the local portfolios.
     bool applySyncPortfoliosPayload(const QJsonValue &payload);
@@ -870,6 +870,8 @@ public:
     bool applyAccountSyncItems(const QJsonObject &items); // whether any namespace was applied
     QJsonObject syncItemPayload(const QJsonObject &items, const QString &name) const;
     void reportSkippedNamespace(const QString &name);
+    // A console line for the records of a downloaded namespace left out for a member in the wrong form.
+    void reportLeftOutSyncRecords(const QString &name, int count);
     void recordSyncVersions(const QJsonObject &items);
     QStringList namespacesWithNewerVersion(const QJsonObject &items) const;
     QJsonObject buildExpectedVersions(const QStringList &names, bool allZero) const;

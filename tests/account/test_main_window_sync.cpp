@@ -207,6 +207,88 @@ private Q_SLOTS:
         QCOMPARE(f.window.settings.syncVersions.value("settings"), 2);
     }
 
+    // A download is read as the user's own file is: a number written as its text is that number, and a
+    // record with a member in any other form is left out, which the console says, as there is no file
+    // to keep aside.
+    void downloadedRecordsReadNumbersWrittenAsText_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("English") << "en"
+                                 << QStringList{
+                                        "Account sync left out 2 record(s) of \"alerts\": a value is "
+                                        "in the wrong form",
+                                        "Account sync left out 2 record(s) of \"portfolios\": a value "
+                                        "is in the wrong form",
+                                        "Account sync left out 1 record(s) of \"workspace\": a value "
+                                        "is in the wrong form"};
+        QTest::newRow("Portuguese")
+            << "pt_BR"
+            << QStringList{
+                   QString::fromUtf8("Sync da conta deixou de fora 2 registro(s) de \"alerts\": um "
+                                     "valor está no formato errado"),
+                   QString::fromUtf8("Sync da conta deixou de fora 2 registro(s) de \"portfolios\": um "
+                                     "valor está no formato errado"),
+                   QString::fromUtf8("Sync da conta deixou de fora 1 registro(s) de \"workspace\": um "
+                                     "valor está no formato errado")};
+    }
+
+    void downloadedRecordsReadNumbersWrittenAsText()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, lines);
+        AccountWindow f;
+        f.signIn();
+        f.window.settings.language = language;
+        f.service.store(kEmail, "alerts",
+                        QJsonDocument::fromJson(R"({
+            "alerts": [{"symbol": "PETR4.SA", "target": "40", "above": false, "last_trigger_ms": "17"},
+                       {"symbol": "VALE3.SA", "target": true}],
+            "history": [{"timestamp": "2024-01-02 10:00:00", "event": "Armed", "symbol": "PETR4.SA",
+                         "target": "40", "price": "38.5", "status": "Active"},
+                        {"timestamp": "2024-01-02 10:00:01", "symbol": "VALE3.SA", "price": "n/a"}]})")
+                            .object(),
+                        3);
+        f.service.store(kEmail, "portfolios",
+                        QJsonDocument::fromJson(R"({"active": "Main", "items": [
+            {"name": "Main", "base_currency": "BRL",
+             "positions": [{"symbol": "PETR4.SA", "quantity": "100", "average_price": "25.5"},
+                           {"symbol": "VALE3.SA", "quantity": "abc"}],
+             "transactions": [{"timestamp": "2024-03-01T10:00:00", "type": "cash", "amount": "5000"},
+                              {"type": "cash", "amount": "5,000"}]}]})")
+                            .object(),
+                        3);
+        f.service.store(kEmail, "workspace",
+                        QJsonObject{{"drawings", QJsonObject{{"PETR4.SA|1d",
+                                                              QJsonArray{QJsonObject{{"price1", "31.5"}},
+                                                                         QJsonObject{{"price1", "abc"}}}}}}},
+                        3);
+        ModalScript boxes({QMessageBox::Yes});
+        f.window.pullAccountSync();
+        QCOMPARE(f.window.settings.syncLastStatus, QStringLiteral("downloaded"));
+
+        QCOMPARE(f.window.alerts.size(), 1);
+        QCOMPARE(f.window.alerts.first().symbol, QStringLiteral("PETR4.SA"));
+        QCOMPARE(f.window.alerts.first().target, 40.0);
+        QVERIFY(!f.window.alerts.first().above);
+        QCOMPARE(f.window.alerts.first().lastTriggerMs, qint64(17));
+        QCOMPARE(f.window.alertHistory.size(), 1);
+        QCOMPARE(f.window.alertHistory.first().target, 40.0);
+        QCOMPARE(f.window.alertHistory.first().price, 38.5);
+
+        QCOMPARE(f.window.portfolioPositions.value("Main"),
+                 (QList<PortfolioPosition>{{"PETR4.SA", 100.0, 25.5}}));
+        QCOMPARE(f.window.portfolioTransactions.value("Main"),
+                 (QList<PortfolioTransaction>{{"2024-03-01T10:00:00", "cash", "", 5000.0, "BRL", ""}}));
+
+        for (const QString &line : lines)
+            QVERIFY2(f.console().contains(line), qPrintable(f.console().join('\n')));
+        // What was read is what the next upload sends.
+        QCOMPARE(
+            f.window.alertsJson().value("alerts").toArray().first().toObject().value("target").toDouble(),
+            40.0);
+    }
+
     // A namespace this build does not know (another build's "drawings") is asked about once: after the
     // answer its version is recorded, so the next sync asks nothing, and the message says "applied" only
     // when a namespace was.

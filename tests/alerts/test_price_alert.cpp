@@ -138,22 +138,18 @@ private Q_SLOTS:
             {"symbol": "PETR4.SA", "target": 30, "above": "no", "repeating": true, "last_trigger_ms": "1700000000001"}
         ])"),
                                                       upper);
-        QCOMPARE(read.size(), 3);
+        // A target written as its text is that target; "repeating": "yes" and "above": "no" are in the
+        // wrong form, so BTCUSDT and PETR4.SA are left out rather than read with a made-up flag.
+        QCOMPARE(read.size(), 2);
         QCOMPARE(read[0].symbol, QStringLiteral("AAPL"));
         QCOMPARE(read[0].target, 200.5);
         QVERIFY(read[0].above);
         QVERIFY(!read[0].triggered);
         QVERIFY(!read[0].repeating);
         QCOMPARE(read[0].lastTriggerMs, qint64(0));
-        QCOMPARE(read[1].symbol, QStringLiteral("BTCUSDT"));
-        QVERIFY(!read[1].above);
-        QVERIFY(read[1].triggered);
-        QVERIFY(!read[1].repeating);
-        QCOMPARE(read[1].lastTriggerMs, qint64(1700000000000));
-        QCOMPARE(read[2].symbol, QStringLiteral("PETR4.SA"));
-        QVERIFY(read[2].above);
-        QVERIFY(read[2].repeating);
-        QCOMPARE(read[2].lastTriggerMs, qint64(1700000000001));
+        QCOMPARE(read[1].symbol, QStringLiteral("NVDA"));
+        QCOMPARE(read[1].target, 12.0);
+        QVERIFY(read[1].above);
     }
 
     void alertsRoundTripInTheStringForm()
@@ -184,14 +180,12 @@ private Q_SLOTS:
             {"timestamp": "2024-01-02 10:00:02", "symbol": "MSFT", "target": "5", "price": null, "event": 3}
         ])"),
                                                                    upper);
-        QCOMPARE(read.size(), 2);
+        // The MSFT entry's "event": 3 is in the wrong form: the entry is left out, never shown with a
+        // target of 0.
+        QCOMPARE(read.size(), 1);
         QCOMPARE(read[0].symbol, QStringLiteral("AAPL"));
         QCOMPARE(read[0].condition, QStringLiteral(">= 31.2000"));
         QCOMPARE(read[0].price, 30.1);
-        QCOMPARE(read[1].symbol, QStringLiteral("MSFT"));
-        QCOMPARE(read[1].target, 0.0);
-        QCOMPARE(read[1].price, 0.0);
-        QCOMPARE(read[1].event, QString());
         const QJsonArray written = alertHistoryToJson(read);
         QCOMPARE(alertHistoryToJson(alertHistoryFromJson(written, upper)), written);
         QCOMPARE(written.at(0).toObject().keys(),
@@ -376,12 +370,31 @@ private Q_SLOTS:
         QVERIFY(!readAlertsPayload(QJsonValue("alerts"), upper));
     }
 
+    // A download is read as the file is: numbers as their text are those numbers, and what is left out
+    // for a member in the wrong form is counted, so that the window can say so.
+    void downloadedNumbersAsTextAreRead()
+    {
+        const QJsonObject payload = QJsonDocument::fromJson(R"({
+            "alerts": [{"symbol": "nvda", "target": "40"}, {"symbol": "AMD", "target": "forty"}, 7],
+            "history": [{"timestamp": "2024-01-02 10:00:00", "symbol": "NVDA", "target": "40"},
+                        {"timestamp": "2024-01-02 10:00:01", "symbol": "AMD", "price": false}]})")
+                                        .object();
+        const std::optional<AlertsPayload> read = readAlertsPayload(payload, upper);
+        QVERIFY(read);
+        QCOMPARE(read->alerts.size(), 1);
+        QCOMPARE(read->alerts.first().symbol, QStringLiteral("NVDA"));
+        QCOMPARE(read->alerts.first().target, 40.0);
+        QCOMPARE(read->history.size(), 1);
+        QCOMPARE(read->history.first().target, 40.0);
+        QCOMPARE(read->leftOut, 3);
+    }
+
     // The user's own file, perhaps edited by hand: a number may be its text, and an alert or history
     // entry with any other member in the wrong form is left out and counted, never read with a 0.
     void storedAlertsAreReadExactlyOrLeftOut()
     {
         int wrongForm = 0;
-        const QList<PriceAlert> read = storedAlertsFromJson(arrayOf(R"([
+        const QList<PriceAlert> read = alertsFromJson(arrayOf(R"([
             {"symbol": "petr4.sa", "target": "40", "above": false, "last_trigger_ms": "1700000000001"},
             {"symbol": "AAPL", "target": 200.5, "repeating": true, "triggered": null},
             {"symbol": "NVDA", "target": true},
@@ -394,7 +407,7 @@ private Q_SLOTS:
             {"symbol": "INTC", "target": "0"},
             {"symbol": "", "target": "7"}
         ])"),
-                                                            upper, &wrongForm);
+                                                      upper, &wrongForm);
         QCOMPARE(wrongForm, 7);
         QCOMPARE(read.size(), 2);
         QCOMPARE(read[0].symbol, QStringLiteral("PETR4.SA"));
@@ -407,14 +420,14 @@ private Q_SLOTS:
         QVERIFY(!read[1].triggered);
         // What the program writes reads back the same, with nothing left out.
         wrongForm = 0;
-        QCOMPARE(alertsToJson(storedAlertsFromJson(alertsToJson(read), upper, &wrongForm)), alertsToJson(read));
+        QCOMPARE(alertsToJson(alertsFromJson(alertsToJson(read), upper, &wrongForm)), alertsToJson(read));
         QCOMPARE(wrongForm, 0);
     }
 
     void storedHistoryIsReadExactlyOrLeftOut()
     {
         int wrongForm = 0;
-        const QList<AlertHistoryEntry> read = storedAlertHistoryFromJson(arrayOf(R"([
+        const QList<AlertHistoryEntry> read = alertHistoryFromJson(arrayOf(R"([
             {"timestamp": "2024-01-02 10:00:00", "event": "Armed", "symbol": "aapl", "target": "40",
              "price": "38.25", "status": "Active"},
             {"timestamp": "2024-01-02 10:00:01", "symbol": "AAPL", "target": 5, "price": null},
@@ -423,7 +436,7 @@ private Q_SLOTS:
             [],
             {"timestamp": "", "symbol": "AAPL", "target": "1"}
         ])"),
-                                                                         upper, &wrongForm);
+                                                                   upper, &wrongForm);
         QCOMPARE(wrongForm, 3);
         QCOMPARE(read.size(), 2);
         QCOMPARE(read[0].target, 40.0);
@@ -431,7 +444,7 @@ private Q_SLOTS:
         QCOMPARE(read[0].symbol, QStringLiteral("AAPL"));
         QCOMPARE(read[1].price, 0.0);
         const QJsonArray written = alertHistoryToJson(read);
-        QCOMPARE(alertHistoryToJson(storedAlertHistoryFromJson(written, upper, nullptr)), written);
+        QCOMPARE(alertHistoryToJson(alertHistoryFromJson(written, upper, nullptr)), written);
     }
 };
 

@@ -505,14 +505,15 @@ private Q_SLOTS:
     void drawingsReader_data()
     {
         QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("read"); // 1: read as `drawing`, 0: left out for a member in the wrong form
         QTest::addColumn<Drawing>("drawing");
         Drawing trendDefaults = trend(5, 10, 5, 10);
         QTest::newRow("trend with only its start")
-            << QByteArray(R"([{"type":"trend","price1":10,"index1":5}])") << trendDefaults;
-        QTest::newRow("element that is no object") << QByteArray("[7]") << Drawing();
+            << QByteArray(R"([{"type":"trend","price1":10,"index1":5}])") << 1 << trendDefaults;
+        QTest::newRow("element that is no object") << QByteArray("[7]") << 0 << Drawing();
         Drawing badColor = horizontal(3);
         QTest::newRow("colour naming nothing")
-            << QByteArray(R"([{"price1":3,"color":"not a colour"}])") << badColor;
+            << QByteArray(R"([{"price1":3,"color":"not a colour"}])") << 1 << badColor;
         Drawing typed;
         typed.type = DrawingType::Vertical;
         typed.index1 = typed.index2 = 4;
@@ -523,21 +524,26 @@ private Q_SLOTS:
         QTest::newRow("every key") << QByteArray("[{\"type\":\"vertical\",\"price1\":2.5,\"price2\":2.5,"
                                                  "\"index1\":4,\"index2\":4,\"label\":\"open\","
                                                  "\"locked\":true,\"color\":\"#123456\"}]")
-                                   << typed;
+                                   << 1 << typed;
         QTest::newRow("wrong types take the defaults")
-            << QByteArray(R"([{"type":2,"price1":"5","index1":1.5,"label":9,"locked":"yes","color":5}])")
+            << QByteArray(R"([{"type":2,"price1":"5","index1":1.5,"label":9,"locked":"yes","color":5}])") << 0
             << Drawing();
         QTest::newRow("an index beyond any series reads 0")
-            << QByteArray(R"([{"index1":1e300}])") << Drawing();
+            << QByteArray(R"([{"index1":1e300}])") << 0 << Drawing();
     }
 
     void drawingsReader()
     {
         QFETCH(QByteArray, json);
+        QFETCH(int, read);
         QFETCH(Drawing, drawing);
-        const DrawingList read = drawingsFromJson(jsonArray(json.constData()));
-        QCOMPARE(read.size(), 1);
-        const Drawing &got = read.first();
+        int leftOut = 0;
+        const DrawingList drawings = drawingsFromJson(jsonArray(json.constData()), &leftOut);
+        QCOMPARE(drawings.size(), read);
+        QCOMPARE(leftOut, 1 - read);
+        if (!read)
+            return;
+        const Drawing &got = drawings.first();
         QCOMPARE(got.type, drawing.type);
         QCOMPARE(got.price1, drawing.price1);
         QCOMPARE(got.price2, drawing.price2);
@@ -600,7 +606,7 @@ private Q_SLOTS:
         QFETCH(int, read);
         QFETCH(Drawing, drawing);
         int wrongForm = 0;
-        const DrawingList drawings = storedDrawingsFromJson(jsonArray(json.constData()), &wrongForm);
+        const DrawingList drawings = drawingsFromJson(jsonArray(json.constData()), &wrongForm);
         QCOMPARE(drawings.size(), read);
         QCOMPARE(wrongForm, 1 - read);
         QCOMPARE(wrongFormDrawings(QJsonObject{{"AAPL|1m", jsonArray(json.constData())}}), 1 - read);
@@ -623,7 +629,7 @@ private Q_SLOTS:
                  1);
         const QJsonArray written = drawingsToJson({horizontal(7), trend(3, 101.5, 9, 99.25)});
         int wrongForm = 0;
-        QCOMPARE(drawingsToJson(storedDrawingsFromJson(written, &wrongForm)), written);
+        QCOMPARE(drawingsToJson(drawingsFromJson(written, &wrongForm)), written);
         QCOMPARE(wrongForm, 0);
     }
 };

@@ -61,7 +61,7 @@ private Q_SLOTS:
         QTest::newRow("missing currency reads as BRL, an empty one stays empty")
             << QByteArray(R"({"active": "B", "items": [{"name": "A"}, {"name": "B", "base_currency": ""},
                               {"name": "C", "base_currency": 7}]})")
-            << QByteArray("[]") << false << QStringList{"A BRL [] {0}", "*B  [] {0}", "C BRL [] {0}"};
+            << QByteArray("[]") << false << QStringList{"A BRL [] {0}", "*B  [] {0}"};
         QTest::newRow("a name equal once trimmed is kept under a suffix")
             << QByteArray(R"({"active": "Main", "items": [
                    {"name": "Main", "base_currency": "USD", "positions": [{"symbol": "NVDA", "quantity": 1}],
@@ -94,7 +94,7 @@ private Q_SLOTS:
             << QByteArray(R"({"active": "", "items": [{"name": "   "}, "text", 4,
                    {"name": "Z", "positions": [{"symbol": "  "}, {"quantity": 4}, "AAPL",
                                                {"symbol": "petr4", "quantity": "9", "average_price": null}]}]})")
-            << QByteArray("[]") << false << QStringList{"*Z BRL [PETR4.SA 0 0] {0}"};
+            << QByteArray("[]") << false << QStringList{"*Z BRL [PETR4.SA 9 0] {0}"};
         QTest::newRow("duplicate symbols are kept as they come")
             << QByteArray(R"({"active": "D", "items": [{"name": "D", "positions": [
                    {"symbol": "AAPL", "quantity": 1, "average_price": 2},
@@ -141,12 +141,11 @@ private Q_SLOTS:
              "currency": "USD", "note": "q1"},
             {"type": "bonus", "amount": "3", "currency": 5},
             "junk"])"));
-        QCOMPARE(transactions.size(), 3);
+        // A currency that is no string puts the bonus in the wrong form, and "junk" is no record: both
+        // are left out, never kept with an amount of 0.
+        QCOMPARE(transactions.size(), 1);
         QCOMPARE(transactions.at(0),
                  (PortfolioTransaction{"2024-03-01T10:00:00", "dividend", "PETR4.SA", 12.5, "USD", "q1"}));
-        // Unknown type kept, a non-number amount is 0, a currency that is no string is "BRL".
-        QCOMPARE(transactions.at(1), (PortfolioTransaction{"", "bonus", "", 0.0, "BRL", ""}));
-        QCOMPARE(transactions.at(2), (PortfolioTransaction{"", "", "", 0.0, "BRL", ""}));
     }
 
     void writingAndReadingBackKeepsEverything()
@@ -262,10 +261,9 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         QFETCH(int, wrongForm);
         int counted = 0;
-        const PortfolioSet set =
-            storedPortfoliosFromJson(QJsonDocument::fromJson(portfolios).object(),
-                                     QJsonDocument::fromJson(legacy).array(), defaultPortfolioName(false),
-                                     normalize, &counted);
+        const PortfolioSet set = portfoliosFromJson(QJsonDocument::fromJson(portfolios).object(),
+                                                    QJsonDocument::fromJson(legacy).array(),
+                                                    defaultPortfolioName(false), normalize, &counted);
         QCOMPARE(describe(set), expected);
         QCOMPARE(counted, wrongForm);
     }
@@ -273,14 +271,14 @@ private Q_SLOTS:
     void storedCashFlowsAreReadExactlyOrLeftOut()
     {
         int wrongForm = 0;
-        const QList<PortfolioTransaction> transactions = storedTransactionsFromJson(parseArray(R"([
+        const QList<PortfolioTransaction> transactions = transactionsFromJson(parseArray(R"([
             {"timestamp": "2024-03-01T10:00:00", "type": "cash", "amount": "5000", "currency": "BRL"},
             {"type": "dividend", "symbol": "PETR4.SA", "amount": "-0.5"},
             {"type": "bonus", "amount": "3", "currency": 5},
             {"type": "cash", "amount": "5,000"},
             {"type": "cash", "amount": 1, "note": false},
             "junk"])"),
-                                                                                    &wrongForm);
+                                                                              &wrongForm);
         QCOMPARE(wrongForm, 4);
         QCOMPARE(transactions.size(), 2);
         QCOMPARE(transactions.at(0),
@@ -288,7 +286,7 @@ private Q_SLOTS:
         QCOMPARE(transactions.at(1), (PortfolioTransaction{"", "dividend", "PETR4.SA", -0.5, "BRL", ""}));
         // What the program writes reads back the same.
         const QJsonArray written = transactionsToJson(transactions);
-        QCOMPARE(transactionsToJson(storedTransactionsFromJson(written, &wrongForm)), written);
+        QCOMPARE(transactionsToJson(transactionsFromJson(written, &wrongForm)), written);
         QCOMPARE(wrongForm, 4);
     }
 };
