@@ -16,6 +16,8 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -1069,7 +1071,15 @@ private Q_SLOTS:
         QCOMPARE(f.window.alerts.size(), 1);
         QCOMPARE(f.window.alerts[0].target, shown.toDouble());
         const QString sign = f.window.alerts[0].above ? QStringLiteral(">=") : QStringLiteral("<=");
-        QCOMPARE(f.console().value(0).section(QLatin1Char(' '), -2), sign + QLatin1Char(' ') + shown);
+        // Searched rather than taken first: a provider's failure may reach the console in between.
+        const auto consoleLineEndingWith = [&](const QString &end) {
+            const QStringList lines = f.console();
+            const auto found = std::find_if(lines.begin(), lines.end(),
+                                            [&](const QString &line) { return line.endsWith(end); });
+            return found == lines.end() ? QString() : *found;
+        };
+        QVERIFY2(!consoleLineEndingWith(QLatin1Char(' ') + sign + QLatin1Char(' ') + shown).isEmpty(),
+                 qPrintable(f.console().join(QLatin1Char('\n'))));
         QCOMPARE(f.historyColumn(3), QStringList{sign + QLatin1Char(' ') + shown});
         QCOMPARE(f.historyColumn(4), QStringList{shown});
 
@@ -1077,7 +1087,8 @@ private Q_SLOTS:
         f.window.eventConsole->clear();
         f.quote(symbol, shown.toDouble() * (f.window.alerts[0].above ? 1.1 : 0.9));
         QCOMPARE(f.historyColumn(4), (QStringList{shown, shown}));
-        QVERIFY2(f.console().value(0).endsWith(QLatin1Char(' ') + shown), qPrintable(f.console().value(0)));
+        QVERIFY2(!consoleLineEndingWith(QLatin1Char(' ') + shown).isEmpty(),
+                 qPrintable(f.console().join(QLatin1Char('\n'))));
         const QList<QMessageBox *> boxes = f.popups();
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes[0]->text().endsWith(sign + QLatin1Char(' ') + shown), qPrintable(boxes[0]->text()));
