@@ -2,6 +2,7 @@
 
 #include "shell/main_window.h"
 #include "shell/price_box.h"
+#include "tests/support/screens.h"
 #include "tests/support/default_locale.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/price_typing.h"
@@ -70,18 +71,6 @@ inline void checkFirstStartOpensWithin(int leastWidth)
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY2(opensWithin(window), qPrintable(QDebug::toString(window.frameGeometry())));
     QVERIFY(window.width() >= leastWidth);
-}
-
-// The rows of checkTargetReasonFits: each theme, language and system locale.
-inline void addTargetReasonRows()
-{
-    QTest::addColumn<QString>("theme");
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<QString>("locale");
-    for (const char *theme : {"coffee_dark", "mvx_light"})
-        for (const char *language : {"en", "pt_BR"})
-            for (const char *locale : {"C", "pt_BR"})
-                QTest::addRow("%s %s, %s locale", theme, language, locale) << theme << language << locale;
 }
 
 // A target the last price does not tell how to read, typed key by key into the alert dialog of the

@@ -1,4 +1,5 @@
 #include "shell/main_window.h"
+#include "tests/support/screens.h"
 #include "tests/support/shown_window.h"
 #include "tests/support/test_main.h"
 
@@ -21,15 +22,6 @@ const char *const kLaptopScreens = R"({"screens":[
     {"name":"768","x":1280,"y":0,"width":1366,"height":768,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1},
     {"name":"728","x":2646,"y":0,"width":1366,"height":728,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1},
     {"name":"150","x":4012,"y":0,"width":1920,"height":1080,"logicalDpi":144,"logicalBaseDpi":96,"dpr":1}]})";
-
-QScreen *screenNamed(const QString &name)
-{
-    for (QScreen *screen : QGuiApplication::screens()) {
-        if (screen->name() == name)
-            return screen;
-    }
-    return nullptr;
-}
 
 // Fills two of the tables whose cells carry a date and time: the alert history and the transactions.
 void fillDatedTables(MainWindow &window)

@@ -1,5 +1,6 @@
 #include "tests/shell/key_window.h"
 #include "tests/shell/laptop_screen_checks.h"
+#include "tests/support/screens.h"
 #include "tests/support/default_locale.h"
 #include "tests/support/test_main.h"
 
@@ -14,14 +15,6 @@ const char *const kLaptops = R"({"screens":[
     {"name":"1366x768","x":3200,"y":0,"width":1366,"height":768,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1},
     {"name":"1366x728","x":4566,"y":0,"width":1366,"height":728,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
 
-QScreen *screenNamed(const QString &name)
-{
-    for (QScreen *screen : QGuiApplication::screens()) {
-        if (screen->name() == name)
-            return screen;
-    }
-    return nullptr;
-}
 } // namespace
 
 // What the keys do on each laptop, in both themes, both languages and both system locales: a user

@@ -238,7 +238,7 @@ private Q_SLOTS:
         }
     }
 
-    void aTargetReadTwoWaysSaysWhyOnTheScreen_data() { addTargetReasonRows(); }
+    void aTargetReadTwoWaysSaysWhyOnTheScreen_data() { addThemeLanguageLocaleRows(); }
 
     // The reason a target waits stands whole beside the box, and the dialog on the screen.
     void aTargetReadTwoWaysSaysWhyOnTheScreen() { checkTargetReasonFits(); }

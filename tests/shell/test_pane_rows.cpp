@@ -3,6 +3,7 @@
 #include "shell/splitter_choice.h"
 #include "tests/shell/laptop_screen_checks.h"
 #include "tests/streams/right_pane.h"
+#include "tests/support/screens.h"
 #include "tests/support/default_locale.h"
 #include "tests/support/splitter_drag.h"
 #include "tests/support/test_main.h"
@@ -32,14 +33,6 @@ const char *const kLaptops =
     R"({"name":"1366x728","x":1366,"y":0,"width":1366,"height":728,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1},)"
     R"({"name":"1280x720","x":2732,"y":0,"width":1280,"height":720,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1})"
     R"(]})";
-
-QScreen *screenNamed(const QString &name)
-{
-    for (QScreen *screen : QGuiApplication::screens())
-        if (screen->name() == name)
-            return screen;
-    return nullptr;
-}
 
 // What a user reads in the panes: whole rows of the watchlist, of each side of the book and of the
 // alert history, and the chart's height.
@@ -115,17 +108,6 @@ struct FilledWindow
     bool filled = false;
 };
 
-void addLooks()
-{
-    QTest::addColumn<QString>("theme");
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<QString>("locale");
-    for (const char *theme : {"coffee_dark", "mvx_light"})
-        for (const char *language : {"en", "pt_BR"})
-            for (const char *locale : {"C", "pt_BR"})
-                QTest::addRow("%s %s, %s locale", theme, language, locale) << theme << language << locale;
-}
-
 // The splitter sizes of a window once laid out.
 QList<int> laidOutSizes(MainWindow &window)
 {
@@ -165,7 +147,7 @@ class TestPaneRows : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void rowsOnLaptopWindows_data() { addLooks(); }
+    void rowsOnLaptopWindows_data() { addThemeLanguageLocaleRows(); }
 
     // The windows a laptop gives: under a title bar and a task bar, or maximized. Each shows whole rows
     // of the watchlist, the book and the alert history beside a chart of its least height.

@@ -1,6 +1,7 @@
 #include "app/app_identity.h"
 #include "shell/brand_logo.h"
 #include "shell/main_window.h"
+#include "tests/support/screens.h"
 #include "tests/support/test_main.h"
 
 #include <QCheckBox>
@@ -25,15 +26,6 @@ const char *const kScreens = R"({"screens":[
     {"name":"plain","x":0,"y":0,"width":1600,"height":1000,"logicalDpi":96,"dpr":1},
     {"name":"mid","x":1600,"y":0,"width":1920,"height":1200,"logicalDpi":96,"dpr":1.5},
     {"name":"dense","x":3520,"y":0,"width":2560,"height":1600,"logicalDpi":96,"dpr":2}]})";
-
-QScreen *screenNamed(const QString &name)
-{
-    for (QScreen *screen : QGuiApplication::screens()) {
-        if (screen->name() == name)
-            return screen;
-    }
-    return nullptr;
-}
 
 // Puts a top-level widget on a screen, a little in from its corner, and shows it there.
 bool showOn(QWidget *widget, QScreen *screen)
