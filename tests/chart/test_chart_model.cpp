@@ -525,11 +525,27 @@ private Q_SLOTS:
                                                  "\"index1\":4,\"index2\":4,\"label\":\"open\","
                                                  "\"locked\":true,\"color\":\"#123456\"}]")
                                    << 1 << typed;
-        QTest::newRow("wrong types take the defaults")
+        QTest::newRow("wrong types leave it out")
             << QByteArray(R"([{"type":2,"price1":"5","index1":1.5,"label":9,"locked":"yes","color":5}])") << 0
             << Drawing();
-        QTest::newRow("an index beyond any series reads 0")
+        QTest::newRow("an index beyond any series")
             << QByteArray(R"([{"index1":1e300}])") << 0 << Drawing();
+        // The user's own drawings, perhaps edited by hand: a number may be its text; a drawing with any
+        // other member in the wrong form is left out and counted, never drawn at 0.
+        QTest::newRow("numbers as their text")
+            << QByteArray(R"([{"type":"trend","price1":"10.5","index1":"5","price2":"-2","index2":"9"}])") << 1
+            << trend(5, 10.5, 9, -2);
+        QTest::newRow("only its start, as text")
+            << QByteArray(R"([{"type":"trend","price1":"10","index1":"5"}])") << 1 << trend(5, 10, 5, 10);
+        QTest::newRow("an unknown type and colour keep their defaults")
+            << QByteArray(R"([{"type":"hline","price1":3,"color":"not a colour"}])") << 1 << horizontal(3);
+        QTest::newRow("price in words") << QByteArray(R"([{"price1":"abc"}])") << 0 << Drawing();
+        QTest::newRow("type as a number") << QByteArray(R"([{"type":2,"price1":1}])") << 0 << Drawing();
+        QTest::newRow("index with a fraction") << QByteArray(R"([{"index1":1.5}])") << 0 << Drawing();
+        QTest::newRow("index as text with a fraction") << QByteArray(R"([{"index1":"1.5"}])") << 0 << Drawing();
+        QTest::newRow("locked as text") << QByteArray(R"([{"price1":1,"locked":"yes"}])") << 0 << Drawing();
+        QTest::newRow("label as a number") << QByteArray(R"([{"price1":1,"label":9}])") << 0 << Drawing();
+        QTest::newRow("colour as a number") << QByteArray(R"([{"price1":1,"color":5}])") << 0 << Drawing();
     }
 
     void drawingsReader()
@@ -541,6 +557,7 @@ private Q_SLOTS:
         const DrawingList drawings = drawingsFromJson(jsonArray(json.constData()), &leftOut);
         QCOMPARE(drawings.size(), read);
         QCOMPARE(leftOut, 1 - read);
+        QCOMPARE(wrongFormDrawings(QJsonObject{{"AAPL|1m", jsonArray(json.constData())}}), 1 - read);
         if (!read)
             return;
         const Drawing &got = drawings.first();
@@ -573,52 +590,6 @@ private Q_SLOTS:
         QVERIFY(read.at(1).locked);
         QCOMPARE(read.at(1).color, QColor(255, 0, 0));
         QCOMPARE(drawingsToJson(read), written);
-    }
-
-    // The user's own drawings, perhaps edited by hand: a number may be its text; a drawing with any
-    // other member in the wrong form is left out and counted, never drawn at 0.
-    void storedDrawingsAreReadExactlyOrLeftOut_data()
-    {
-        QTest::addColumn<QByteArray>("json");
-        QTest::addColumn<int>("read"); // 1: read as `drawing`, 0: left out
-        QTest::addColumn<Drawing>("drawing");
-        QTest::newRow("numbers as their text")
-            << QByteArray(R"([{"type":"trend","price1":"10.5","index1":"5","price2":"-2","index2":"9"}])") << 1
-            << trend(5, 10.5, 9, -2);
-        QTest::newRow("only its start, as text")
-            << QByteArray(R"([{"type":"trend","price1":"10","index1":"5"}])") << 1 << trend(5, 10, 5, 10);
-        QTest::newRow("an unknown type and colour keep their defaults")
-            << QByteArray(R"([{"type":"hline","price1":3,"color":"not a colour"}])") << 1 << horizontal(3);
-        QTest::newRow("element that is no object") << QByteArray("[7]") << 0 << Drawing();
-        QTest::newRow("price in words") << QByteArray(R"([{"price1":"abc"}])") << 0 << Drawing();
-        QTest::newRow("type as a number") << QByteArray(R"([{"type":2,"price1":1}])") << 0 << Drawing();
-        QTest::newRow("index with a fraction") << QByteArray(R"([{"index1":1.5}])") << 0 << Drawing();
-        QTest::newRow("index as text with a fraction") << QByteArray(R"([{"index1":"1.5"}])") << 0 << Drawing();
-        QTest::newRow("an index beyond any series") << QByteArray(R"([{"index1":1e300}])") << 0 << Drawing();
-        QTest::newRow("locked as text") << QByteArray(R"([{"price1":1,"locked":"yes"}])") << 0 << Drawing();
-        QTest::newRow("label as a number") << QByteArray(R"([{"price1":1,"label":9}])") << 0 << Drawing();
-        QTest::newRow("colour as a number") << QByteArray(R"([{"price1":1,"color":5}])") << 0 << Drawing();
-    }
-
-    void storedDrawingsAreReadExactlyOrLeftOut()
-    {
-        QFETCH(QByteArray, json);
-        QFETCH(int, read);
-        QFETCH(Drawing, drawing);
-        int wrongForm = 0;
-        const DrawingList drawings = drawingsFromJson(jsonArray(json.constData()), &wrongForm);
-        QCOMPARE(drawings.size(), read);
-        QCOMPARE(wrongForm, 1 - read);
-        QCOMPARE(wrongFormDrawings(QJsonObject{{"AAPL|1m", jsonArray(json.constData())}}), 1 - read);
-        if (!read)
-            return;
-        const Drawing &got = drawings.first();
-        QCOMPARE(got.type, drawing.type);
-        QCOMPARE(got.price1, drawing.price1);
-        QCOMPARE(got.price2, drawing.price2);
-        QCOMPARE(got.index1, drawing.index1);
-        QCOMPARE(got.index2, drawing.index2);
-        QCOMPARE(got.color, drawing.color);
     }
 
     void storedDrawingsOfEveryChart()
