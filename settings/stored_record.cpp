@@ -6,7 +6,9 @@
 
 std::optional<double> plainDecimalNumber(const QString &text)
 {
-    static const QRegularExpression plain(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    // Anchored on the whole text: a plain "$" would also let a line break at the end through.
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]+(\\.[0-9]+)?")));
     if (!plain.match(text).hasMatch())
         return std::nullopt;
     bool ok = false;

@@ -27,6 +27,7 @@ private Q_SLOTS:
         QTest::newRow("minus alone") << "-" << false << 0.0;
         QTest::newRow("blank before") << " 40" << false << 0.0;
         QTest::newRow("blank after") << "40 " << false << 0.0;
+        QTest::newRow("line break after") << "40\n" << false << 0.0;
         QTest::newRow("plus sign") << "+3" << false << 0.0;
         QTest::newRow("exponent") << "1e3" << false << 0.0;
         QTest::newRow("hexadecimal") << "0x10" << false << 0.0;
