@@ -73,11 +73,14 @@ void MainWindow::retranslateUi()
     setText(addSymbolButton, localizedText(QStringLiteral("Add"), QStringLiteral("Adicionar")));
     setText(refreshQuotesButton, refresh);
     setText(chartTitleLabel, localizedText(QStringLiteral("Chart"), QString::fromUtf8("Gráfico")));
-    setText(chartSelectButton, localizedText(QStringLiteral("Select"), QStringLiteral("Selecionar")));
-    setText(chartResetButton, localizedText(QStringLiteral("Reset"), QStringLiteral("Resetar")));
-    setText(chartHLineButton, QStringLiteral("HLine"));
-    setText(chartVLineButton, QStringLiteral("VLine"));
-    setText(chartTrendButton, localizedText(QStringLiteral("Trend"), QString::fromUtf8("Tendência")));
+    // The tool buttons keep the keys the shortcut configuration gave them.
+    setTextKeepingKey(chartSelectButton,
+                      localizedText(QStringLiteral("Select"), QStringLiteral("Selecionar")));
+    setTextKeepingKey(chartResetButton, localizedText(QStringLiteral("Reset"), QStringLiteral("Resetar")));
+    setTextKeepingKey(chartHLineButton, QStringLiteral("HLine"));
+    setTextKeepingKey(chartVLineButton, QStringLiteral("VLine"));
+    setTextKeepingKey(chartTrendButton,
+                      localizedText(QStringLiteral("Trend"), QString::fromUtf8("Tendência")));
     updateChartToolTips();
 
     if (chartModeCombo) {

@@ -1,6 +1,7 @@
 #include "shell/widget_kit.h"
 #include "shell/content_columns.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
@@ -53,6 +54,15 @@ QString withLiteralAmpersands(const QString &text)
     QString escaped = text;
     escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
     return escaped;
+}
+
+void setTextKeepingKey(QAbstractButton *button, const QString &text)
+{
+    if (!button)
+        return;
+    const QKeySequence key = button->shortcut();
+    button->setText(text);
+    button->setShortcut(key);
 }
 
 PanelPage makePanelPage(QWidget *parent, int headerSpacing)

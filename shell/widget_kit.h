@@ -45,6 +45,12 @@ void holdWidthForText(QWidget *control, int floor = 0);
 // the character show as written ("Cash & dividends").
 QString withLiteralAmpersands(const QString &text);
 
+class QAbstractButton;
+
+// A button's new text, its key kept: Qt gives a button the mnemonic of each new text for its key ("Select"
+// has none), which would take away a configured key such as Alt+1 on every change of language.
+void setTextKeepingKey(QAbstractButton *button, const QString &text);
+
 class QGridLayout;
 class QVBoxLayout;
 
