@@ -3,14 +3,17 @@
 // front and separators, "," or ".", and nothing else; its value is finite, has no more decimals than the
 // box keeps and no minus the box does not hold, and reads back as the same value once written; a text
 // read two ways is never taken, and only a single separator with three digits after it is; whatever is
-// no number has a reason in both languages; a number is written with a point and no group separator,
-// never "-0", and reads back as the value rounded to the decimals written.
+// no number has a reason in both languages; a text read two ways names two readings that differ as
+// each language writes them; in a box that keeps no decimals nothing is read two ways, and a single
+// separator before three digits separates thousands; a number is written with a point and no group
+// separator, never "-0", and reads back as the value rounded to the decimals written.
 #include "shell/number_box.h"
 #include "shell/price_box.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cmath>
 #include <cstdint>
@@ -52,6 +55,22 @@ void checkRead(const QString &text, int kept, bool negatives, double lastPrice)
     require(!minus || negatives);
 
     if (judged.kind == NumberJudgement::Ambiguous) {
+        // Never in a box that keeps no decimals, where there is no decimal reading.
+        require(kept > 0);
+        // The reason names two readings a reader of its language tells apart: the thousands reading
+        // without a separator, the decimal one with the language's decimal point and no other.
+        for (const char *language : {"en", "pt_BR"}) {
+            const QString reason = numberReasonText(judged, kept, QString::fromLatin1(language));
+            const QStringList words = reason.split(QLatin1Char(' '));
+            require(words.size() == 3 && words.at(2).endsWith(QLatin1Char('?')));
+            const QString thousands = words.at(0);
+            const QString decimal = words.at(2).chopped(1);
+            require(thousands != decimal);
+            require(!thousands.contains(QLatin1Char('.')) && !thousands.contains(QLatin1Char(',')));
+            const QChar foreign =
+                QLatin1String(language) == QLatin1String("en") ? QLatin1Char(',') : QLatin1Char('.');
+            require(!decimal.contains(foreign));
+        }
         // Never taken: one separator, three digits after it, one to three before it not starting with 0;
         // and a last price given does not tell one reading from the other.
         require(separators.size() == 1 && typed.size() - separators.front() - 1 == 3);
@@ -69,6 +88,13 @@ void checkRead(const QString &text, int kept, bool negatives, double lastPrice)
     }
 
     require(std::isfinite(judged.value));
+    // In a box that keeps no decimals, a single separator before three digits separates thousands: the
+    // value is the digits read without it.
+    if (kept <= 0 && separators.size() == 1) {
+        QString digitsOnly = typed.mid(start);
+        digitsOnly.remove(separators.front() - start, 1);
+        require(judged.value == (minus ? -digitsOnly.toDouble() : digitsOnly.toDouble()));
+    }
     require(!(judged.value > 0.0 && minus) && !(judged.value < 0.0 && !minus));
     require(!std::signbit(judged.value) || judged.value != 0.0);
     // No more decimals than kept, counted and in the value itself, and none at all, nor a decimal point,

@@ -138,9 +138,11 @@ NumberJudgement judgeNumberText(QStringView text, int decimals, bool negatives, 
         judged.decimal = judged.value;
         if (!plainValue(minus, whole + fraction.toString(), {}, judged.thousands))
             return noNumber(NumberJudgement::NotANumber);
+        // A box that keeps no decimals has no decimal reading: the separator separates thousands.
+        const bool whole = decimals <= 0;
         const bool priced = std::isfinite(lastPrice) && lastPrice > 0.0;
-        const bool nearThousands = priced && withinTenfold(judged.thousands, lastPrice);
-        const bool nearDecimal = priced && withinTenfold(judged.decimal, lastPrice);
+        const bool nearThousands = whole || (priced && withinTenfold(judged.thousands, lastPrice));
+        const bool nearDecimal = !whole && priced && withinTenfold(judged.decimal, lastPrice);
         if (nearThousands == nearDecimal) {
             judged.kind = NumberJudgement::Ambiguous;
             judged.reason = NumberJudgement::None;
@@ -175,9 +177,14 @@ QString numberReasonText(const NumberJudgement &judged, int decimals, const QStr
     const auto pick = [&languageCode](const char *english, const char *portuguese) {
         return pickLocalized(languageCode, QString::fromUtf8(english), QString::fromUtf8(portuguese));
     };
-    if (judged.kind == NumberJudgement::Ambiguous)
-        return pick("%1 or %2?", "%1 ou %2?")
-            .arg(writtenNumber(judged.thousands, 0, 0), writtenNumber(judged.decimal, 3, 3));
+    if (judged.kind == NumberJudgement::Ambiguous) {
+        // Each reading as the language writes a number, so that the two differ as the user reads them:
+        // "25000 or 25?", "1234 ou 1,234?". A Brazilian reads "25.000" as the thousands reading too.
+        QString decimal = writtenNumber(judged.decimal, 0, 3);
+        if (isPortugueseLanguage(languageCode))
+            decimal.replace(QLatin1Char('.'), QLatin1Char(','));
+        return pick("%1 or %2?", "%1 ou %2?").arg(writtenNumber(judged.thousands, 0, 0), decimal);
+    }
     switch (judged.reason) {
     case NumberJudgement::None:
         return {};
@@ -390,6 +397,73 @@ private:
     NumberReason *reason;
 };
 } // namespace
+
+// The reason is taken as the edit ends (Enter, the focus leaving), and said once Qt has put the value
+// back, which editingFinished follows.
+TextGoesBackReason::TextGoesBackReason(QAbstractSpinBox *box) : QObject(box), box(box)
+{
+    ReasonLanguage::instance().installEventFilter(this);
+    box->installEventFilter(this);
+    connect(box, &QAbstractSpinBox::editingFinished, this, &TextGoesBackReason::editEnded);
+    if (QLineEdit *edit = box->findChild<QLineEdit *>())
+        connect(edit, &QLineEdit::textEdited, this, &TextGoesBackReason::edited);
+}
+
+bool TextGoesBackReason::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &ReasonLanguage::instance()) {
+        if (event->type() == QEvent::LanguageChange && shown)
+            box->setToolTip(reasonText());
+        return false;
+    }
+    const QEvent::Type type = event->type();
+    const bool ends =
+        type == QEvent::FocusOut ||
+        (type == QEvent::KeyPress && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return ||
+                                      static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter));
+    if (watched == box && ends && !box->hasAcceptableInput()) {
+        pending = judgedBox(box);
+        waiting = true;
+    }
+    return false;
+}
+
+QString TextGoesBackReason::reasonText() const
+{
+    return numberReasonText(judged, boxDecimals(box), numberReasonLanguage());
+}
+
+void TextGoesBackReason::editEnded()
+{
+    if (!waiting)
+        return;
+    waiting = false;
+    // Gone back only when the box shows a number again; a box that keeps the text says nothing here.
+    if (!box->hasAcceptableInput())
+        return;
+    judged = pending;
+    const QString reason = reasonText();
+    if (reason.isEmpty())
+        return;
+    if (!shown)
+        ownToolTip = box->toolTip();
+    shown = true;
+    box->setToolTip(reason);
+    Q_EMIT said(reason);
+}
+
+void TextGoesBackReason::edited()
+{
+    if (!shown)
+        return;
+    shown = false;
+    box->setToolTip(ownToolTip);
+}
+
+TextGoesBackReason *sayWhyATextGoesBack(QAbstractSpinBox *box)
+{
+    return box ? new TextGoesBackReason(box) : nullptr;
+}
 
 NumberJudgement judgedBox(const QAbstractSpinBox *box)
 {

@@ -20,8 +20,9 @@ class QWidget;
 //   the last separator of the other kind is the decimal point ("1.234.567", "1.234,56", "1,000.50"),
 //   each group after the first three digits and the first one to three digits, not starting with 0;
 // - one separator followed by exactly three digits after one to three digits that do not start with 0
-//   ("25,000", "1.234", "104,532") can be read either way. A price whose symbol's last price lies within
-//   a factor of ten of one reading and not of the other is read that way; any other such text is neither.
+//   ("25,000", "1.234", "104,532") can be read either way. In a box that keeps no decimals it separates
+//   thousands ("25.000" is 25000). A price whose symbol's last price lies within a factor of ten of one
+//   reading and not of the other is read that way; any other such text is neither.
 // A text with a letter, a space inside, an exponent or a sign after a digit is no number. Whatever is
 // no number is never taken for one, and neither is a text with more decimals than the box keeps, a
 // decimal point where it keeps none ("7," may be on the way to "7,5") or a minus where it holds no
@@ -56,7 +57,8 @@ struct NumberJudgement
 NumberJudgement judgeNumberText(QStringView text, int decimals, bool negatives, double lastPrice = 0.0);
 
 // The short reason beside a box that holds no number, in English or (for "pt_BR") Portuguese: both
-// readings named for an ambiguous text, the decimals kept for one with too many. Empty for a number.
+// readings named for an ambiguous text, each written as the language writes a number ("25000 or 25?",
+// "1234 ou 1,234?"), the decimals kept for one with too many. Empty for a number.
 QString numberReasonText(const NumberJudgement &judged, int decimals, const QString &languageCode);
 
 // The language the reasons beside the boxes are written in: the window's, set on every switch of it.
@@ -128,6 +130,37 @@ private:
 
 // The judgement of a NumberBox's or WholeNumberBox's text; a number for any other box.
 NumberJudgement judgedBox(const QAbstractSpinBox *box);
+
+// A box without OK (a filter that takes its value when editing ends) goes back to its last value when an
+// edit ends on a text it cannot take. So that the user learns why, `said` is emitted then with the reason
+// (numberReasonText, in the window's language), and the box's tooltip holds the reason until the next
+// edit, when its own tooltip comes back; a change of the window's language writes it again. A child of
+// the box, made by sayWhyATextGoesBack.
+class TextGoesBackReason : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TextGoesBackReason(QAbstractSpinBox *box);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+Q_SIGNALS:
+    void said(const QString &reason);
+
+private:
+    QString reasonText() const;
+    void editEnded();
+    void edited();
+
+    QAbstractSpinBox *box;
+    NumberJudgement pending; // taken as an edit ends on a text the box cannot take
+    NumberJudgement judged;  // the one the tooltip names
+    bool waiting = false;
+    bool shown = false;
+    QString ownToolTip;
+};
+
+TextGoesBackReason *sayWhyATextGoesBack(QAbstractSpinBox *box);
 
 // As in QInputDialog, the OK button of `buttons` waits while any of `boxes` holds a text that is no
 // number in range: a click on it then would take the value shown before instead of what is typed, and

@@ -1,6 +1,7 @@
 #include "chart/price_chart.h"
 #include "movers/movers_mosaic.h"
 #include "shell/main_window.h"
+#include "shell/number_box.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -71,6 +73,11 @@ void MainWindow::connectSignals()
     connect(tapeClearButton, &QPushButton::clicked, this, [this]() { onTapeClearClicked(); });
     connect(tapeSideCombo, &QComboBox::currentTextChanged, this, [this]() { onTapeFilterChanged(); });
     connect(tapeMinSizeSpin, &QDoubleSpinBox::valueChanged, this, [this]() { onTapeFilterChanged(); });
+    // The filter boxes have no OK to wait beside: a text they cannot take goes back, and they say why.
+    for (QDoubleSpinBox *box :
+         {moversMinVolumeSpin, moversMinTurnoverSpin, screenerMinChangeSpin, bookStepSpin, tapeMinSizeSpin})
+        connect(sayWhyATextGoesBack(box), &TextGoesBackReason::said, this,
+                [this](const QString &reason) { statusBar()->showMessage(reason, 5000); });
     moversMosaic->setActivationCallback([this](const QString &symbol) { onMosaicTileActivated(symbol); });
     gainersTable->setContextMenuPolicy(Qt::CustomContextMenu);
     losersTable->setContextMenuPolicy(Qt::CustomContextMenu);

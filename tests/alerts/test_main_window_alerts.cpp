@@ -1045,7 +1045,8 @@ private Q_SLOTS:
             const bool comma = QByteArray(locale) == "pt_BR";
             for (const char *language : {"en", "pt_BR"}) {
                 QTest::addRow("%s, %s, five decimals below 1", locale, language)
-                    << locale << language << "USDCUSDT" << 0.2 << (comma ? "0,14523" : "0.14523") << "0.14523";
+                    << locale << language << "USDCUSDT" << 0.2 << (comma ? "0,14523" : "0.14523")
+                    << "0.14523";
                 QTest::addRow("%s, %s, eight decimals above 1000", locale, language)
                     << locale << language << "BTCUSDT" << 100000.0
                     << (comma ? "104532,12345678" : "104532.12345678") << "104532.12345678";
@@ -1122,9 +1123,13 @@ private Q_SLOTS:
                          << QString::fromLatin1(locale) << QString::fromLatin1(language));
             };
             *add("en", "read two ways") << "25,000"
-                                        << "25000 or 25.000?";
+                                        << "25000 or 25?";
             *add("pt_BR", "read two ways") << "25,000"
-                                           << "25000 ou 25.000?";
+                                           << "25000 ou 25?";
+            *add("en", "read two ways, with a point") << "1.234"
+                                                      << "1234 or 1.234?";
+            *add("pt_BR", "read two ways, with a point") << "1.234"
+                                                         << "1234 ou 1,234?";
             *add("en", "an exponent") << "1e5"
                                       << "Not a number";
             *add("pt_BR", "an exponent") << "1e5" << QString::fromUtf8("Não é um número");

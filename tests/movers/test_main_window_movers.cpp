@@ -890,9 +890,8 @@ private Q_SLOTS:
     }
 
     // The least volume and turnover typed key by key: they hold whole numbers, so a decimal point makes no
-    // number, and neither does a thousand typed with one separator ("1,000" may be one); two or more
-    // separators of one kind are thousands. What is no number leaves the box at its value, in either
-    // locale.
+    // number, and a separator before three digits, or two or more of one kind, separate thousands. What
+    // is no number leaves the box at its value, in either locale.
     void leastVolumeAndTurnoverAreTypedAsWritten_data()
     {
         QTest::addColumn<QString>("locale");
@@ -902,8 +901,15 @@ private Q_SLOTS:
         for (const char *locale : {"C", "pt_BR"}) {
             const QString name = QString::fromLatin1(locale);
             QTest::newRow(qPrintable(name + ", volume")) << name << false << "150000" << 150000.0;
-            QTest::newRow(qPrintable(name + ", volume with a comma")) << name << false << "1,000" << 5000.0;
-            QTest::newRow(qPrintable(name + ", volume with a point")) << name << false << "1.000" << 5000.0;
+            QTest::newRow(qPrintable(name + ", volume with a comma")) << name << false << "1,000" << 1000.0;
+            QTest::newRow(qPrintable(name + ", volume with a point")) << name << false << "1.000" << 1000.0;
+            QTest::newRow(qPrintable(name + ", volume in thousands with a point"))
+                << name << false << "25.000" << 25000.0;
+            QTest::newRow(qPrintable(name + ", volume in thousands with a comma"))
+                << name << false << "25,000" << 25000.0;
+            QTest::newRow(qPrintable(name + ", fifteen hundred")) << name << false << "1.500" << 1500.0;
+            QTest::newRow(qPrintable(name + ", two digits after a comma"))
+                << name << false << "25,00" << 5000.0;
             QTest::newRow(qPrintable(name + ", turnover")) << name << true << "2500000" << 2500000.0;
             QTest::newRow(qPrintable(name + ", turnover in thousands"))
                 << name << true << "2,500,000" << 2500000.0;

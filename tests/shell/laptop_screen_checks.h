@@ -2,10 +2,10 @@
 
 #include "shell/main_window.h"
 #include "shell/price_box.h"
-#include "tests/support/screens.h"
 #include "tests/support/default_locale.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/price_typing.h"
+#include "tests/support/screens.h"
 #include "tests/support/shown_window.h"
 #include "tests/support/temp_home.h"
 
@@ -115,8 +115,8 @@ inline void checkTargetReasonFits()
     QVERIFY(dialog.seen);
     QVERIFY(open);
     QVERIFY(!okOn);
-    QCOMPARE(reason, language == QLatin1String("pt_BR") ? QStringLiteral("25000 ou 25.000?")
-                                                        : QStringLiteral("25000 or 25.000?"));
+    QCOMPARE(reason, language == QLatin1String("pt_BR") ? QStringLiteral("25000 ou 25?")
+                                                        : QStringLiteral("25000 or 25?"));
     QVERIFY(whole);
     QVERIFY(onScreen);
     QVERIFY(window.alerts.isEmpty());

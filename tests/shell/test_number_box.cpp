@@ -128,7 +128,20 @@ private Q_SLOTS:
         // Read either way.
         row("a quantity in thousands or decimals", "25,000", 8, true, 0, both, 0, 25000, 25);
         row("a dividend in thousands or decimals", "1.234", 2, true, 0, both, 0, 1234, 1.234);
-        row("a period in thousands or decimals", "1,000", 0, false, 0, both, 0, 1000, 1);
+        row("a thousand or one in a box of decimals", "1,000", 2, false, 0, both, 0, 1000, 1);
+        // A box that keeps no decimals has no decimal reading: the separator separates thousands.
+        row("a period in thousands", "1,000", 0, false, 0, number, 0, 1000, 0);
+        row("a volume in thousands with a point", "25.000", 0, false, 0, number, 0, 25000, 0);
+        row("a volume in thousands with a comma", "25,000", 0, false, 0, number, 0, 25000, 0);
+        row("fifteen hundred", "1.500", 0, false, 0, number, 0, 1500, 0);
+        row("negative thousands in a whole box", "-1.500", 0, true, 0, number, 0, -1500, 0);
+        row("a price near the decimal reading in a whole box", "5,432", 0, false, 5.43, number, 0, 5432, 0);
+        row("a minus on thousands a whole box does not hold", "-1.500", 0, false, 0, none, noNegatives, 0, 0);
+        row("two digits after the separator in a whole box", "25,00", 0, false, 0, none, tooManyDecimals, 0,
+            0);
+        row("four digits after the separator in a whole box", "2,5000", 0, false, 0, none, tooManyDecimals, 0,
+            0);
+        row("a group starting with 0 in a whole box", "0,500", 0, false, 0, none, tooManyDecimals, 0, 0);
         row("a thousand with a point, or one", "1.000", 8, false, 0, both, 0, 1000, 1);
         row("a negative one", "-5,432", 8, true, 0, both, 0, -5432, -5.432);
         row("Bitcoin", "104,532", 8, false, 104000.0, number, 0, 104532, 0);
@@ -208,13 +221,20 @@ private Q_SLOTS:
         QTest::newRow("a minus") << "-5" << 2 << "No negatives"
                                  << "Sem negativos";
         QTest::newRow("decimals") << "104,532" << 8 << "104532 or 104.532?"
-                                  << "104532 ou 104.532?";
+                                  << "104532 ou 104,532?";
         QTest::newRow("too many decimals") << "0,125" << 2 << "At most 2 decimals"
                                            << "No máximo 2 casas decimais";
         QTest::newRow("a decimal in a whole box")
             << "20,5" << 0 << "Whole numbers only" << QString::fromUtf8("Só números inteiros");
-        QTest::newRow("a quantity read either way") << "25,000" << 8 << "25000 or 25.000?"
-                                                    << "25000 ou 25.000?";
+        // Each reading as the language writes a number, so that the two differ as the user reads them.
+        QTest::newRow("a quantity read either way") << "25,000" << 8 << "25000 or 25?"
+                                                    << "25000 ou 25?";
+        QTest::newRow("a quantity with a point") << "25.000" << 8 << "25000 or 25?"
+                                                 << "25000 ou 25?";
+        QTest::newRow("a dividend with a comma") << "1,234" << 2 << "1234 or 1.234?"
+                                                 << "1234 ou 1,234?";
+        QTest::newRow("fifteen hundred or one and a half") << "1.500" << 8 << "1500 or 1.5?"
+                                                           << "1500 ou 1,5?";
     }
 
     void namesTheReason()
@@ -298,10 +318,14 @@ private Q_SLOTS:
             *row("a minus the box does not hold") << 6 << "-5" << 2.0 << "Min 2.000000";
             *row("a letter") << 6 << "1x5" << 2.0 << "Min 2.000000";
             *row("an exponent") << 6 << "1e5" << 2.0 << "Min 2.000000";
-            // A box with no decimals: a thousand typed with a separator is no thousand, and no one either.
+            // A box with no decimals: a separator before three digits separates thousands.
             *row("no decimals, whole") << 0 << "150000" << 150000.0 << "Min 150000";
-            *row("no decimals, a thousand with a comma") << 0 << "1,000" << 2.0 << "Min 2";
-            *row("no decimals, a thousand with a point") << 0 << "1.000" << 2.0 << "Min 2";
+            *row("no decimals, a thousand with a comma") << 0 << "1,000" << 1000.0 << "Min 1000";
+            *row("no decimals, a thousand with a point") << 0 << "1.000" << 1000.0 << "Min 1000";
+            *row("no decimals, thousands with a point") << 0 << "25.000" << 25000.0 << "Min 25000";
+            *row("no decimals, thousands with a comma") << 0 << "25,000" << 25000.0 << "Min 25000";
+            *row("no decimals, fifteen hundred") << 0 << "1.500" << 1500.0 << "Min 1500";
+            *row("no decimals, two digits after a comma") << 0 << "25,00" << 2.0 << "Min 2";
             *row("no decimals, a million in thousands") << 0 << "1.000.000" << 1e6 << "Min 1000000";
             *row("no decimals, a point at the end") << 0 << "7," << 2.0 << "Min 2"; // no seven either
         }
@@ -428,6 +452,42 @@ private Q_SLOTS:
         QCOMPARE(period, value);
     }
 
+    // A whole-number dialog reads a separator before exactly three digits as a thousands separator.
+    void aWholeNumberBoxTakesThousands_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("value");
+        for (const char *locale : {"C", "pt_BR"}) {
+            const QString name = QString::fromLatin1(locale);
+            QTest::newRow(qPrintable(name + ", with a point")) << name << "25.000" << true << 25000;
+            QTest::newRow(qPrintable(name + ", with a comma")) << name << "25,000" << true << 25000;
+            QTest::newRow(qPrintable(name + ", fifteen hundred")) << name << "1.500" << true << 1500;
+            QTest::newRow(qPrintable(name + ", two digits after")) << name << "1.50" << false << 14;
+        }
+    }
+
+    void aWholeNumberBoxTakesThousands()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        QFETCH(int, value);
+        DefaultLocale system(locale);
+        QWidget parent;
+        bool ok = false;
+        int count = 0;
+        const AnsweredDialog answered = answerNumberDialog({typed}, Qt::Key_Return, [&]() {
+            count = askWholeNumber(&parent, QStringLiteral("Count"), QStringLiteral("Count"), 14, 1, 1000000,
+                                   &ok);
+        });
+        QVERIFY(answered.seen);
+        QCOMPARE(answered.okOn, QList<bool>{accepted});
+        QCOMPARE(ok, accepted);
+        QCOMPARE(count, value);
+    }
+
     // A number dialog's OK waits while the text is no number in range, and Enter then does nothing: Qt's
     // box would put the last value back and the dialog would take it in the same key press.
     void aDialogWaitsForANumber_data()
@@ -510,10 +570,13 @@ private Q_SLOTS:
                              << "Not a number" << QString::fromUtf8("Não é um número");
             *row("a dividend read either way") << "1.234"
                                                << "1234 or 1.234?"
-                                               << "1234 ou 1.234?";
+                                               << "1234 ou 1,234?";
             *row("a third decimal") << "104,532"
                                     << "104532 or 104.532?"
-                                    << "104532 ou 104.532?";
+                                    << "104532 ou 104,532?";
+            *row("a quantity read either way") << "25.000"
+                                               << "25000 or 25?"
+                                               << "25000 ou 25?";
             *row("zeros past the decimals")
                 << "0,500"
                 << "At most 2 decimals" << QString::fromUtf8("No máximo 2 casas decimais");
