@@ -32,7 +32,7 @@ void MainWindow::insertWorkspaceKeys(QJsonObject &object)
     object.insert(QStringLiteral("shortcuts"), shortcutsToJson());
     object.insert(QStringLiteral("drawings"), chartDrawings);
     if (bookStepSpin)
-        object.insert(QStringLiteral("book_step"), bookStepSpin->value());
+        object.insert(QStringLiteral("book_step"), savedBookStep());
     object.insert(QStringLiteral("book_preset"), bookPresetKey);
     if (moversMinVolumeSpin)
         object.insert(QStringLiteral("movers_min_volume"), moversMinVolumeSpin->value());

@@ -129,9 +129,10 @@ void MainWindow::applyWorkspaceSnapshot(const QJsonObject &snapshot)
         // drawings on screen over the snapshot's entry.
         currentDrawingsKey.clear();
         chartDrawings = snapshot.value(QStringLiteral("drawings")).toObject();
-        if (bookStepSpin)
-            bookStepSpin->setValue(
-                snapshot.value(QStringLiteral("book_step")).toDouble(bookStepSpin->value()));
+        if (bookStepSpin) {
+            bookStepSpin->setValue(snapshot.value(QStringLiteral("book_step")).toDouble(savedBookStep()));
+            bookStepGathered = false;
+        }
         bookPresetKey = snapshot.value(QStringLiteral("book_preset")).toString(bookPresetKey);
         if (moversMinVolumeSpin)
             moversMinVolumeSpin->setValue(

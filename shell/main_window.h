@@ -512,6 +512,10 @@ public:
     void onBookStepChanged();
     void reapplyBookPreset();        // the stored preset's step for the newly selected symbol's price
     void followBookReferencePrice(); // the buttons follow a new selection or price; the choice stays
+    // The step box shows `step`, the one a frame's rows are gathered by, unless the user is editing it;
+    // the step chosen before is kept for the next symbol (bookChosenStep).
+    void showGatheringStep(double step);
+    double savedBookStep() const; // the step chosen: the one the settings keep
 
     // ---- streams/: filling the book, the Level 2 view, the crypto depth view -------------------
     // `levelDecimals`: the fewest decimals a row's price shows (bookLevelDecimals); 0 leaves the price
@@ -949,6 +953,10 @@ public:
     QDoubleSpinBox *bookStepSpin = nullptr;
     QList<QPushButton *> bookPresetButtons;
     QList<QShortcut *> bookPresetShortcuts;
+    // While the box shows the step a book is gathered by in place of the one chosen (typed off the
+    // venue's grid, or carried from another symbol): the step chosen, given back to the next symbol.
+    bool bookStepGathered = false;
+    double bookChosenStep = 0.0;
     QTableWidget *askTable = nullptr;
     QTableWidget *bidTable = nullptr;
 

@@ -1,12 +1,13 @@
 #include "shell/formats.h"
 #include "shell/main_window.h"
-#include "streams/stream_messages.h"
 #include "shell/themes.h"
+#include "streams/stream_messages.h"
 
 #include <QDoubleSpinBox>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTableWidgetItem>
 #include <QTime>
@@ -146,9 +147,39 @@ void MainWindow::followBookReferencePrice()
 
 void MainWindow::onBookStepChanged()
 {
+    bookStepGathered = false; // the user's own step
     updateBookPresetButtons();
     startBookStream();
     saveLocalSettings();
+}
+
+void MainWindow::showGatheringStep(double step)
+{
+    if (!bookStepSpin || !(step > 0.0))
+        return;
+    // A text being typed stays as typed: the step it gives is gathered when the edit ends.
+    const QString own =
+        bookStepSpin->prefix() + bookStepSpin->textFromValue(bookStepSpin->value()) + bookStepSpin->suffix();
+    if (bookStepSpin->text() != own)
+        return;
+    const double shown = bookStepSpin->value();
+    if (bookStepSpin->textFromValue(step) == bookStepSpin->textFromValue(shown))
+        return;
+    if (!bookStepGathered)
+        bookChosenStep = shown;
+    bookStepGathered = true;
+    {
+        const QSignalBlocker quiet(bookStepSpin);
+        bookStepSpin->setValue(step);
+    }
+    followBookReferencePrice();
+}
+
+double MainWindow::savedBookStep() const
+{
+    if (bookStepGathered)
+        return bookChosenStep;
+    return bookStep();
 }
 
 void MainWindow::makeBookItem(QTableWidget *table, int row, int column, const QString &text, bool isBid)
@@ -166,7 +197,8 @@ void MainWindow::makeBookItem(QTableWidget *table, int row, int column, const QS
     }
     item = new QTableWidgetItem(text, kBookItemType);
     item->setFont(bookCellFont());
-    item->setForeground(textToneColour(isBid ? TextTone::Rise : TextTone::Fall, isLightThemeKey(settings.theme)));
+    item->setForeground(
+        textToneColour(isBid ? TextTone::Rise : TextTone::Fall, isLightThemeKey(settings.theme)));
     table->setItem(row, column, item);
 }
 
@@ -227,6 +259,7 @@ void MainWindow::updateBookMetrics(const BookSnapshot &snapshot, const QString &
                                 QLatin1Char(' ') + QString::number(imbalance, 'f', 1) + QLatin1Char('%') +
                                 bookStepSuffix(step));
     }
+    showGatheringStep(step);
     const int rowDecimals = step > 0.0 ? bookLevelDecimals({}, {}, step) : bookSentDecimals;
     fillBookSideLevels(askTable, snapshot.asks, false, rowDecimals, step);
     fillBookSideLevels(bidTable, snapshot.bids, true, rowDecimals, step);
@@ -251,9 +284,10 @@ void MainWindow::showCryptoDepth(const QString &symbol, const QJsonObject &depth
     // The cards show the best levels as sent, whatever the step: they take the frame's own decimals.
     const int sentDecimals = bookLevelDecimals(bids, asks, 0.0);
     bookSentDecimals = sentDecimals;
-    // The step typed stays in the box, so that it carries to the next symbol; the rows, and the title,
-    // take the nearest whole number of this frame's ticks.
+    // The rows, the title and the step box take the nearest whole number of this frame's ticks; the
+    // step chosen carries to the next symbol.
     const double step = gatheringStep(bookStep(), sentDecimals);
+    showGatheringStep(step);
     const int rowDecimals = bookLevelDecimals(bids, asks, step);
     updateBookSummary(firstLevelPrice(bids), firstLevelPrice(asks), sumDepthQuantity(bids),
                       sumDepthQuantity(asks), sentDecimals);

@@ -49,6 +49,7 @@ void MainWindow::reapplyBookPreset()
         const QSignalBlocker quiet(bookStepSpin);
         bookStepSpin->setValue(defaultBookStep(chosen));
     }
+    bookStepGathered = false;
     updateBookPresetButtons();
     bookPresetKey = chosen;
 }
@@ -56,6 +57,12 @@ void MainWindow::reapplyBookPreset()
 void MainWindow::startBookStream()
 {
     const QString symbol = selectedSymbol();
+    // Another symbol's book starts from the step chosen, not from the one the last book gathered by.
+    if (bookStepGathered && bookStepSpin && symbol != bookSymbol) {
+        const QSignalBlocker quiet(bookStepSpin);
+        bookStepSpin->setValue(bookChosenStep);
+        bookStepGathered = false;
+    }
     reapplyBookPreset();
     followBookReferencePrice();
     if (symbol.isEmpty()) {

@@ -1,3 +1,4 @@
+#include "settings/json_file.h"
 #include "tests/streams/column_checks.h"
 #include "tests/streams/stream_window_fixture.h"
 #include "tests/support/control_parts.h"
@@ -571,6 +572,76 @@ private Q_SLOTS:
                  qPrintable(live.window.bookTitleLabel->text()));
     }
 
+    // A typed step the book gathers by the venue's unit shows in the box as the step the book uses, the
+    // one the title names, in either language and locale; a text being typed is left as typed until its
+    // edit ends, and the step typed carries to the next symbol and is the one the settings keep.
+    void theStepBoxShowsTheStepTheBookUses_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("chosen");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("named"); // at the title's end
+        for (const char *locale : {"C", "pt_BR"}) {
+            for (const char *language : {"en", "pt_BR"}) {
+                const QString word = QLatin1String(language) == QLatin1String("en") ? "Step" : "Degrau";
+                QTest::addRow("%s locale, %s, finer than the tick", locale, language)
+                    << QString::fromLatin1(locale) << QString::fromLatin1(language) << "0,00000001"
+                    << 0.00000001 << "0.10000000" << word + QStringLiteral(" 0.100000");
+                QTest::addRow("%s locale, %s, between two ticks", locale, language)
+                    << QString::fromLatin1(locale) << QString::fromLatin1(language) << "1.234,56" << 1234.56
+                    << "1234.60000000" << word + QStringLiteral(" 1234.60");
+            }
+        }
+    }
+
+    void theStepBoxShowsTheStepTheBookUses()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, language);
+        QFETCH(QString, typed);
+        QFETCH(double, chosen);
+        QFETCH(QString, shown);
+        QFETCH(QString, named);
+        const DefaultLocale system(locale);
+        LiveBook live;
+        live.window.setLanguage(language);
+        const QString btc = QStringLiteral("BTCUSDT");
+        QVERIFY(live.select(btc));
+        live.typeStep(typed);
+        QCOMPARE(live.window.bookStep(), chosen);
+        // A venue quoting the pair to one decimal.
+        live.sendDepth(btc, 102840.1, 102840.2, 0.1, {1.0}, 1.0);
+        QTRY_VERIFY2(live.window.bookTitleLabel->text().endsWith(QStringLiteral("  ") + named),
+                     qPrintable(live.window.bookTitleLabel->text()));
+        QCOMPARE(shownBoxText(live.window.bookStepSpin), shown);
+        QCOMPARE(live.window.bookStep(), shown.toDouble());
+        QCOMPARE(live.window.bookStepSpin->value(), shown.toDouble());
+        // The step chosen is the one kept.
+        live.window.saveLocalSettings();
+        QCOMPARE(readJsonObjectFile(live.window.localSettingsWritePath())
+                     .object.value(QStringLiteral("book_step"))
+                     .toDouble(),
+                 chosen);
+        // And the one the next symbol starts from.
+        QVERIFY(live.select(QStringLiteral("ETHUSDT")));
+        QCOMPARE(live.window.bookStep(), chosen);
+
+        // A text being typed stays as typed while frames come, until its edit ends.
+        QVERIFY(live.select(btc));
+        live.sendDepth(btc, 102840.1, 102840.2, 0.1, {1.0}, 1.0);
+        QTRY_COMPARE(shownBoxText(live.window.bookStepSpin), shown);
+        const QString size = StreamWindow::column(live.window.askTable, 1).value(0);
+        typeIntoBox(live.window.bookStepSpin, QStringLiteral("0,25"));
+        live.sendDepth(btc, 102840.1, 102840.2, 0.1, {3.0}, 3.0);
+        QTRY_VERIFY(StreamWindow::column(live.window.askTable, 1).value(0) != size);
+        QCOMPARE(shownBoxText(live.window.bookStepSpin), QStringLiteral("0,25"));
+        QTest::keyClick(live.window.bookStepSpin, Qt::Key_Return);
+        live.sendDepth(btc, 102840.1, 102840.2, 0.1, {1.0}, 1.0);
+        QTRY_COMPARE(shownBoxText(live.window.bookStepSpin), QStringLiteral("0.30000000"));
+    }
+
     // A step gathers the levels into buckets that are whole multiples of the nearest whole number of the
     // venue's ticks (the step itself when it is one): an ask bucket never below the best ask, a bid
     // bucket never above the best bid. The box keeps the step as typed; the title names the one the
@@ -640,9 +711,9 @@ private Q_SLOTS:
         live.sendDepth(symbol, bestBid, bestAsk, tick, {1.0}, 1.0);
         QTRY_COMPARE(StreamWindow::column(live.window.askTable, 0), asks);
         QCOMPARE(StreamWindow::column(live.window.bidTable, 0), bids);
-        // The box keeps what was typed, so it carries to the next symbol as typed.
-        QCOMPARE(live.window.bookStep(), typed.toDouble());
-        QCOMPARE(shownBoxText(live.window.bookStepSpin), QString::number(typed.toDouble(), 'f', 8));
+        // The box shows the step the book is gathered by.
+        QCOMPARE(live.window.bookStep(), gathered.toDouble());
+        QCOMPARE(shownBoxText(live.window.bookStepSpin), QString::number(gathered.toDouble(), 'f', 8));
         QVERIFY2(live.window.bookTitleLabel->text().endsWith(QStringLiteral("  Step ") + gathered),
                  qPrintable(live.window.bookTitleLabel->text()));
         const double step = gathered.toDouble();
@@ -659,6 +730,10 @@ private Q_SLOTS:
         QCOMPARE(live.paintedCards().mid(0, 2),
                  (QStringList{QStringLiteral("BID ") + QString::number(bestBid, 'f', decimals),
                               QStringLiteral("ASK ") + QString::number(bestAsk, 'f', decimals)}));
+        // What was typed carries to the next symbol as typed.
+        QVERIFY(live.select(QStringLiteral("SHIBUSDT")));
+        QCOMPARE(live.window.bookStep(), typed.toDouble());
+        QCOMPARE(shownBoxText(live.window.bookStepSpin), QString::number(typed.toDouble(), 'f', 8));
     }
 
     // Below a price of 1 the step box's arrow moves by one unit of the last decimal the book shows its
@@ -740,9 +815,9 @@ private Q_SLOTS:
         QCOMPARE(live.window.bookStep(), step);
     }
 
-    // The step box's arrows, clicked, move a step that is off the venue's grid (typed finer than the
-    // tick, here or on another pair) onto the grid of the unit they step by, and the book's rows stay
-    // on prices the venue quotes.
+    // A step off the venue's grid (typed finer than the tick, here or on another pair) shows in the box as
+    // the step on the grid the book gathers by; the box's arrows, clicked, move from there by whole units,
+    // and the book's rows stay on prices the venue quotes.
     void theStepBoxArrowsLandOnTheVenuesGrid_data()
     {
         QTest::addColumn<QString>("typedOn");
@@ -751,27 +826,29 @@ private Q_SLOTS:
         QTest::addColumn<double>("bestBid");
         QTest::addColumn<double>("tick");
         QTest::addColumn<int>("decimals");
+        QTest::addColumn<double>("gathered");   // what the box shows once the frame came
         QTest::addColumn<QList<int>>("clicks"); // 1 up, -1 down
         QTest::addColumn<double>("step");
         QTest::newRow("DOGE up from 0.00000003")
             << "DOGEUSDT"
             << "0.00000003"
-            << "DOGEUSDT" << 0.14818 << 0.00001 << 5 << QList<int>{1} << 0.00001;
+            << "DOGEUSDT" << 0.14818 << 0.00001 << 5 << 0.00001 << QList<int>{1} << 0.00002;
         QTest::newRow("DOGE up from 0.00000003 carried from BTC")
             << "BTCUSDT"
             << "0.00000003"
-            << "DOGEUSDT" << 0.14818 << 0.00001 << 5 << QList<int>{1} << 0.00001;
+            << "DOGEUSDT" << 0.14818 << 0.00001 << 5 << 0.00001 << QList<int>{1} << 0.00002;
         QTest::newRow("DOGE up twice from 0.00000003")
             << "DOGEUSDT"
             << "0.00000003"
-            << "DOGEUSDT" << 0.14818 << 0.00001 << 5 << QList<int>{1, 1} << 0.00002;
+            << "DOGEUSDT" << 0.14818 << 0.00001 << 5 << 0.00001 << QList<int>{1, 1} << 0.00003;
         QTest::newRow("DOGE down from 0.00003003")
             << "DOGEUSDT"
             << "0.00003003"
-            << "DOGEUSDT" << 0.14818 << 0.00001 << 5 << QList<int>{-1} << 0.00003;
-        QTest::newRow("BTC up from 0.005") << "BTCUSDT"
-                                           << "0.005"
-                                           << "BTCUSDT" << 102840.99 << 0.01 << 2 << QList<int>{1} << 0.01;
+            << "DOGEUSDT" << 0.14818 << 0.00001 << 5 << 0.00003 << QList<int>{-1} << 0.00002;
+        QTest::newRow("BTC up from 0.005")
+            << "BTCUSDT"
+            << "0.005"
+            << "BTCUSDT" << 102840.99 << 0.01 << 2 << 0.01 << QList<int>{1} << 0.02;
     }
 
     void theStepBoxArrowsLandOnTheVenuesGrid()
@@ -782,6 +859,7 @@ private Q_SLOTS:
         QFETCH(double, bestBid);
         QFETCH(double, tick);
         QFETCH(int, decimals);
+        QFETCH(double, gathered);
         QFETCH(QList<int>, clicks);
         QFETCH(double, step);
         LiveBook live;
@@ -789,9 +867,10 @@ private Q_SLOTS:
         live.typeStep(typed);
         QVERIFY(live.select(symbol));
         live.quote(symbol, bestBid);
+        QCOMPARE(live.window.bookStep(), typed.toDouble());
         live.sendDepth(symbol, bestBid, bestBid + tick, tick, {1.0}, 1.0);
         QTRY_VERIFY(live.window.bookLive);
-        QCOMPARE(live.window.bookStep(), typed.toDouble());
+        QCOMPARE(live.window.bookStep(), gathered);
 
         QDoubleSpinBox *box = live.window.bookStepSpin;
         for (int click : clicks) {
