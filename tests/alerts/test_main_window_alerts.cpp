@@ -1126,10 +1126,10 @@ private Q_SLOTS:
                                         << "25000 or 25?";
             *add("pt_BR", "read two ways") << "25,000"
                                            << "25000 ou 25?";
-            *add("en", "read two ways, with a point") << "1.234"
-                                                      << "1234 or 1.234?";
-            *add("pt_BR", "read two ways, with a point") << "1.234"
-                                                         << "1234 ou 1,234?";
+            *add("en", "read two ways, with a point") << "25.000"
+                                                      << "25000 or 25?";
+            *add("pt_BR", "read two ways, with a point") << "25.000"
+                                                         << "25000 ou 25?";
             *add("en", "an exponent") << "1e5"
                                       << "Not a number";
             *add("pt_BR", "an exponent") << "1e5" << QString::fromUtf8("Não é um número");

@@ -418,15 +418,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<int>("value");
+        QTest::addColumn<int>("top"); // the box's most
         for (const char *locale : {"C", "pt_BR"}) {
             const QString name = QString::fromLatin1(locale);
-            QTest::newRow(qPrintable(name + ", whole")) << name << "55" << true << 55;
-            QTest::newRow(qPrintable(name + ", a point at the end")) << name << "20," << false << 14;
+            QTest::newRow(qPrintable(name + ", whole")) << name << "55" << true << 55 << 400;
+            QTest::newRow(qPrintable(name + ", a point at the end")) << name << "20," << false << 14 << 400;
             QTest::newRow(qPrintable(name + ", a comma is no thousands separator"))
-                << name << "2,0" << false << 14;
-            QTest::newRow(qPrintable(name + ", decimals")) << name << "20.5" << false << 14;
-            QTest::newRow(qPrintable(name + ", past the top")) << name << "401" << false << 14;
-            QTest::newRow(qPrintable(name + ", below the least")) << name << "0" << false << 14;
+                << name << "2,0" << false << 14 << 400;
+            QTest::newRow(qPrintable(name + ", decimals")) << name << "20.5" << false << 14 << 400;
+            QTest::newRow(qPrintable(name + ", past the top")) << name << "401" << false << 14 << 400;
+            QTest::newRow(qPrintable(name + ", below the least")) << name << "0" << false << 14 << 400;
+            // A separator before exactly three digits separates thousands.
+            QTest::newRow(qPrintable(name + ", thousands with a point"))
+                << name << "25.000" << true << 25000 << 1000000;
+            QTest::newRow(qPrintable(name + ", thousands with a comma"))
+                << name << "25,000" << true << 25000 << 1000000;
+            QTest::newRow(qPrintable(name + ", fifteen hundred"))
+                << name << "1.500" << true << 1500 << 1000000;
+            QTest::newRow(qPrintable(name + ", two digits after a point"))
+                << name << "1.50" << false << 14 << 1000000;
         }
     }
 
@@ -436,13 +446,14 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
         QFETCH(int, value);
+        QFETCH(int, top);
         DefaultLocale system(locale);
         QWidget parent;
         bool ok = false;
         int period = 0;
         const AnsweredDialog answered = answerNumberDialog({typed}, Qt::Key_Return, [&]() {
             period = askWholeNumber(&parent, QStringLiteral("SMA period"), QStringLiteral("Period"), 14, 1,
-                                    400, &ok);
+                                    top, &ok);
         });
         QVERIFY(answered.seen);
         QCOMPARE(answered.shown, QStringLiteral("14"));
@@ -450,42 +461,6 @@ private Q_SLOTS:
         QCOMPARE(answered.open, !accepted);
         QCOMPARE(ok, accepted);
         QCOMPARE(period, value);
-    }
-
-    // A whole-number dialog reads a separator before exactly three digits as a thousands separator.
-    void aWholeNumberBoxTakesThousands_data()
-    {
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("accepted");
-        QTest::addColumn<int>("value");
-        for (const char *locale : {"C", "pt_BR"}) {
-            const QString name = QString::fromLatin1(locale);
-            QTest::newRow(qPrintable(name + ", with a point")) << name << "25.000" << true << 25000;
-            QTest::newRow(qPrintable(name + ", with a comma")) << name << "25,000" << true << 25000;
-            QTest::newRow(qPrintable(name + ", fifteen hundred")) << name << "1.500" << true << 1500;
-            QTest::newRow(qPrintable(name + ", two digits after")) << name << "1.50" << false << 14;
-        }
-    }
-
-    void aWholeNumberBoxTakesThousands()
-    {
-        QFETCH(QString, locale);
-        QFETCH(QString, typed);
-        QFETCH(bool, accepted);
-        QFETCH(int, value);
-        DefaultLocale system(locale);
-        QWidget parent;
-        bool ok = false;
-        int count = 0;
-        const AnsweredDialog answered = answerNumberDialog({typed}, Qt::Key_Return, [&]() {
-            count = askWholeNumber(&parent, QStringLiteral("Count"), QStringLiteral("Count"), 14, 1, 1000000,
-                                   &ok);
-        });
-        QVERIFY(answered.seen);
-        QCOMPARE(answered.okOn, QList<bool>{accepted});
-        QCOMPARE(ok, accepted);
-        QCOMPARE(count, value);
     }
 
     // A number dialog's OK waits while the text is no number in range, and Enter then does nothing: Qt's

@@ -625,20 +625,19 @@ private Q_SLOTS:
                      .toDouble(),
                  chosen);
         // And the one the next symbol starts from.
-        QVERIFY(live.select(QStringLiteral("ETHUSDT")));
+        const QString eth = QStringLiteral("ETHUSDT");
+        QVERIFY(live.select(eth));
         QCOMPARE(live.window.bookStep(), chosen);
 
         // A text being typed stays as typed while frames come, until its edit ends.
-        QVERIFY(live.select(btc));
-        live.sendDepth(btc, 102840.1, 102840.2, 0.1, {1.0}, 1.0);
-        QTRY_COMPARE(shownBoxText(live.window.bookStepSpin), shown);
-        const QString size = StreamWindow::column(live.window.askTable, 1).value(0);
         typeIntoBox(live.window.bookStepSpin, QStringLiteral("0,25"));
-        live.sendDepth(btc, 102840.1, 102840.2, 0.1, {3.0}, 3.0);
-        QTRY_VERIFY(StreamWindow::column(live.window.askTable, 1).value(0) != size);
+        live.sendDepth(eth, 3120.1, 3120.2, 0.1, {1.0}, 1.0);
+        QTRY_VERIFY2(live.window.bookTitleLabel->text().contains(eth) &&
+                         live.window.bookTitleLabel->text().endsWith(QStringLiteral("  ") + named),
+                     qPrintable(live.window.bookTitleLabel->text()));
         QCOMPARE(shownBoxText(live.window.bookStepSpin), QStringLiteral("0,25"));
         QTest::keyClick(live.window.bookStepSpin, Qt::Key_Return);
-        live.sendDepth(btc, 102840.1, 102840.2, 0.1, {1.0}, 1.0);
+        live.sendDepth(eth, 3120.1, 3120.2, 0.1, {1.0}, 1.0);
         QTRY_COMPARE(shownBoxText(live.window.bookStepSpin), QStringLiteral("0.30000000"));
     }
 
