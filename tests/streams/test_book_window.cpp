@@ -1063,6 +1063,20 @@ private Q_SLOTS:
                  language == "en" ? QStringLiteral("ASK") : QStringLiteral("VENDA"));
     }
 
+    // A Level 2 book gathers by whole ticks too, and its step box shows the step it uses.
+    void aLevelTwoStepBoxShowsTheStepTheBookUses()
+    {
+        StreamWindow f;
+        typeIntoBox(f.window.bookStepSpin, QStringLiteral("0,025"));
+        QTest::keyClick(f.window.bookStepSpin, Qt::Key_Return);
+        QCOMPARE(f.window.bookStep(), 0.025);
+        f.window.setupSnapshotTables();
+        f.window.updateBookMetrics(levelTwo(187.24, 187.25, 0.9, 0.7), QStringLiteral("L2"));
+        QVERIFY2(f.bookTitle().endsWith(QStringLiteral("  Step 0.030000")), qPrintable(f.bookTitle()));
+        QCOMPARE(shownBoxText(f.window.bookStepSpin), QStringLiteral("0.03000000"));
+        QCOMPARE(f.window.bookStep(), 0.03);
+    }
+
     void levelTwoRows()
     {
         StreamWindow f;
