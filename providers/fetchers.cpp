@@ -310,8 +310,9 @@ std::optional<Quote> TwelveDataFetcher::parseReply(const QString &symbol, const 
     quote.prevClose = jsonNumber(member(root, "previous_close"));
     quote.volume = jsonNumber(member(root, "volume"));
     // The opening of the daily candle the quote describes (the endpoint's default interval is a day):
-    // it names the trading day, not the moment of the price.
-    quote.marketTime = marketTimeFromJson(member(root, "timestamp"));
+    // it names the trading day, not the moment of the price, so it is kept as that day's 00:00 UTC.
+    if (const std::optional<qint64> dayOpen = marketTimeFromJson(member(root, "timestamp")))
+        quote.marketTime = marketTimeFromSeconds(*dayOpen - *dayOpen % 86400);
     quote.marketDayOnly = quote.marketTime.has_value();
     if (!validPrice(quote.price))
         return std::nullopt;

@@ -582,7 +582,7 @@ private Q_SLOTS:
     }
 
     // Each provider's own time of the quote, as its recorded reply states it: the moment of the last
-    // trade, or (Alpha Vantage, Twelve Data) the trading day. 0: the reply gives no usable time.
+    // trade, or (Alpha Vantage, Twelve Data) the trading day at 00:00 UTC. 0: the reply gives no usable time.
     void recordedRepliesKeepTheirMarketTime_data()
     {
         QTest::addColumn<QString>("file");
@@ -601,7 +601,7 @@ private Q_SLOTS:
             << "yahoo/chart_AAPL_1m_weekend_empty_quote.json"
             << "yahoo:1m:1d" << qint64(1739998801) << false;
         QTest::newRow("twelve timestamp, its day") << "twelvedata/quote_AAPL_docs_example.json"
-                                                   << "twelve" << qint64(1631772000) << true;
+                                                   << "twelve" << qint64(1631750400) << true;
         QTest::newRow("fmp v3 timestamp") << "fmp/v3_quote_AAPL_legacy_docs_example.json"
                                           << "fmp" << qint64(1677790773) << false;
         QTest::newRow("fmp stable timestamp") << "fmp/stable_quote_symbol_AAPL_docs_example.json"
