@@ -233,6 +233,27 @@ private Q_SLOTS:
         QCOMPARE(row.series().last().close, 146.0);
     }
 
+    // Yahoo answers a closed session's 1m chart with its price and no bars, as quote and as history alike:
+    // that price stands at its market time, so polls and history requests all weekend open no bar.
+    void aReplyWithoutBarsStandsAtItsMarketTime()
+    {
+        PolledRow row({}, QStringLiteral("AAPL"), QStringLiteral("1m"));
+        row.road.server.setReply(RoadPath::yahoo("AAPL"), recordedReply("yahoo/chart_AAPL_1m_weekend_empty_quote.json"));
+        const qint64 marketTime = 1739998801; // its "regularMarketTime"
+        QVERIFY(row.pollAt(nextSaturdayNoon(marketTime)));
+        QCOMPARE(row.series().size(), 1);
+        row.road.w().quoteTable->setCurrentCell(row.road.w().findSymbolRow(row.symbol), 0);
+        for (qint64 at : {nextSaturdayNoon(marketTime) + kHour, nextSaturdayNoon(marketTime) + kDay}) {
+            row.now = at;
+            const int asked = int(row.road.server.requests().size());
+            row.road.w().refreshSymbolQuote(row.symbol); // the quote and the history, as Refresh asks
+            QTRY_VERIFY(row.road.server.requests().size() >= asked + 2 && !row.road.walkRunning(row.symbol) &&
+                        row.road.unfinishedRequests() == 0);
+        }
+        QCOMPARE(row.series().size(), 1);
+        QCOMPARE(row.series().first().time, marketTime);
+    }
+
     // With a keyed provider the quotes bring no history: selecting such a row, or switching the
     // timeframe, asks for its history as Refresh does, and the averages read from it.
     void aQuoteBuiltSeriesGetsItsHistory()
