@@ -134,6 +134,10 @@ private Q_SLOTS:
                 QTest::addRow("%s, %s", p.name, timeframe) << p.keys << p.symbol << p.path << p.file
                                                            << QString::fromLatin1(timeframe) << firstPoll
                                                            << stamp << p.dayValues;
+            // The terminal started on the Saturday: the first bar is still the trading day's.
+            QTest::addRow("%s, 1d from Saturday", p.name)
+                << p.keys << p.symbol << p.path << p.file << QStringLiteral("1d") << nextSaturdayNoon(firstPoll)
+                << (p.dayOnly ? p.marketTime + kDay - 1 : p.marketTime) << p.dayValues;
         }
     }
 
