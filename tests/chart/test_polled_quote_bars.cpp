@@ -66,8 +66,9 @@ struct PolledRow
         // Polls are a beat apart for the user: the spacing kept between one key's requests has passed.
         road.w().providerLastRequestMs.clear();
         road.w().pollQuote(symbol);
-        return QTest::qWaitFor(
-            [&]() { return road.w().quoteRowPriceWrites.value(symbol) > writes && !road.walkRunning(symbol); });
+        return QTest::qWaitFor([&]() {
+            return road.w().quoteRowPriceWrites.value(symbol) > writes && !road.walkRunning(symbol);
+        });
     }
 
     CandleList series() { return road.w().candlesBySymbol.value(symbol); }
@@ -99,7 +100,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("timeframe");
         QTest::addColumn<qint64>("firstPoll");
-        QTest::addColumn<qint64>("stamp"); // the one bar's time
+        QTest::addColumn<qint64>("stamp");          // the one bar's time
         QTest::addColumn<QStringList>("dayValues"); // Open, High and Low as the row shows them
 
         struct Provider
@@ -114,16 +115,37 @@ private Q_SLOTS:
             QStringList dayValues;
         };
         const QList<Provider> providers{
-            {"Finnhub t", {{"finnhub_api_key", "fh-bars-01"}}, "AAPL", RoadPath::finnhub,
-             "finnhub/quote_AAPL_docs_sample_no_d_dp.json", 1582641000, false,
+            {"Finnhub t",
+             {{"finnhub_api_key", "fh-bars-01"}},
+             "AAPL",
+             RoadPath::finnhub,
+             "finnhub/quote_AAPL_docs_sample_no_d_dp.json",
+             1582641000,
+             false,
              {"261.0700", "263.3100", "260.6800"}},
-            {"FMP timestamp", {{"financial_modeling_prep_api_key", "fmp-bars-01"}}, "AAPL", RoadPath::fmp("AAPL"),
-             "fmp/v3_quote_AAPL_legacy_docs_example.json", 1677790773, false,
+            {"FMP timestamp",
+             {{"financial_modeling_prep_api_key", "fmp-bars-01"}},
+             "AAPL",
+             RoadPath::fmp("AAPL"),
+             "fmp/v3_quote_AAPL_legacy_docs_example.json",
+             1677790773,
+             false,
              {"144.3800", "146.7100", "143.9000"}},
-            {"Twelve Data day", {{"twelvedata_api_key", "td-bars-01"}}, "AAPL", RoadPath::twelve,
-             "twelvedata/quote_AAPL_docs_example.json", 1631750400, true, {"148.4400", "148.9684", "147.2210"}},
-            {"Alpha Vantage day", {{"alpha_vantage_api_key", "AVBARS1234567890"}}, "MSFT", RoadPath::alpha,
-             "alphavantage/global_quote_MSFT_2018-10-05_fixture.json", 1538697600, true,
+            {"Twelve Data day",
+             {{"twelvedata_api_key", "td-bars-01"}},
+             "AAPL",
+             RoadPath::twelve,
+             "twelvedata/quote_AAPL_docs_example.json",
+             1631750400,
+             true,
+             {"148.4400", "148.9684", "147.2210"}},
+            {"Alpha Vantage day",
+             {{"alpha_vantage_api_key", "AVBARS1234567890"}},
+             "MSFT",
+             RoadPath::alpha,
+             "alphavantage/global_quote_MSFT_2018-10-05_fixture.json",
+             1538697600,
+             true,
              {"112.6300", "113.1700", "110.6400"}},
         };
         for (const Provider &p : providers) {
@@ -131,13 +153,14 @@ private Q_SLOTS:
             const qint64 firstPoll = p.dayOnly ? p.marketTime + 21 * kHour : p.marketTime + 30 * kMinute;
             const qint64 stamp = p.dayOnly ? firstPoll : p.marketTime;
             for (const char *timeframe : {"1m", "1d"})
-                QTest::addRow("%s, %s", p.name, timeframe) << p.keys << p.symbol << p.path << p.file
-                                                           << QString::fromLatin1(timeframe) << firstPoll
-                                                           << stamp << p.dayValues;
+                QTest::addRow("%s, %s", p.name, timeframe)
+                    << p.keys << p.symbol << p.path << p.file << QString::fromLatin1(timeframe) << firstPoll
+                    << stamp << p.dayValues;
             // The terminal started on the Saturday: the first bar is still the trading day's.
             QTest::addRow("%s, 1d from Saturday", p.name)
-                << p.keys << p.symbol << p.path << p.file << QStringLiteral("1d") << nextSaturdayNoon(firstPoll)
-                << (p.dayOnly ? p.marketTime + kDay - 1 : p.marketTime) << p.dayValues;
+                << p.keys << p.symbol << p.path << p.file << QStringLiteral("1d")
+                << nextSaturdayNoon(firstPoll) << (p.dayOnly ? p.marketTime + kDay - 1 : p.marketTime)
+                << p.dayValues;
         }
     }
 
@@ -156,8 +179,12 @@ private Q_SLOTS:
         row.road.server.setReply(path, recordedReply(file));
         const QList<qint64> polls =
             timeframe == QLatin1String("1m")
-                ? QList<qint64>{firstPoll,           firstPoll + kMinute, firstPoll + 2 * kMinute,
-                                firstPoll + kHour,   firstPoll + 6 * kHour, firstPoll + 12 * kHour,
+                ? QList<qint64>{firstPoll,
+                                firstPoll + kMinute,
+                                firstPoll + 2 * kMinute,
+                                firstPoll + kHour,
+                                firstPoll + 6 * kHour,
+                                firstPoll + 12 * kHour,
                                 firstPoll + 17 * kHour}
                 : QList<qint64>{firstPoll, nextSaturdayNoon(firstPoll), nextSaturdayNoon(firstPoll) + kDay};
         for (qint64 at : polls) {
@@ -169,8 +196,9 @@ private Q_SLOTS:
             QCOMPARE(row.cell(QuoteColumnHigh), dayValues.at(1));
             QCOMPARE(row.cell(QuoteColumnLow), dayValues.at(2));
         }
-        QVERIFY(QDateTime::fromSecsSinceEpoch(row.series().first().time, QTimeZone::utc()).date().dayOfWeek() <
-                Qt::Saturday);
+        QVERIFY(
+            QDateTime::fromSecsSinceEpoch(row.series().first().time, QTimeZone::utc()).date().dayOfWeek() <
+            Qt::Saturday);
     }
 
     // While the market trades, a quote whose time has left the last bar's period opens the bar of the
@@ -212,9 +240,9 @@ private Q_SLOTS:
                       QStringLiteral("1m"));
         const QString file = QStringLiteral("fmp/v3_quote_AAPL_legacy_docs_example.json");
         const auto answer = [&](double price, double volume) {
-            row.road.server.setReply(RoadPath::fmp("AAPL"),
-                                     FakeReply::json(recordedWith(file, {{"price", price}, {"volume", volume}},
-                                                                  {QStringLiteral("timestamp")})));
+            row.road.server.setReply(RoadPath::fmp("AAPL"), FakeReply::json(recordedWith(
+                                                                file, {{"price", price}, {"volume", volume}},
+                                                                {QStringLiteral("timestamp")})));
         };
         const qint64 start = 1781481600 + 14 * kHour + 31 * kMinute; // 15 June 2026, 14:31 UTC
         answer(145.775, 42478176);
@@ -242,7 +270,8 @@ private Q_SLOTS:
     void aReplyWithoutBarsStandsAtItsMarketTime()
     {
         PolledRow row({}, QStringLiteral("AAPL"), QStringLiteral("1m"));
-        row.road.server.setReply(RoadPath::yahoo("AAPL"), recordedReply("yahoo/chart_AAPL_1m_weekend_empty_quote.json"));
+        row.road.server.setReply(RoadPath::yahoo("AAPL"),
+                                 recordedReply("yahoo/chart_AAPL_1m_weekend_empty_quote.json"));
         const qint64 marketTime = 1739998801; // its "regularMarketTime"
         QVERIFY(row.pollAt(nextSaturdayNoon(marketTime)));
         QCOMPARE(row.series().size(), 1);
@@ -265,7 +294,8 @@ private Q_SLOTS:
         PolledRow row({{"finnhub_api_key", "fh-bars-03"}}, QStringLiteral("MSFT"), QStringLiteral("1d"));
         row.road.addRow(QStringLiteral("AAPL"));
         row.road.w().quoteTable->setCurrentCell(row.road.w().findSymbolRow(QStringLiteral("AAPL")), 0);
-        row.road.server.setReply(RoadPath::finnhub, recordedReply("finnhub/quote_AAPL_docs_sample_no_d_dp.json"));
+        row.road.server.setReply(RoadPath::finnhub,
+                                 recordedReply("finnhub/quote_AAPL_docs_sample_no_d_dp.json"));
         row.road.server.setReply(RoadPath::yahoo("MSFT"),
                                  recordedReply("yahoo/chart_AAPL_range_6mo_1d_with_dividends_raw.json"));
         QVERIFY(row.pollAt(1582641000 + kHour));

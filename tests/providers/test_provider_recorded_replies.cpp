@@ -597,9 +597,8 @@ private Q_SLOTS:
         QTest::newRow("yahoo regularMarketTime")
             << "yahoo/chart_AAPL_1m_intraday_2024-10-02_previousClose.json"
             << "yahoo:1m:1d" << qint64(1727985601) << false;
-        QTest::newRow("yahoo weekend, no bars")
-            << "yahoo/chart_AAPL_1m_weekend_empty_quote.json"
-            << "yahoo:1m:1d" << qint64(1739998801) << false;
+        QTest::newRow("yahoo weekend, no bars") << "yahoo/chart_AAPL_1m_weekend_empty_quote.json"
+                                                << "yahoo:1m:1d" << qint64(1739998801) << false;
         QTest::newRow("twelve timestamp, its day") << "twelvedata/quote_AAPL_docs_example.json"
                                                    << "twelve" << qint64(1631750400) << true;
         QTest::newRow("fmp v3 timestamp") << "fmp/v3_quote_AAPL_legacy_docs_example.json"
@@ -623,7 +622,8 @@ private Q_SLOTS:
         QFETCH(bool, dayOnly);
         QFile reply(QDir(folder).filePath(file));
         QVERIFY2(reply.open(QIODevice::ReadOnly), qPrintable(file));
-        const std::optional<Quote> quote = makeFetcher(fetcher)->parseReply(QStringLiteral("SYM"), reply.readAll());
+        const std::optional<Quote> quote =
+            makeFetcher(fetcher)->parseReply(QStringLiteral("SYM"), reply.readAll());
         QVERIFY(quote);
         QCOMPARE(quote->marketTime.value_or(0), marketTime);
         QCOMPARE(quote->marketDayOnly, dayOnly);
