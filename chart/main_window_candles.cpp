@@ -21,8 +21,9 @@ void MainWindow::recordQuoteSample(const QString &symbol, double open, double hi
         if (at.opensBar && openLiveCandleFor(candles, symbol, price, at.seconds))
             return;
         const auto heldFor = candleTimeframeBySymbol.constFind(symbol);
-        ::recordQuoteSample(candles, open, high, low, price, volume, at.seconds,
-                            lastBarKindFor(heldFor == candleTimeframeBySymbol.constEnd() ? nullptr : &*heldFor));
+        ::recordQuoteSample(
+            candles, open, high, low, price, volume, at.seconds,
+            lastBarKindFor(heldFor == candleTimeframeBySymbol.constEnd() ? nullptr : &*heldFor));
     });
 }
 
@@ -38,7 +39,8 @@ void MainWindow::recordPolledQuote(const QString &symbol, const Quote &quote)
                       polledQuoteMoment(quote.marketTime, quote.marketDayOnly, repeats, candleNowSeconds()));
 }
 
-void MainWindow::storeHistoryCandles(const QString &symbol, const CandleList &candles, const QString &timeframe)
+void MainWindow::storeHistoryCandles(const QString &symbol, const CandleList &candles,
+                                     const QString &timeframe)
 {
     candlesBySymbol.insert(symbol, candles);
     candleTimeframeBySymbol.insert(symbol, timeframe);

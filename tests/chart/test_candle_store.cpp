@@ -335,8 +335,7 @@ private Q_SLOTS:
         const qint64 now = k15June2026 + 20 * kHour;
         QTest::newRow("own time, long before") << k1Jan2026 << false << false << k1Jan2026 << true;
         QTest::newRow("own time, repeated") << k1Jan2026 << false << true << k1Jan2026 << true;
-        QTest::newRow("own time ahead of the clock")
-            << now + kHour << false << false << now + kHour << true;
+        QTest::newRow("own time ahead of the clock") << now + kHour << false << false << now + kHour << true;
         QTest::newRow("today, new") << k15June2026 << true << false << now << true;
         QTest::newRow("today, repeated") << k15June2026 << true << true << now << false;
         QTest::newRow("a day gone: its last second")

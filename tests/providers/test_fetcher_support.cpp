@@ -84,7 +84,7 @@ private Q_SLOTS:
     void marketTimesAreSaneOrAbsent_data()
     {
         QTest::addColumn<QByteArray>("json");
-        QTest::addColumn<QString>("unit"); // "s", "ms" or "day"
+        QTest::addColumn<QString>("unit");    // "s", "ms" or "day"
         QTest::addColumn<qint64>("expected"); // 0: no time
         QTest::newRow("seconds") << QByteArray("1582641000") << "s" << qint64(1582641000);
         QTest::newRow("seconds with a fraction") << QByteArray("1582641000.9") << "s" << qint64(1582641000);
@@ -95,7 +95,8 @@ private Q_SLOTS:
         QTest::newRow("beyond every integer") << QByteArray("1e300") << "s" << qint64(0);
         QTest::newRow("null") << QByteArray("null") << "s" << qint64(0);
         QTest::newRow("missing") << QByteArray("missing") << "s" << qint64(0);
-        QTest::newRow("ISO with Z") << QByteArray("\"2023-11-17T21:07:47.000Z\"") << "s" << qint64(1700255267);
+        QTest::newRow("ISO with Z") << QByteArray("\"2023-11-17T21:07:47.000Z\"") << "s"
+                                    << qint64(1700255267);
         QTest::newRow("ISO with an offset")
             << QByteArray("\"2023-11-17T18:07:47-03:00\"") << "s" << qint64(1700255267);
         QTest::newRow("ISO without a zone is UTC")
@@ -117,7 +118,7 @@ private Q_SLOTS:
         QFETCH(QString, unit);
         QFETCH(qint64, expected);
         const QJsonValue value = valueFrom(json);
-        const std::optional<qint64> time = unit == QLatin1String("ms")    ? marketTimeFromJsonMilliseconds(value)
+        const std::optional<qint64> time = unit == QLatin1String("ms") ? marketTimeFromJsonMilliseconds(value)
                                            : unit == QLatin1String("day") ? marketDayFromJson(value)
                                                                           : marketTimeFromJson(value);
         QCOMPARE(time.value_or(0), expected);
