@@ -55,6 +55,9 @@ void MainWindow::parseYahooChart(const QString &symbol, const QByteArray &body, 
     const QString timeframe =
         chartTimeframeCombo ? chartTimeframeCombo->currentText() : settings.chartTimeframe;
     const CandleList candles = historyCandlesForTimeframe(reading.candles, timeframe);
+    if (!candles.isEmpty())
+        storeHistoryCandles(symbol, candles, timeframe);
+    refreshRowFromCandles(symbol);
     if (candles.isEmpty()) {
         // A reply without bars (a closed session's, say) is one quote, stamped with its market time.
         Quote quote;
@@ -62,10 +65,8 @@ void MainWindow::parseYahooChart(const QString &symbol, const QByteArray &body, 
         quote.marketTime = reading.marketTime;
         recordPolledQuote(symbol, quote);
     } else {
-        storeHistoryCandles(symbol, candles, timeframe);
         applyPriceToFreshHistory(symbol, reading.price);
     }
-    refreshRowFromCandles(symbol);
     if (asQuote) {
         updateQuoteRow(symbol, reading.price, reading.changePercent, QStringLiteral("Yahoo"),
                        QStringLiteral("%1 ms").arg(latencyMs), QStringLiteral("free/delayed"));
