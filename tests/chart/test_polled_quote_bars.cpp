@@ -66,9 +66,12 @@ struct PolledRow
         // Polls are a beat apart for the user: the spacing kept between one key's requests has passed.
         road.w().providerLastRequestMs.clear();
         road.w().pollQuote(symbol);
-        return QTest::qWaitFor([&]() {
-            return road.w().quoteRowPriceWrites.value(symbol) > writes && !road.walkRunning(symbol);
-        });
+        // A generous limit: under the sanitizers with every core busy a walk can take seconds.
+        return QTest::qWaitFor(
+            [&]() {
+                return road.w().quoteRowPriceWrites.value(symbol) > writes && !road.walkRunning(symbol);
+            },
+            30000);
     }
 
     CandleList series() { return road.w().candlesBySymbol.value(symbol); }
