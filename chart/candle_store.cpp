@@ -170,6 +170,24 @@ bool openLiveCandle(CandleList &candles, double price, qint64 nowSeconds, const 
     return true;
 }
 
+QuoteBarMoment polledQuoteMoment(std::optional<qint64> marketTime, bool marketDayOnly, bool repeatsLastQuote,
+                                 qint64 nowSeconds)
+{
+    if (!marketTime)
+        return {nowSeconds, !repeatsLastQuote};
+    if (!marketDayOnly)
+        return {*marketTime, true};
+    constexpr qint64 kLastSecondOfDay = 86400 - 1;
+    return {std::clamp(nowSeconds, *marketTime, *marketTime + kLastSecondOfDay), !repeatsLastQuote};
+}
+
+bool quoteRepeatsLast(const QuoteMark *last, double price, double volume, const CandleList &candles)
+{
+    if (last)
+        return last->price == price && last->volume == volume;
+    return !candles.isEmpty() && candles.constLast().close == price;
+}
+
 QTimeZone candleLabelZone(const QString &timeframe, const QTimeZone &local)
 {
     return timeframeBarSpansDay(timeframe) ? QTimeZone::utc() : local;

@@ -50,6 +50,36 @@ std::optional<qint64> nextLiveCandleTime(qint64 lastTime, qint64 nowSeconds, con
 // price still in the last bar's period leave the list as it is.
 bool openLiveCandle(CandleList &candles, double price, qint64 nowSeconds, const QString &timeframe);
 
+// What a series keeps of the last polled quote folded into it: a quote with no time of its own is new
+// only when its price or day volume differs from these.
+struct QuoteMark
+{
+    double price = 0.0;
+    double volume = 0.0;
+};
+
+// Where a polled quote (a provider's answer to a poll, not a stream's price) stands among a series' bars.
+struct QuoteBarMoment
+{
+    qint64 seconds = 0;   // the time it stands for: the stamp of a first bar, the period of a new one
+    bool opensBar = true; // whether it may open a bar at all (by openLiveCandle's rule) or only folds in
+};
+
+// The moment of a polled quote. A market that has closed keeps answering with its last trade, so the
+// clock alone would open a flat bar on every poll all night and a daily bar dated Saturday:
+// - a quote with its own exact `marketTime` stands at that time, so it opens a bar only for the period
+//   its market time falls in, and one within or before the last bar's period folds into that bar;
+// - a quote naming only its trading day (`marketDayOnly`, `marketTime` at 00:00 UTC of it) stands at
+//   `nowSeconds` held within that UTC day, and opens a bar only when it does not repeat the last quote;
+// - a quote with no time stands at `nowSeconds` and opens a bar only when it does not repeat the last one.
+QuoteBarMoment polledQuoteMoment(std::optional<qint64> marketTime, bool marketDayOnly, bool repeatsLastQuote,
+                                 qint64 nowSeconds);
+
+// Whether a quote's `price` and day `volume` repeat the `last` polled quote's. Before any quote is kept
+// (`last` null) only the price counts, against the series' last close; an empty series is repeated by
+// nothing.
+bool quoteRepeatsLast(const QuoteMark *last, double price, double volume, const CandleList &candles);
+
 // The zone a candle's time is written in for a timeframe word: a bar of a day or longer is labelled by
 // its own (UTC) date, so the 00:00 UTC daily bar of 15 June reads 15/06 in São Paulo and in Tokyo alike;
 // shorter bars read in `local`, the user's clock.

@@ -1,6 +1,7 @@
 #include "chart/candle_store.h"
 #include "chart/indicators.h"
 #include "chart/price_chart.h"
+#include "providers/quote.h"
 #include "shell/main_window.h"
 
 #include <QComboBox>
@@ -9,20 +10,49 @@
 #include <cmath>
 
 void MainWindow::recordQuoteSample(const QString &symbol, double open, double high, double low, double price,
-                                   double volume)
+                                   double volume, std::optional<QuoteBarMoment> moment)
 {
     // A rejected sample must not leave an empty entry behind for a symbol that had none.
     if (!std::isfinite(price) || price <= 0.0)
         return;
-    const qint64 now = candleNowSeconds();
+    const QuoteBarMoment at = moment.value_or(QuoteBarMoment{candleNowSeconds(), true});
     writeCandleTail(symbol, [&](CandleList &candles) {
         // The bar a price opens is the price alone: the quote's open, range and volume are the day's.
-        if (openLiveCandleFor(candles, symbol, price, now))
+        if (at.opensBar && openLiveCandleFor(candles, symbol, price, at.seconds))
             return;
         const auto heldFor = candleTimeframeBySymbol.constFind(symbol);
-        ::recordQuoteSample(candles, open, high, low, price, volume, now,
-                            lastBarKindFor(heldFor == candleTimeframeBySymbol.constEnd() ? nullptr : &*heldFor));
+        ::recordQuoteSample(
+            candles, open, high, low, price, volume, at.seconds,
+            lastBarKindFor(heldFor == candleTimeframeBySymbol.constEnd() ? nullptr : &*heldFor));
     });
+}
+
+void MainWindow::recordPolledQuote(const QString &symbol, const Quote &quote)
+{
+    if (!std::isfinite(quote.price) || quote.price <= 0.0)
+        return;
+    const auto last = lastPolledQuotes.constFind(symbol);
+    const bool repeats = quoteRepeatsLast(last == lastPolledQuotes.constEnd() ? nullptr : &*last, quote.price,
+                                          quote.volume, candlesBySymbol.value(symbol));
+    lastPolledQuotes.insert(symbol, QuoteMark{quote.price, quote.volume});
+    recordQuoteSample(symbol, quote.open, quote.high, quote.low, quote.price, quote.volume,
+                      polledQuoteMoment(quote.marketTime, quote.marketDayOnly, repeats, candleNowSeconds()));
+}
+
+void MainWindow::storeHistoryCandles(const QString &symbol, const CandleList &candles,
+                                     const QString &timeframe)
+{
+    candlesBySymbol.insert(symbol, candles);
+    candleTimeframeBySymbol.insert(symbol, timeframe);
+    quoteBuiltSeries.remove(symbol);
+}
+
+void MainWindow::forgetSymbolCandles(const QString &symbol)
+{
+    candlesBySymbol.remove(symbol);
+    candleTimeframeBySymbol.remove(symbol);
+    quoteBuiltSeries.remove(symbol);
+    lastPolledQuotes.remove(symbol);
 }
 
 bool MainWindow::openLiveCandleFor(CandleList &candles, const QString &symbol, double price, qint64 nowSeconds)
@@ -51,7 +81,12 @@ void MainWindow::writeCandleTail(const QString &symbol, const std::function<void
     const bool shown = priceChart && priceChart->chartSymbol() == symbol;
     if (shown)
         priceChart->releaseSeries();
-    write(candlesBySymbol[symbol]);
+    CandleList &candles = candlesBySymbol[symbol];
+    const bool wasEmpty = candles.isEmpty();
+    write(candles);
+    // A series started here holds no history until a history reply replaces it.
+    if (wasEmpty && !candles.isEmpty())
+        quoteBuiltSeries.insert(symbol);
     if (shown)
         priceChart->restoreSeries(candlesBySymbol.value(symbol));
 }

@@ -86,8 +86,7 @@ void MainWindow::onBinanceKlinesReply(const ReplyAnswer &answer, const QString &
     const CandleList candles = parseBinanceKlines(body);
     if (candles.isEmpty())
         return;
-    candlesBySymbol.insert(symbol, candles);
-    candleTimeframeBySymbol.insert(symbol, currentChartTimeframe());
+    storeHistoryCandles(symbol, candles, currentChartTimeframe());
     setQuoteLatency(symbol, QStringLiteral("%1 ms").arg(elapsedMs));
     refreshRowFromCandles(symbol);
     if (symbol == selectedSymbol())

@@ -140,6 +140,8 @@ std::optional<Quote> BinanceFetcher::parseReply(const QString &symbol, const QBy
     quote.low = decimalFromJsonText(member(root, "lowPrice"));
     quote.prevClose = decimalFromJsonText(member(root, "prevClosePrice"));
     quote.volume = decimalFromJsonText(member(root, "volume"));
+    // The end of the 24 hours the statistics cover: the time of the last trade they hold.
+    quote.marketTime = marketTimeFromJsonMilliseconds(member(root, "closeTime"));
     if (!validPrice(quote.price))
         return std::nullopt;
     return quote;
@@ -185,6 +187,7 @@ std::optional<Quote> BrAPIFetcher::parseReply(const QString &symbol, const QByte
     quote.low = finiteJsonDouble(member(first, "regularMarketDayLow"));
     quote.prevClose = finiteJsonDouble(member(first, "regularMarketPreviousClose"));
     quote.volume = finiteJsonDouble(member(first, "regularMarketVolume"));
+    quote.marketTime = marketTimeFromJson(member(first, "regularMarketTime"));
     if (!validPrice(quote.price))
         return std::nullopt;
 
@@ -236,6 +239,8 @@ std::optional<Quote> AlphaVantageFetcher::parseReply(const QString &symbol, cons
     quote.low = jsonNumber(member(global, "04. low"));
     quote.prevClose = jsonNumber(member(global, "08. previous close"));
     quote.volume = jsonNumber(member(global, "06. volume"));
+    quote.marketTime = marketDayFromJson(member(global, "07. latest trading day"));
+    quote.marketDayOnly = quote.marketTime.has_value();
     if (!validPrice(quote.price))
         return std::nullopt;
     return quote;
@@ -267,6 +272,8 @@ std::optional<Quote> FinnhubFetcher::parseReply(const QString &symbol, const QBy
     quote.high = finiteJsonDouble(member(root, "h"));
     quote.low = finiteJsonDouble(member(root, "l"));
     quote.prevClose = finiteJsonDouble(member(root, "pc"));
+    // The last trade's time; 0 for a symbol Finnhub does not know.
+    quote.marketTime = marketTimeFromJson(member(root, "t"));
     if (!validPrice(quote.price))
         return std::nullopt;
     return quote;
@@ -302,6 +309,11 @@ std::optional<Quote> TwelveDataFetcher::parseReply(const QString &symbol, const 
     quote.low = jsonNumber(member(root, "low"));
     quote.prevClose = jsonNumber(member(root, "previous_close"));
     quote.volume = jsonNumber(member(root, "volume"));
+    // The opening of the daily candle the quote describes (the endpoint's default interval is a day):
+    // it names the trading day, not the moment of the price, so it is kept as that day's 00:00 UTC.
+    if (const std::optional<qint64> dayOpen = marketTimeFromJson(member(root, "timestamp")))
+        quote.marketTime = marketTimeFromSeconds(*dayOpen - *dayOpen % 86400);
+    quote.marketDayOnly = quote.marketTime.has_value();
     if (!validPrice(quote.price))
         return std::nullopt;
     return quote;
@@ -340,6 +352,7 @@ std::optional<Quote> FinancialModelingPrepFetcher::parseReply(const QString &sym
     quote.low = jsonNumber(member(first, "dayLow"));
     quote.prevClose = jsonNumber(member(first, "previousClose"));
     quote.volume = jsonNumber(member(first, "volume"));
+    quote.marketTime = marketTimeFromJson(member(first, "timestamp"));
     if (!validPrice(quote.price))
         return std::nullopt;
     return quote;
@@ -395,6 +408,7 @@ std::optional<Quote> YahooFetcher::parseReply(const QString &symbol, const QByte
     const qint64 offset = qBound(qint64(-86400), jsonInteger(member(meta, "gmtoffset")), qint64(86400));
     const auto dayOf = [offset](const Candle &bar) { return localDay(candleSeconds(bar.time), offset); };
     const QJsonValue marketTime = member(meta, "regularMarketTime");
+    quote.marketTime = marketTimeFromJson(marketTime);
     std::optional<qint64> quoteDay;
     if (marketTime.isDouble())
         quoteDay = localDay(jsonInteger(marketTime), offset);

@@ -1,5 +1,8 @@
 #include "providers/json_readers.h"
 
+#include <QDateTime>
+#include <QTimeZone>
+
 #include <cmath>
 #include <limits>
 
@@ -36,4 +39,40 @@ qint64 jsonInteger(const QJsonValue &value)
     if (!std::isfinite(number) || number <= -9.2e18 || number >= 9.2e18)
         return 0;
     return static_cast<qint64>(number);
+}
+
+std::optional<qint64> marketTimeFromSeconds(qint64 seconds)
+{
+    if (seconds < kEarliestMarketTime || seconds > kLatestMarketTime)
+        return std::nullopt;
+    return seconds;
+}
+
+std::optional<qint64> marketTimeFromJson(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return marketTimeFromSeconds(jsonInteger(value));
+    if (!value.isString())
+        return std::nullopt;
+    QDateTime moment = QDateTime::fromString(value.toString().trimmed(), Qt::ISODateWithMs);
+    if (!moment.isValid())
+        return std::nullopt;
+    if (moment.timeSpec() == Qt::LocalTime)
+        moment.setTimeSpec(Qt::UTC);
+    return marketTimeFromSeconds(moment.toSecsSinceEpoch());
+}
+
+std::optional<qint64> marketTimeFromJsonMilliseconds(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    return marketTimeFromSeconds(jsonInteger(value) / 1000);
+}
+
+std::optional<qint64> marketDayFromJson(const QJsonValue &value)
+{
+    const QDate day = QDate::fromString(value.toString().trimmed(), Qt::ISODate);
+    if (!day.isValid())
+        return std::nullopt;
+    return marketTimeFromSeconds(QDateTime(day, QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch());
 }

@@ -1,4 +1,5 @@
 #include "chart/candle_store.h"
+#include "providers/quote.h"
 #include "providers/yahoo_chart_reply.h"
 #include "shell/main_window.h"
 #include "watchlist/sorting_pause.h"
@@ -54,15 +55,18 @@ void MainWindow::parseYahooChart(const QString &symbol, const QByteArray &body, 
     const QString timeframe =
         chartTimeframeCombo ? chartTimeframeCombo->currentText() : settings.chartTimeframe;
     const CandleList candles = historyCandlesForTimeframe(reading.candles, timeframe);
-    if (!candles.isEmpty()) {
-        candlesBySymbol.insert(symbol, candles);
-        candleTimeframeBySymbol.insert(symbol, timeframe);
-    }
+    if (!candles.isEmpty())
+        storeHistoryCandles(symbol, candles, timeframe);
     refreshRowFromCandles(symbol);
-    if (candles.isEmpty())
-        applyPriceToLastCandle(symbol, reading.price);
-    else
+    if (candles.isEmpty()) {
+        // A reply without bars (a closed session's, say) is one quote, stamped with its market time.
+        Quote quote;
+        quote.price = reading.price;
+        quote.marketTime = reading.marketTime;
+        recordPolledQuote(symbol, quote);
+    } else {
         applyPriceToFreshHistory(symbol, reading.price);
+    }
     if (asQuote) {
         updateQuoteRow(symbol, reading.price, reading.changePercent, QStringLiteral("Yahoo"),
                        QStringLiteral("%1 ms").arg(latencyMs), QStringLiteral("free/delayed"));

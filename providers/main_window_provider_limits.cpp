@@ -1,4 +1,5 @@
 #include "providers/provider_limits.h"
+#include "providers/quote.h"
 #include "providers/reply_cache.h"
 #include "shell/main_window.h"
 
@@ -91,8 +92,15 @@ bool MainWindow::applyAlphaVantageQuote(const QString &symbol, const QByteArray 
     const std::optional<CachedAlphaVantageQuote> quote = readAlphaVantageCachedQuote(body);
     if (!quote)
         return false;
-    recordQuoteSample(symbol, quote->open, quote->high, quote->low, quote->price, quote->volume);
-    applyPriceToLastCandle(symbol, quote->price);
+    Quote sample;
+    sample.open = quote->open;
+    sample.high = quote->high;
+    sample.low = quote->low;
+    sample.price = quote->price;
+    sample.volume = quote->volume;
+    sample.marketTime = quote->tradingDay;
+    sample.marketDayOnly = quote->tradingDay.has_value();
+    recordPolledQuote(symbol, sample);
     refreshRowFromCandles(symbol);
     updateQuoteRow(symbol, quote->price, quote->changePercent, QStringLiteral("Alpha Cache"),
                    QStringLiteral("cache"), QStringLiteral("cached/delayed"));

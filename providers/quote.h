@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // One quote as a provider's fetcher returns it. Volume stays 0 when the provider gives none; candles
 // come only with providers that send history alongside the quote.
 struct Quote
@@ -17,5 +19,11 @@ struct Quote
     double low = 0.0;
     double prevClose = 0.0;
     double volume = 0.0;
+    // When the quote was true by the provider's own clock (seconds since the epoch, within the sane range
+    // of json_readers.h), when it says. A polled quote opens a bar only for the period this falls in: a
+    // market that has closed keeps answering with its last trade's time.
+    std::optional<qint64> marketTime;
+    // The provider names only the trading day, not the moment: `marketTime` is 00:00 UTC of that day.
+    bool marketDayOnly = false;
     CandleList candles;
 };

@@ -30,7 +30,8 @@ struct CachedAlphaVantageQuote
     double low = 0.0;
     double price = 0.0;
     double volume = 0.0;
-    double changePercent = 0.0; // NaN when "10. change percent" does not read as a number
+    double changePercent = 0.0;       // NaN when "10. change percent" does not read as a number
+    std::optional<qint64> tradingDay; // "07. latest trading day" at 00:00 UTC, when it reads as a date
 };
 
 // Open, high, low, price and volume read 0 when their text does not read as a number. Nothing when the

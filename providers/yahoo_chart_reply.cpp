@@ -69,6 +69,7 @@ YahooChartReading readYahooChartReply(const QByteArray &body)
     const QJsonObject meta = member(result, "meta").toObject();
     reading.previousClose = member(meta, "previousClose").toDouble(kNaN);
     reading.price = member(meta, "regularMarketPrice").toDouble(kNaN);
+    reading.marketTime = marketTimeFromJson(member(meta, "regularMarketTime"));
 
     const QJsonArray quotes = member(member(result, "indicators").toObject(), "quote").toArray();
     if (!quotes.isEmpty()) {

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QJsonArray>
 
+#include <optional>
+
 // The direct chart request's reply: a quote and the price history in one body. This reader is separate
 // from the Yahoo fetcher's on purpose: it takes the previous close from "previousClose" (yesterday's
 // close, sent with single-day ranges) and never from "chartPreviousClose", which is the close before the
@@ -25,6 +27,7 @@ struct YahooChartReading
     double previousClose = 0.0; // NaN when absent
     double changePercent = 0.0; // NaN without a usable previous close
     CandleList candles;
+    std::optional<qint64> marketTime; // "meta"/"regularMarketTime", when it is a sane market time
 };
 
 // Reads the first result of a chart body: the candles of its first "indicators"/"quote" element, the

@@ -3,6 +3,7 @@
 #include "account/account_request.h"
 #include "alerts/price_alert.h"
 #include "chart/candle.h"
+#include "chart/candle_store.h"
 #include "movers/mover_entry.h"
 #include "movers/screener_rules.h"
 #include "news/news_feed.h"
@@ -425,8 +426,16 @@ public:
     void loadProviderHealth(const QJsonObject &object);
 
     // ---- chart/: candles and indicators --------------------------------------------------------
+    // Folds a sample into the symbol's series at `moment`; without one, at the clock's time, opening bars as
+    // a stream's live price does.
     void recordQuoteSample(const QString &symbol, double open, double high, double low, double price,
-                           double volume);
+                           double volume, std::optional<QuoteBarMoment> moment = std::nullopt);
+    // Folds a polled quote into the symbol's series: it opens a bar only at its polledQuoteMoment, so a
+    // closed market's repeated answers open none. The quote is kept as the symbol's last.
+    void recordPolledQuote(const QString &symbol, const Quote &quote);
+    // Puts a history reply's bars, cut for `timeframe`, in place of the symbol's series.
+    void storeHistoryCandles(const QString &symbol, const CandleList &candles, const QString &timeframe);
+    void forgetSymbolCandles(const QString &symbol); // the symbol left the watchlist
     static CandleList aggregateCandlesByHours(const CandleList &candles, int hours);
     // Runs `write` on the symbol's stored list in place (creating the entry); the write may change
     // only the last candle, or add one at the end. The chart's share of the list follows it.
@@ -1101,6 +1110,8 @@ public:
     // Market data and records
     QMap<QString, CandleList> candlesBySymbol;
     QMap<QString, QString> candleTimeframeBySymbol; // the timeframe each series was fetched (or cut) for
+    QSet<QString> quoteBuiltSeries; // series that hold only bars built from quotes and prices, no history
+    QHash<QString, QuoteMark> lastPolledQuotes; // each symbol's last polled quote, to tell a repeated one
     // Seconds since the epoch that live prices are stamped with: the platform's unless a test sets it.
     std::function<qint64()> candleClock;
     QStringList symbolUniverse;

@@ -44,14 +44,12 @@ void MainWindow::applyQuote(const QString &symbol, const QString &providerKey, c
     const bool sameTimeframe = heldFor == candleTimeframeBySymbol.constEnd() || *heldFor == timeframe;
     const bool shorterThanHeld = sameTimeframe && candles.size() < candlesBySymbol.value(symbol).size();
     if (candles.isEmpty() || shorterThanHeld) {
-        recordQuoteSample(symbol, quote.open, quote.high, quote.low, quote.price, quote.volume);
+        recordPolledQuote(symbol, quote);
         // brapi's quote carries no history, so the chart's series is fetched quietly beside it.
         if (candles.isEmpty() && quoteWantsChartHistory(providerKey))
             requestYahooChart(symbol, false);
-        applyPriceToLastCandle(symbol, quote.price);
     } else {
-        candlesBySymbol.insert(symbol, candles);
-        candleTimeframeBySymbol.insert(symbol, timeframe);
+        storeHistoryCandles(symbol, candles, timeframe);
         applyPriceToFreshHistory(symbol, quote.price);
     }
     updateQuoteRow(symbol, quote.price, quote.changePercent, quote.source, quoteLatencyText(latencyMs),

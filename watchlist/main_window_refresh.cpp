@@ -32,6 +32,9 @@ void MainWindow::onQuoteSelectionChanged()
     // Crypto rows follow the ticker stream; only the chart and the book move to them.
     if (!symbol.isEmpty() && !isCrypto(*this, symbol))
         requestQuote(symbol);
+    // A series the quotes built has no history for the chart's averages: it is asked for as Refresh does.
+    if (quoteBuiltSeries.contains(symbol))
+        requestChartHistory(symbol);
     refreshChart();
     startBookStream();
 }

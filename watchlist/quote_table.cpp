@@ -80,8 +80,7 @@ void MainWindow::removeSelectedSymbol()
         return;
     const QString symbol = item->text();
     forgetSymbolRequests(symbol);
-    candlesBySymbol.remove(symbol);
-    candleTimeframeBySymbol.remove(symbol);
+    forgetSymbolCandles(symbol);
     quoteTable->removeRow(row);
     if (symbol == bookSymbol) {
         bookSymbol.clear();

@@ -323,6 +323,70 @@ private Q_SLOTS:
         MVX_COMPARE_CANDLES(candles, before);
     }
 
+    // Where a polled quote stands: its own time when it has one, the clock held within its trading day
+    // when it names only the day, the clock otherwise; only a timed quote opens a bar while it repeats.
+    void polledMoment_data()
+    {
+        QTest::addColumn<qint64>("marketTime"); // 0: none
+        QTest::addColumn<bool>("dayOnly");
+        QTest::addColumn<bool>("repeats");
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<bool>("opensBar");
+        const qint64 now = k15June2026 + 20 * kHour;
+        QTest::newRow("own time, long before") << k1Jan2026 << false << false << k1Jan2026 << true;
+        QTest::newRow("own time, repeated") << k1Jan2026 << false << true << k1Jan2026 << true;
+        QTest::newRow("own time ahead of the clock") << now + kHour << false << false << now + kHour << true;
+        QTest::newRow("today, new") << k15June2026 << true << false << now << true;
+        QTest::newRow("today, repeated") << k15June2026 << true << true << now << false;
+        QTest::newRow("a day gone: its last second")
+            << k15June2026 - 3 * 86400 << true << false << k15June2026 - 2 * 86400 - 1 << true;
+        QTest::newRow("a day ahead of the clock: its start")
+            << k15June2026 + 86400 << true << false << k15June2026 + 86400 << true;
+        QTest::newRow("no time, new") << qint64(0) << false << false << now << true;
+        QTest::newRow("no time, repeated") << qint64(0) << false << true << now << false;
+    }
+
+    void polledMoment()
+    {
+        QFETCH(qint64, marketTime);
+        QFETCH(bool, dayOnly);
+        QFETCH(bool, repeats);
+        QFETCH(qint64, seconds);
+        QFETCH(bool, opensBar);
+        const std::optional<qint64> time = marketTime ? std::optional<qint64>(marketTime) : std::nullopt;
+        const QuoteBarMoment moment = polledQuoteMoment(time, dayOnly, repeats, k15June2026 + 20 * kHour);
+        QCOMPARE(moment.seconds, seconds);
+        QCOMPARE(moment.opensBar, opensBar);
+    }
+
+    void quoteRepeats_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<CandleList>("candles");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("volume");
+        QTest::addColumn<bool>("repeats");
+        // The kept quote: 5.0 at a day volume of 50.
+        QTest::newRow("same price and volume") << true << CandleList{kLast} << 5.0 << 50.0 << true;
+        QTest::newRow("volume moved") << true << CandleList{kLast} << 5.0 << 51.0 << false;
+        QTest::newRow("price moved") << true << CandleList{kLast} << 5.5 << 50.0 << false;
+        QTest::newRow("NaN volume") << true << CandleList{kLast} << 5.0 << kNaN << false;
+        QTest::newRow("none kept: the last close") << false << CandleList{kLast} << 5.0 << 99.0 << true;
+        QTest::newRow("none kept: another price") << false << CandleList{kLast} << 5.5 << 50.0 << false;
+        QTest::newRow("none kept, no series") << false << CandleList{} << 5.0 << 50.0 << false;
+    }
+
+    void quoteRepeats()
+    {
+        QFETCH(bool, kept);
+        QFETCH(CandleList, candles);
+        QFETCH(double, price);
+        QFETCH(double, volume);
+        QFETCH(bool, repeats);
+        const QuoteMark last{5.0, 50.0};
+        QCOMPARE(quoteRepeatsLast(kept ? &last : nullptr, price, volume, candles), repeats);
+    }
+
     // A bar of a day or longer reads by its own UTC date wherever the user is; shorter bars by the
     // user's clock.
     void labelZone_data()

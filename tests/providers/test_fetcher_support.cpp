@@ -1,4 +1,5 @@
 #include "providers/data_fetcher.h"
+#include "providers/json_readers.h"
 #include "tests/support/test_main.h"
 
 #include <QJsonDocument>
@@ -77,6 +78,50 @@ private Q_SLOTS:
     {
         QCOMPARE(jsonNumber(QJsonValue(std::numeric_limits<double>::infinity())), 0.0);
         QCOMPARE(jsonNumber(QJsonValue(std::numeric_limits<double>::quiet_NaN())), 0.0);
+    }
+
+    // A provider's time of its quote: a sane epoch or nothing, never 1970, a far year or the machine's zone.
+    void marketTimesAreSaneOrAbsent_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("unit");    // "s", "ms" or "day"
+        QTest::addColumn<qint64>("expected"); // 0: no time
+        QTest::newRow("seconds") << QByteArray("1582641000") << "s" << qint64(1582641000);
+        QTest::newRow("seconds with a fraction") << QByteArray("1582641000.9") << "s" << qint64(1582641000);
+        QTest::newRow("no trade yet") << QByteArray("0") << "s" << qint64(0);
+        QTest::newRow("negative") << QByteArray("-5") << "s" << qint64(0);
+        QTest::newRow("1970") << QByteArray("1") << "s" << qint64(0);
+        QTest::newRow("milliseconds read as seconds") << QByteArray("1781506407406") << "s" << qint64(0);
+        QTest::newRow("beyond every integer") << QByteArray("1e300") << "s" << qint64(0);
+        QTest::newRow("null") << QByteArray("null") << "s" << qint64(0);
+        QTest::newRow("missing") << QByteArray("missing") << "s" << qint64(0);
+        QTest::newRow("ISO with Z") << QByteArray("\"2023-11-17T21:07:47.000Z\"") << "s"
+                                    << qint64(1700255267);
+        QTest::newRow("ISO with an offset")
+            << QByteArray("\"2023-11-17T18:07:47-03:00\"") << "s" << qint64(1700255267);
+        QTest::newRow("ISO without a zone is UTC")
+            << QByteArray("\"2023-11-17T21:07:47\"") << "s" << qint64(1700255267);
+        QTest::newRow("text that is no time") << QByteArray("\"yesterday\"") << "s" << qint64(0);
+        QTest::newRow("year 9999") << QByteArray("\"9999-01-01T00:00:00Z\"") << "s" << qint64(0);
+        QTest::newRow("ms") << QByteArray("1781506407406") << "ms" << qint64(1781506407);
+        QTest::newRow("ms as text") << QByteArray("\"1781506407406\"") << "ms" << qint64(0);
+        QTest::newRow("ms of 1970") << QByteArray("1000") << "ms" << qint64(0);
+        QTest::newRow("day") << QByteArray("\"2018-10-05\"") << "day" << qint64(1538697600);
+        QTest::newRow("day that does not exist") << QByteArray("\"2018-02-30\"") << "day" << qint64(0);
+        QTest::newRow("day as a number") << QByteArray("20181005") << "day" << qint64(0);
+        QTest::newRow("day of year 1") << QByteArray("\"0001-01-01\"") << "day" << qint64(0);
+    }
+
+    void marketTimesAreSaneOrAbsent()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, unit);
+        QFETCH(qint64, expected);
+        const QJsonValue value = valueFrom(json);
+        const std::optional<qint64> time = unit == QLatin1String("ms") ? marketTimeFromJsonMilliseconds(value)
+                                           : unit == QLatin1String("day") ? marketDayFromJson(value)
+                                                                          : marketTimeFromJson(value);
+        QCOMPARE(time.value_or(0), expected);
     }
 
     void lastJsonNumberScansFromTheEnd_data()

@@ -581,6 +581,54 @@ private Q_SLOTS:
             QVERIFY(std::isfinite(candle.open) && std::isfinite(candle.close) && candle.time > 0);
     }
 
+    // Each provider's own time of the quote, as its recorded reply states it: the moment of the last
+    // trade, or (Alpha Vantage, Twelve Data) the trading day at 00:00 UTC. 0: the reply gives no usable time.
+    void recordedRepliesKeepTheirMarketTime_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("fetcher");
+        QTest::addColumn<qint64>("marketTime");
+        QTest::addColumn<bool>("dayOnly");
+        QTest::newRow("finnhub t") << "finnhub/quote_AAPL_docs_sample_no_d_dp.json"
+                                   << "finnhub" << qint64(1582641000) << false;
+        QTest::newRow("brapi ISO regularMarketTime")
+            << "brapi/quote_PETR4+BVSP_range_interval_modules_docs_example_200.json"
+            << "brapi" << qint64(1700255267) << false;
+        QTest::newRow("yahoo regularMarketTime")
+            << "yahoo/chart_AAPL_1m_intraday_2024-10-02_previousClose.json"
+            << "yahoo:1m:1d" << qint64(1727985601) << false;
+        QTest::newRow("yahoo weekend, no bars") << "yahoo/chart_AAPL_1m_weekend_empty_quote.json"
+                                                << "yahoo:1m:1d" << qint64(1739998801) << false;
+        QTest::newRow("twelve timestamp, its day") << "twelvedata/quote_AAPL_docs_example.json"
+                                                   << "twelve" << qint64(1631750400) << true;
+        QTest::newRow("fmp v3 timestamp") << "fmp/v3_quote_AAPL_legacy_docs_example.json"
+                                          << "fmp" << qint64(1677790773) << false;
+        QTest::newRow("fmp stable timestamp") << "fmp/stable_quote_symbol_AAPL_docs_example.json"
+                                              << "fmp" << qint64(1738702801) << false;
+        QTest::newRow("alpha latest trading day") << "alphavantage/global_quote_MSFT_2018-10-05_fixture.json"
+                                                  << "alpha" << qint64(1538697600) << true;
+        QTest::newRow("binance closeTime in ms") << "binance/rest_ticker_24hr_BTCUSDT_testnet_recorded.json"
+                                                 << "binance" << qint64(1781506407) << false;
+    }
+
+    void recordedRepliesKeepTheirMarketTime()
+    {
+        const QString folder = realDataDirectory();
+        if (folder.isEmpty())
+            QSKIP("no recorded provider replies beside the checkout");
+        QFETCH(QString, file);
+        QFETCH(QString, fetcher);
+        QFETCH(qint64, marketTime);
+        QFETCH(bool, dayOnly);
+        QFile reply(QDir(folder).filePath(file));
+        QVERIFY2(reply.open(QIODevice::ReadOnly), qPrintable(file));
+        const std::optional<Quote> quote =
+            makeFetcher(fetcher)->parseReply(QStringLiteral("SYM"), reply.readAll());
+        QVERIFY(quote);
+        QCOMPARE(quote->marketTime.value_or(0), marketTime);
+        QCOMPARE(quote->marketDayOnly, dayOnly);
+    }
+
     // A reply recorded later must not slip past the test unnoticed.
     void everyRecordedReplyIsCovered()
     {

@@ -187,6 +187,7 @@ private Q_SLOTS:
         QCOMPARE(quote->changePercent, -0.5852);
         QCOMPARE(quote->open, 112.63);
         QCOMPARE(quote->volume, 29062853.0);
+        QCOMPARE(quote->tradingDay.value_or(0), qint64(1538697600)); // 2018-10-05 00:00 UTC
     }
 };
 

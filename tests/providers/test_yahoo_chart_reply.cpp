@@ -163,23 +163,25 @@ private Q_SLOTS:
         QTest::addColumn<double>("price");
         QTest::addColumn<double>("previousClose"); // NaN: absent
         QTest::addColumn<int>("candles");
+        QTest::addColumn<qint64>("marketTime"); // "regularMarketTime"; 0: none
 
         const double nan = std::numeric_limits<double>::quiet_NaN();
         QTest::newRow("AAPL 1m with previousClose")
-            << "yahoo/chart_AAPL_1m_intraday_2024-10-02_previousClose.json" << true << 225.67 << 226.78
-            << 390;
+            << "yahoo/chart_AAPL_1m_intraday_2024-10-02_previousClose.json" << true << 225.67 << 226.78 << 390
+            << qint64(1727985601);
         QTest::newRow("AAPL window without previousClose")
-            << "yahoo/chart_AAPL_1d_period1-period2_2020-01-01_2020-01-03.json" << true << 222.5 << nan << 1;
-        QTest::newRow("weekend, no bars")
-            << "yahoo/chart_AAPL_1m_weekend_empty_quote.json" << true << 244.87 << 244.47 << 0;
-        QTest::newRow("null bar in the middle")
-            << "yahoo/chart_WSU.DE_xetra_1d_2023-08-04_2023-08-09.json" << true << 33.35 << nan << 2;
-        QTest::newRow("B3 empty arrays")
-            << "yahoo/chart_GRND3.SA_B3_range_1d_1m_empty_arrays.json" << true << 9.27 << 9.27 << 0;
+            << "yahoo/chart_AAPL_1d_period1-period2_2020-01-01_2020-01-03.json" << true << 222.5 << nan << 1
+            << qint64(1726257601);
+        QTest::newRow("weekend, no bars") << "yahoo/chart_AAPL_1m_weekend_empty_quote.json" << true << 244.87
+                                          << 244.47 << 0 << qint64(1739998801);
+        QTest::newRow("null bar in the middle") << "yahoo/chart_WSU.DE_xetra_1d_2023-08-04_2023-08-09.json"
+                                                << true << 33.35 << nan << 2 << qint64(1693812773);
+        QTest::newRow("B3 empty arrays") << "yahoo/chart_GRND3.SA_B3_range_1d_1m_empty_arrays.json" << true
+                                         << 9.27 << 9.27 << 0 << qint64(1571688360);
         QTest::newRow("404 no data") << "yahoo/chart_error_404_SI_no_data_found.json" << false << nan << nan
-                                     << 0;
+                                     << 0 << qint64(0);
         QTest::newRow("400 bad request")
-            << "yahoo/chart_error_400_BEKE_data_doesnt_exist.json" << false << nan << nan << 0;
+            << "yahoo/chart_error_400_BEKE_data_doesnt_exist.json" << false << nan << nan << 0 << qint64(0);
     }
 
     void recordedReplies()
@@ -191,6 +193,7 @@ private Q_SLOTS:
         QFETCH(double, price);
         QFETCH(double, previousClose);
         QFETCH(int, candles);
+        QFETCH(qint64, marketTime);
 
         const QByteArray body = readRealReply(file);
         QVERIFY(!body.isEmpty());
@@ -203,6 +206,7 @@ private Q_SLOTS:
         if (!std::isnan(previousClose))
             QCOMPARE(reading.previousClose, previousClose);
         QCOMPARE(reading.candles.size(), candles);
+        QCOMPARE(reading.marketTime.value_or(0), marketTime);
         for (const Candle &candle : reading.candles) {
             QVERIFY(std::isfinite(candle.close));
             QVERIFY(candle.time > 0);
