@@ -37,14 +37,25 @@ double StoredRecord::number(QLatin1String key, double fallback)
     const std::optional<QJsonValue> value = member(key);
     if (!value)
         return fallback;
+    // Adding zero turns a negative zero into zero, so that it is saved back as "0" and meets every rule
+    // for zero; any other value is unchanged.
     if (value->isDouble() && std::isfinite(value->toDouble()))
-        return value->toDouble();
+        return value->toDouble() + 0.0;
     if (value->isString()) {
         if (const std::optional<double> parsed = plainDecimalNumber(value->toString()))
-            return *parsed;
+            return *parsed + 0.0;
     }
     m_wrongForm = true;
     return fallback;
+}
+
+double StoredRecord::requiredNumber(QLatin1String key)
+{
+    if (!member(key)) {
+        m_wrongForm = true;
+        return 0.0;
+    }
+    return number(key, 0.0);
 }
 
 qint64 StoredRecord::wholeNumber(QLatin1String key, qint64 fallback)
