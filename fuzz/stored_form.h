@@ -76,14 +76,13 @@ inline Reading read(const QJsonValue &element, std::initializer_list<Member> mem
         bool ok = false;
         switch (member.kind) {
         case Number:
-            // A negative zero is zero.
             if (value.isDouble()) {
                 ok = std::isfinite(value.toDouble());
-                reading.numbers.insert(key, value.toDouble() == 0.0 ? 0.0 : value.toDouble());
+                reading.numbers.insert(key, value.toDouble());
             } else if (value.isString() && plainDigits(value.toString(), true)) {
                 const double number = QLocale::c().toDouble(value.toString(), &ok);
                 ok = ok && std::isfinite(number);
-                reading.numbers.insert(key, number == 0.0 ? 0.0 : number);
+                reading.numbers.insert(key, number);
             }
             break;
         case Whole:

@@ -37,13 +37,11 @@ double StoredRecord::number(QLatin1String key, double fallback)
     const std::optional<QJsonValue> value = member(key);
     if (!value)
         return fallback;
-    // Adding zero turns a negative zero into zero, so that it is saved back as "0" and meets every rule
-    // for zero; any other value is unchanged.
     if (value->isDouble() && std::isfinite(value->toDouble()))
-        return value->toDouble() + 0.0;
+        return value->toDouble();
     if (value->isString()) {
         if (const std::optional<double> parsed = plainDecimalNumber(value->toString()))
-            return *parsed + 0.0;
+            return *parsed;
     }
     m_wrongForm = true;
     return fallback;

@@ -28,7 +28,7 @@ public:
     explicit StoredRecord(const QJsonValue &element);
 
     // A JSON number, or a string holding a plainDecimalNumber; finite either way. A negative zero
-    // ("-0") is read as zero.
+    // ("-0") is zero, equal to it in every rule and saved as "0".
     double number(QLatin1String key, double fallback);
     // The same for a number that nothing can stand in for: missing or null marks the record.
     double requiredNumber(QLatin1String key);
