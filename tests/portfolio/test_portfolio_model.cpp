@@ -255,6 +255,12 @@ private Q_SLOTS:
             << QByteArray("{}") << QByteArray(R"([{"symbol": "VALE3", "quantity": "5", "average_price": "60"},
                              {"symbol": "AAPL", "quantity": "5 shares"}])")
             << QStringList{"*Main <none> [VALE3.SA 5 60] {0}"} << 1;
+        QTest::newRow("an older file's avg_price is the average price")
+            << QByteArray("{}")
+            << QByteArray(R"([{"symbol": "PETR4.SA", "quantity": 100, "avg_price": 28.35},
+                             {"symbol": "AAPL", "quantity": 1, "avg_price": null},
+                             {"symbol": "VALE3", "quantity": 2, "average_price": 5, "avg_price": 9}])")
+            << QStringList{"*Main <none> [PETR4.SA 100 28.35, VALE3.SA 2 5] {0}"} << 1;
     }
 
     void storedPortfoliosAreReadExactlyOrLeftOut()

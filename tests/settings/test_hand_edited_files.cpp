@@ -330,15 +330,21 @@ private Q_SLOTS:
                 unfinishedWriteName(QStringLiteral("AAPL.json"), QStringLiteral("Zz09aB7q")),
             "{");
         // The killed writes left their temporaries and the files they were rewriting whole.
-        QCOMPARE(filesBelow(config).size(), 2 + own.size() + 3);
+        QStringList known = {QStringLiteral("local.json"), QStringLiteral("watchlists/default.json")};
+        for (const auto &[name, content] : own)
+            known << name;
+        QStringList leftovers = filesBelow(config);
+        for (const QString &name : known)
+            leftovers.removeOne(name);
+        QCOMPARE(leftovers.size(), 3);
         QCOMPARE(TempHome::readFile(settingsPath(home)), settings);
 
         MainWindow window;
         for (const auto &[name, content] : own)
             QCOMPARE(TempHome::readFile(config + QLatin1Char('/') + name), content);
+        for (const QString &name : leftovers)
+            QVERIFY2(!QFileInfo::exists(config + QLatin1Char('/') + name), qPrintable(name));
         QVERIFY(!QFileInfo::exists(cached));
-        for (const QString &file : filesBelow(config))
-            QVERIFY2(!file.contains(QLatin1String("murvex-unfinished")), qPrintable(file));
         QCOMPARE(describe(window), QString());
         QCOMPARE(window.quoteTable->item(0, QuoteColumnSymbol)->text(), QStringLiteral("AAPL"));
     }
