@@ -133,8 +133,8 @@ inline std::initializer_list<Member> alertMembers()
 inline std::initializer_list<Member> historyMembers()
 {
     static const std::initializer_list<Member> members = {
-        {"timestamp", Text},      {"event", Text},   {"symbol", Text}, {"condition", Text},
-        {"target", Number, true}, {"price", Number}, {"status", Text}};
+        {"timestamp", Text}, {"event", Text},   {"symbol", Text}, {"condition", Text},
+        {"target", Number},  {"price", Number}, {"status", Text}};
     return members;
 }
 
