@@ -88,12 +88,13 @@ QList<PriceAlert> alertsFromJson(const QJsonArray &array, const SymbolNormalizer
     return readStoredRecords<PriceAlert>(array, wrongForm, [&](StoredRecord &record) {
         PriceAlert alert;
         alert.symbol = normalize(record.text(QLatin1String("symbol")));
-        alert.target = record.number(QLatin1String("target"), 0.0);
+        alert.target = record.requiredNumber(QLatin1String("target"));
         alert.above = record.flag(QLatin1String("above"), true);
         alert.triggered = record.flag(QLatin1String("triggered"), false);
         alert.repeating = record.flag(QLatin1String("repeating"), false);
         alert.lastTriggerMs = record.wholeNumber(QLatin1String("last_trigger_ms"), 0);
-        return !alert.symbol.isEmpty() && alert.target > 0.0 ? std::optional<PriceAlert>(alert) : std::nullopt;
+        return !alert.symbol.isEmpty() && alert.target > 0.0 ? std::optional<PriceAlert>(alert)
+                                                             : std::nullopt;
     });
 }
 

@@ -71,8 +71,9 @@ QJsonArray alertsToJson(const QList<PriceAlert> &alerts);
 // The alerts of a stored array, as the user's file or a download holds them (perhaps edited by hand):
 // a number may also be written as its text ("40"), and an element with a member in any other form
 // ("target": true, "above": "no", an element that is no object) is left out, never loaded with a 0,
-// and counted in `wrongForm` when given. An alert with an empty symbol or a target not above 0 is
-// dropped without being counted. Symbols go through `normalize`.
+// and counted in `wrongForm` when given; so is one whose target is missing or null. An alert with an
+// empty symbol or a target not above 0 ("-0" is 0) is dropped without being counted. Symbols go through
+// `normalize`.
 QList<PriceAlert> alertsFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
                                  int *wrongForm = nullptr);
 

@@ -52,9 +52,16 @@ DrawingList drawingsFromJson(const QJsonArray &array, int *wrongForm)
     return readStoredRecords<Drawing>(array, wrongForm, [](StoredRecord &record) {
         Drawing drawing;
         drawing.type = drawingTypeFromString(record.text(QLatin1String("type")));
-        drawing.price1 = record.number(QLatin1String("price1"), 0.0);
+        // The line stands where its own price (a horizontal or trend line) or its own candle (a vertical
+        // or trend line) says: nothing can stand in for those. The other start member is kept but never
+        // drawn, and an end the file leaves out is the start.
+        const bool pricePlaced = drawing.type != DrawingType::Vertical;
+        const bool timePlaced = drawing.type != DrawingType::Horizontal;
+        drawing.price1 = pricePlaced ? record.requiredNumber(QLatin1String("price1"))
+                                     : record.number(QLatin1String("price1"), 0.0);
         drawing.price2 = record.number(QLatin1String("price2"), drawing.price1);
-        const double index1 = record.number(QLatin1String("index1"), 0.0);
+        const double index1 = timePlaced ? record.requiredNumber(QLatin1String("index1"))
+                                         : record.number(QLatin1String("index1"), 0.0);
         const double index2 = record.number(QLatin1String("index2"), index1);
         for (const double index : {index1, index2}) {
             // Far beyond any series, but inside qint64, so index arithmetic cannot overflow.

@@ -42,8 +42,10 @@ QJsonArray drawingsToJson(const DrawingList &drawings);
 // The drawings of the user's own file or a workspace, perhaps edited by hand: a number may also be
 // written as its text ("40"), and a drawing with a member in any other form (a "price1" of "abc", an index
 // that is no whole number or lies beyond any series, a "locked" of "yes", an element that is no object) is
-// left out, never drawn at 0, and counted in `wrongForm` when given. An unknown type still reads as a
-// horizontal line and a colour naming nothing as the default amber.
+// left out, never drawn at 0, and counted in `wrongForm` when given. So is one without the member its
+// place is drawn from, missing or null: the price of a horizontal line, the index of a vertical one,
+// both of a trend line's start. A missing end ("price2", "index2") is the start. An unknown type still
+// reads as a horizontal line and a colour naming nothing as the default amber.
 DrawingList drawingsFromJson(const QJsonArray &array, int *wrongForm = nullptr);
 
 // How many drawings of the stored object (chart key to drawings array) drawingsFromJson would

@@ -103,7 +103,7 @@ int checkStoredPositions(const QJsonArray &array)
     const QList<PortfolioPosition> positions = positionsFromJson(array, normalize, &wrongForm);
     qsizetype next = 0;
     for (const QJsonValue &element : array) {
-        const storedform::Reading reading = storedform::read(element, storedform::positionMembers());
+        const storedform::Reading reading = storedform::readPosition(element);
         const QString symbol = normalize(reading.texts.value(QStringLiteral("symbol")));
         if (reading.wrong || symbol.isEmpty())
             continue;
@@ -115,7 +115,7 @@ int checkStoredPositions(const QJsonArray &array)
                 "a position read with other numbers than written");
     }
     require(next == positions.size(), "a position in the wrong form read");
-    require(wrongForm == storedform::wrongIn(array, storedform::positionMembers()), "wrong-form count");
+    require(wrongForm == storedform::wrongPositionsIn(array), "wrong-form count");
     return wrongForm;
 }
 

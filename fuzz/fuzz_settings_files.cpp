@@ -6,8 +6,8 @@
 #include "settings/atomic_file.h"
 #include "settings/local_settings_file.h"
 #include "settings/shortcuts.h"
-#include "watchlist/watchlist_file.h"
 #include "stored_form.h"
+#include "watchlist/watchlist_file.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -91,7 +91,7 @@ void checkJson(const QByteArray &bytes)
         if (key == QLatin1String("alert_history"))
             return storedform::wrongIn(value.toArray(), storedform::historyMembers()) > 0;
         if (key == QLatin1String("portfolio"))
-            return storedform::wrongIn(value.toArray(), storedform::positionMembers()) > 0;
+            return storedform::wrongPositionsIn(value.toArray()) > 0;
         if (key == QLatin1String("drawings")) {
             for (const QJsonValue &drawings : value.toObject()) {
                 if (!drawings.isArray() && !drawings.isNull())
@@ -107,8 +107,7 @@ void checkJson(const QByteArray &bytes)
             for (const QJsonValue &item : value.toObject().value(QStringLiteral("items")).toArray()) {
                 const QJsonObject members = item.toObject();
                 if (storedform::read(item, storedform::portfolioItemMembers()).wrong ||
-                    storedform::wrongIn(members.value(QStringLiteral("positions")).toArray(),
-                                        storedform::positionMembers()) > 0 ||
+                    storedform::wrongPositionsIn(members.value(QStringLiteral("positions")).toArray()) > 0 ||
                     storedform::wrongIn(members.value(QStringLiteral("transactions")).toArray(),
                                         storedform::transactionMembers()) > 0)
                     return true;
@@ -117,9 +116,9 @@ void checkJson(const QByteArray &bytes)
         return false;
     };
     // As above, lookup may miss a member that iteration sees; only what lookup finds is held to both ways.
-    for (const QString &key : {QStringLiteral("alerts"), QStringLiteral("alert_history"),
-                               QStringLiteral("portfolio"), QStringLiteral("drawings"),
-                               QStringLiteral("portfolios")}) {
+    for (const QString &key :
+         {QStringLiteral("alerts"), QStringLiteral("alert_history"), QStringLiteral("portfolio"),
+          QStringLiteral("drawings"), QStringLiteral("portfolios")}) {
         if (holdsWrongForm(key))
             require(wrongForm.contains(key), "record in the wrong form missed");
     }
@@ -148,20 +147,23 @@ void checkTemporaryName(const QString &text)
         return;
     const QString ownName = text.left(cut);
     const QString fileName = text.mid(cut + 1);
+    // The writer's own names are always known for its own.
+    if (!ownName.isEmpty() && fileName.size() >= 8) {
+        const QString random = fileName.right(8);
+        bool plain = true;
+        for (const QChar c : random)
+            plain = plain && c.unicode() < 128 && c.isLetterOrNumber();
+        require(isLeftoverTemporaryOf(unfinishedWriteName(ownName, random), ownName) == plain,
+                "the writer's own name not known");
+    }
     if (!isLeftoverTemporaryOf(fileName, ownName))
         return;
-    require(!ownName.isEmpty() && fileName.startsWith(ownName + QLatin1Char('.')),
-            "temporary of another file");
-    const QString letters = fileName.mid(ownName.size() + 1);
-    require(letters.size() == 6, "suffix length");
-    bool upper = false;
-    for (const QChar c : letters) {
-        require((c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-                    (c >= QLatin1Char('A') && c <= QLatin1Char('Z')),
-                "suffix holds more than letters");
-        upper = upper || c.isUpper();
-    }
-    require(upper, "an all-lower-case suffix may be the user's own file");
+    const QString prefix = ownName + QStringLiteral(".murvex-unfinished-");
+    require(!ownName.isEmpty() && fileName.startsWith(prefix), "temporary of another file");
+    const QString letters = fileName.mid(prefix.size());
+    require(letters.size() == 8, "suffix length");
+    for (const QChar c : letters)
+        require(c.unicode() < 128 && c.isLetterOrNumber(), "suffix holds more than letters and digits");
 }
 } // namespace
 

@@ -26,6 +26,8 @@ struct Member
 {
     const char *key;
     Kind kind;
+    // Nothing can stand in for it: missing or null, the record is in the wrong form.
+    bool required = false;
 };
 
 // What a record holds when it is in the right form; `wrong` otherwise.
@@ -67,8 +69,10 @@ inline Reading read(const QJsonValue &element, std::initializer_list<Member> mem
     for (const Member &member : members) {
         const QString key = QString::fromLatin1(member.key);
         const QJsonValue value = object.value(key);
-        if (value.isUndefined() || value.isNull())
+        if (value.isUndefined() || value.isNull()) {
+            reading.wrong = reading.wrong || member.required;
             continue;
+        }
         bool ok = false;
         switch (member.kind) {
         case Number:
@@ -84,7 +88,8 @@ inline Reading read(const QJsonValue &element, std::initializer_list<Member> mem
         case Whole:
             if (value.isDouble()) {
                 const double number = value.toDouble();
-                ok = std::isfinite(number) && number < 9223372036854775808.0 && number >= -9223372036854775808.0;
+                ok = std::isfinite(number) && number < 9223372036854775808.0 &&
+                     number >= -9223372036854775808.0;
                 if (ok)
                     reading.wholes.insert(key, qint64(number));
             } else if (value.isString() && plainDigits(value.toString(), false)) {
@@ -119,8 +124,8 @@ inline int wrongIn(const QJsonArray &array, std::initializer_list<Member> member
 
 inline std::initializer_list<Member> alertMembers()
 {
-    static const std::initializer_list<Member> members = {{"symbol", Text},   {"target", Number},
-                                                          {"above", Flag},    {"triggered", Flag},
+    static const std::initializer_list<Member> members = {{"symbol", Text},    {"target", Number, true},
+                                                          {"above", Flag},     {"triggered", Flag},
                                                           {"repeating", Flag}, {"last_trigger_ms", Whole}};
     return members;
 }
@@ -136,14 +141,14 @@ inline std::initializer_list<Member> historyMembers()
 inline std::initializer_list<Member> positionMembers()
 {
     static const std::initializer_list<Member> members = {
-        {"symbol", Text}, {"quantity", Number}, {"average_price", Number}};
+        {"symbol", Text}, {"quantity", Number, true}, {"average_price", Number}};
     return members;
 }
 
 inline std::initializer_list<Member> transactionMembers()
 {
     static const std::initializer_list<Member> members = {{"timestamp", Text}, {"type", Text},
-                                                          {"symbol", Text},    {"amount", Number},
+                                                          {"symbol", Text},    {"amount", Number, true},
                                                           {"currency", Text},  {"note", Text}};
     return members;
 }
@@ -158,17 +163,53 @@ inline std::initializer_list<Member> portfolioItemMembers()
 inline std::initializer_list<Member> drawingMembers()
 {
     static const std::initializer_list<Member> members = {
-        {"type", Text},   {"price1", Number}, {"price2", Number}, {"index1", Number},
-        {"index2", Number}, {"label", Text},  {"locked", Flag},   {"color", Text}};
+        {"type", Text},     {"price1", Number}, {"price2", Number}, {"index1", Number},
+        {"index2", Number}, {"label", Text},    {"locked", Flag},   {"color", Text}};
     return members;
 }
 
-// A drawing also needs whole indexes within any series' reach.
+// A position's average price is under "avg_price" in older versions' files, read when "average_price"
+// is missing or null; one of them must be there.
+inline Reading readPosition(const QJsonValue &element)
+{
+    Reading reading = read(element, positionMembers());
+    const QJsonObject object = element.toObject();
+    const auto there = [&](const char *key) {
+        const QJsonValue value = object.value(QLatin1String(key));
+        return !value.isUndefined() && !value.isNull();
+    };
+    if (!element.isObject() || there("average_price"))
+        return reading;
+    const Reading older = read(element, {{"avg_price", Number, true}});
+    reading.wrong = reading.wrong || older.wrong;
+    reading.numbers.insert(QStringLiteral("average_price"), older.numbers.value(QStringLiteral("avg_price")));
+    return reading;
+}
+
+inline int wrongPositionsIn(const QJsonArray &array)
+{
+    int wrong = 0;
+    for (const QJsonValue &element : array)
+        wrong += readPosition(element).wrong ? 1 : 0;
+    return wrong;
+}
+
+// A drawing also needs whole indexes within any series' reach, and the members its place is drawn
+// from: the price of a horizontal line (any type but "vertical" and "trend"), the index of a vertical
+// one, both of a trend line's start.
 inline Reading readDrawing(const QJsonValue &element)
 {
     Reading reading = read(element, drawingMembers());
     if (reading.wrong)
         return reading;
+    const QString type = reading.texts.value(QStringLiteral("type"));
+    const bool vertical = type == QLatin1String("vertical");
+    const bool trend = type == QLatin1String("trend");
+    if ((!vertical && !reading.numbers.contains(QStringLiteral("price1"))) ||
+        ((vertical || trend) && !reading.numbers.contains(QStringLiteral("index1")))) {
+        reading.wrong = true;
+        return reading;
+    }
     const double index1 = reading.numbers.value(QStringLiteral("index1"), 0.0);
     const double index2 = reading.numbers.value(QStringLiteral("index2"), index1);
     for (const double index : {index1, index2}) {

@@ -83,8 +83,12 @@ QList<PortfolioPosition> positionsFromJson(const QJsonArray &array, const Symbol
     return readStoredRecords<PortfolioPosition>(array, wrongForm, [&](StoredRecord &record) {
         PortfolioPosition position;
         position.symbol = normalize(record.text(QLatin1String("symbol")));
-        position.quantity = record.number(QLatin1String("quantity"), 0.0);
-        position.averagePrice = record.number(QLatin1String("average_price"), 0.0);
+        position.quantity = record.requiredNumber(QLatin1String("quantity"));
+        // Files of older versions name it "avg_price".
+        const bool older =
+            !record.has(QLatin1String("average_price")) && record.has(QLatin1String("avg_price"));
+        position.averagePrice =
+            record.requiredNumber(older ? QLatin1String("avg_price") : QLatin1String("average_price"));
         return position.symbol.isEmpty() ? std::nullopt : std::optional<PortfolioPosition>(position);
     });
 }
@@ -96,7 +100,7 @@ QList<PortfolioTransaction> transactionsFromJson(const QJsonArray &array, int *w
         transaction.timestamp = record.text(QLatin1String("timestamp"));
         transaction.type = record.text(QLatin1String("type"));
         transaction.symbol = record.text(QLatin1String("symbol"));
-        transaction.amount = record.number(QLatin1String("amount"), 0.0);
+        transaction.amount = record.requiredNumber(QLatin1String("amount"));
         transaction.currency = record.text(QLatin1String("currency"), QStringLiteral("BRL"));
         transaction.note = record.text(QLatin1String("note"));
         return std::optional<PortfolioTransaction>(transaction);

@@ -61,8 +61,11 @@ QJsonArray transactionsToJson(const QList<PortfolioTransaction> &transactions);
 // The records as the user's file or a download holds them, perhaps edited by hand: a number may also be
 // written as its text ("100"), and an element with a member in any other form (a "quantity" of "abc",
 // a "note" that is a number, an element that is no object) is left out, never loaded with a 0, and
-// counted in `wrongForm` when given. A position whose symbol normalises to nothing is skipped without
-// being counted; duplicate symbols are kept as they come. A missing or null number reads as 0.
+// counted in `wrongForm` when given. A position's quantity and average price and a cash flow's amount
+// have nothing that could stand in for them: missing or null, they leave the record out the same way
+// (older versions' files name the average price "avg_price", read when "average_price" is not there).
+// A position whose symbol normalises to nothing is skipped without being counted; duplicate symbols are
+// kept as they come.
 QList<PortfolioPosition> positionsFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
                                            int *wrongForm = nullptr);
 QList<PortfolioTransaction> transactionsFromJson(const QJsonArray &array, int *wrongForm = nullptr);

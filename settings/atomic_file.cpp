@@ -4,18 +4,53 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
+constexpr QLatin1String kUnfinishedMarker(".murvex-unfinished-");
+constexpr int kRandomLength = 8;
+constexpr char kRandomAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+bool isAsciiLetterOrDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+}
+
+QString randomLetters()
+{
+    QString letters;
+    for (int i = 0; i < kRandomLength; ++i)
+        letters += QLatin1Char(
+            kRandomAlphabet[QRandomGenerator::global()->bounded(int(sizeof kRandomAlphabet) - 1)]);
+    return letters;
+}
+
+// The file a write to `path` replaces: where a symbolic link leads, followed link by link (a link to
+// nothing yet still names the file to make), so that the link itself stays a link.
+QString finalPath(const QString &path)
+{
+    QFileInfo info(path);
+    int depth = 128;
+    while (info.isSymLink() && --depth > 0)
+        info.setFile(info.symLinkTarget());
+    return depth > 0 ? info.filePath() : path;
+}
+
 // Forces what the file holds onto the disk, where a full disk may only now refuse it. Filesystems that
 // cannot sync (a pipe, some network mounts) are not a failure.
-bool syncedToDisk(QSaveFile &file, QString *reason)
+bool syncedToDisk(QFile &file, QString *reason)
 {
 #ifdef Q_OS_UNIX
     const int handle = file.handle();
@@ -30,10 +65,10 @@ bool syncedToDisk(QSaveFile &file, QString *reason)
 #endif
 }
 
-// Checks everything Qt's commit would let pass: bytes still in its write buffer (a file smaller than
-// the buffer reaches the disk only here), a short write and a sync the disk refuses. Commit renames the
-// temporary over the old file whatever its last flush met, so nothing may be left to it.
-bool writtenWhole(QSaveFile &file, const QByteArray &bytes, QString *reason)
+// Checks everything that would otherwise pass unseen: bytes still in Qt's write buffer (a file smaller
+// than the buffer reaches the disk only at the flush), a short write and a sync the disk refuses. The
+// temporary replaces the old file only after all of them held.
+bool writtenWhole(QFile &file, const QByteArray &bytes, QString *reason)
 {
     const qint64 written = file.write(bytes);
     if (written != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
@@ -51,25 +86,81 @@ bool writtenWhole(QSaveFile &file, const QByteArray &bytes, QString *reason)
     }
     return syncedToDisk(file, reason);
 }
+
+// Makes the temporary beside `target` under a name of the writer's own, never over a file that is
+// there. Owner-only until it is written when `ownerOnly` or when the target's own permissions are to be
+// copied onto it; otherwise as any new file of the user's (the umask applies).
+bool openTemporary(QFile &file, const QString &target, bool restricted, QString *reason)
+{
+    const QFileInfo info(target);
+    const QFileDevice::Permissions permissions =
+        restricted ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                   : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                         QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        file.setFileName(info.dir().filePath(unfinishedWriteName(info.fileName(), randomLetters())));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions))
+            return true;
+        // Only a name already taken is worth another draw.
+        if (!QFileInfo::exists(file.fileName()))
+            break;
+    }
+    *reason = file.errorString();
+    return false;
+}
+
+bool replaceFile(const QString &temporary, const QString &target, QString *reason)
+{
+#ifdef Q_OS_WIN
+    if (::MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(temporary).utf16()),
+                      reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(target).utf16()),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    *reason = QStringLiteral("the file could not be replaced (error %1)").arg(::GetLastError());
+    return false;
+#else
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0)
+        return true;
+    *reason = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+#endif
+}
 } // namespace
+
+QString unfinishedWriteName(const QString &ownName, const QString &random)
+{
+    return ownName + kUnfinishedMarker + random;
+}
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, bool ownerOnly, QString *error)
 {
     ensureParentDirectory(path);
-    QSaveFile file(path);
+    const QString target = finalPath(path);
+    const QFileInfo existing(target);
     QString reason;
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (ok && ownerOnly)
-        ok = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!ok)
-        reason = file.errorString();
-    ok = ok && writtenWhole(file, bytes, &reason);
-    if (ok && !file.commit()) {
+    QFile file;
+    bool ok = true;
+    if (existing.isDir()) {
+        ok = false;
+        reason = QStringLiteral("Filename refers to a directory");
+    } else if (existing.exists() && !existing.isWritable()) {
+        ok = false;
+        reason = QStringLiteral("Existing file %1 is not writable").arg(path);
+    }
+    const bool keepPermissions = existing.exists() && !ownerOnly;
+    ok = ok && openTemporary(file, target, ownerOnly || keepPermissions, &reason);
+    const bool opened = ok;
+    if (ok && keepPermissions && !file.setPermissions(existing.permissions())) {
         ok = false;
         reason = file.errorString();
     }
+    ok = ok && writtenWhole(file, bytes, &reason);
+    if (opened)
+        file.close();
+    ok = ok && replaceFile(file.fileName(), target, &reason);
     if (!ok) {
-        file.cancelWriting();
+        if (opened)
+            QFile::remove(file.fileName());
         if (error)
             *error = reason.isEmpty() ? QStringLiteral("unknown error") : reason;
     }
@@ -78,19 +169,14 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, bool owne
 
 bool isLeftoverTemporaryOf(const QString &fileName, const QString &ownName)
 {
-    constexpr int kRandomLetters = 6;
-    if (ownName.isEmpty() || fileName.size() != ownName.size() + 1 + kRandomLetters ||
-        !fileName.startsWith(ownName) || fileName.at(ownName.size()) != QLatin1Char('.'))
+    const QString prefix = ownName + kUnfinishedMarker;
+    if (ownName.isEmpty() || fileName.size() != prefix.size() + kRandomLength || !fileName.startsWith(prefix))
         return false;
-    bool upper = false;
-    for (int i = ownName.size() + 1; i < fileName.size(); ++i) {
-        const char16_t c = fileName.at(i).unicode();
-        const bool isUpper = c >= u'A' && c <= u'Z';
-        if (!isUpper && !(c >= u'a' && c <= u'z'))
+    for (qsizetype i = prefix.size(); i < fileName.size(); ++i) {
+        if (!isAsciiLetterOrDigit(fileName.at(i)))
             return false;
-        upper = upper || isUpper;
     }
-    return upper;
+    return true;
 }
 
 int removeLeftoverTemporaries(const QString &directory, const std::function<bool(const QString &)> &isOwnName)
@@ -99,11 +185,11 @@ int removeLeftoverTemporaries(const QString &directory, const std::function<bool
     const QDir dir(directory);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
-        // The name the temporary stands beside is everything before its last dot.
-        const int dot = name.lastIndexOf(QLatin1Char('.'));
-        if (dot <= 0)
+        // The name the temporary stands beside is everything before the writer's marker.
+        const qsizetype marker = name.lastIndexOf(kUnfinishedMarker);
+        if (marker <= 0)
             continue;
-        const QString ownName = name.left(dot);
+        const QString ownName = name.left(marker);
         if (isOwnName(ownName) && isLeftoverTemporaryOf(name, ownName) && QFile::remove(dir.filePath(name)))
             ++removed;
     }

@@ -28,7 +28,8 @@ bool writeJsonObjectFile(const QString &path, const QJsonObject &object, bool ow
 
 // Writes `content` to a new file beside `path` named "<name>.unreadable-<time>" (a counter is added when
 // that name exists) and returns its path; empty when no whole copy could be written (a copy that does not
-// read back as `content` is removed). The copy is owner-only when `ownerOnly`.
+// read back as `content` is removed). The copy is owner-only when `ownerOnly`. When a copy under such a
+// name already holds exactly `content`, no other is made: that one's path is returned.
 QString preserveUnreadableFile(const QString &path, const QByteArray &content, const QDateTime &when,
                                bool ownerOnly);
 

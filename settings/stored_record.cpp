@@ -47,6 +47,15 @@ double StoredRecord::number(QLatin1String key, double fallback)
     return fallback;
 }
 
+double StoredRecord::requiredNumber(QLatin1String key)
+{
+    if (!member(key)) {
+        m_wrongForm = true;
+        return 0.0;
+    }
+    return number(key, 0.0);
+}
+
 qint64 StoredRecord::wholeNumber(QLatin1String key, qint64 fallback)
 {
     const std::optional<QJsonValue> value = member(key);

@@ -16,22 +16,29 @@
 std::optional<double> plainDecimalNumber(const QString &text);
 
 // Reads the members of one stored record of the user's (an alert, a position, a cash flow, a drawing).
-// A member that is missing or null takes its fallback, as a member the program never wrote would. A
-// member that is present in another form than its reader takes marks the whole record: the caller then
-// leaves the record out instead of loading it with a made-up zero, and keeps the file aside before
-// its next save. An element that is not an object is such a record too.
+// A member with a real default (a flag, a colour, a note) that is missing or null takes its fallback, as
+// a member the program never wrote would. A member that is present in another form than its reader
+// takes marks the whole record, and so does a member without a meaningful default (a quantity, a price,
+// an amount) that is missing or null: the caller then leaves the record out instead of loading it with a
+// made-up zero, and keeps the file aside before its next save. An element that is not an object is such
+// a record too.
 class StoredRecord
 {
 public:
     explicit StoredRecord(const QJsonValue &element);
 
-    // A JSON number, or a string holding a plainDecimalNumber; finite either way.
+    // A JSON number, or a string holding a plainDecimalNumber; finite either way. A negative zero
+    // ("-0") is zero, equal to it in every rule and saved as "0".
     double number(QLatin1String key, double fallback);
+    // The same for a number that nothing can stand in for: missing or null marks the record.
+    double requiredNumber(QLatin1String key);
     // A whole number in the signed 64-bit range: a JSON number (truncated toward zero) or a string of
     // an optional minus and digits.
     qint64 wholeNumber(QLatin1String key, qint64 fallback);
     QString text(QLatin1String key, const QString &fallback = QString());
     bool flag(QLatin1String key, bool fallback);
+    // Whether the member is there and not null.
+    bool has(QLatin1String key) const { return member(key).has_value(); }
     // An array of further records; empty when missing or null.
     QJsonArray array(QLatin1String key);
 

@@ -289,6 +289,51 @@ private Q_SLOTS:
             40.0);
     }
 
+    // A download is read by the same readers as the file: a number that nothing can stand in for,
+    // written null or left out, leaves its record out and is told, never read as 0.
+    void downloadedRecordsWithNullNumbersAreLeftOut()
+    {
+        AccountWindow f;
+        f.signIn();
+        f.service.store(kEmail, "alerts",
+                        QJsonDocument::fromJson(R"({
+            "alerts": [{"symbol": "PETR4.SA", "target": 40}, {"symbol": "VALE3.SA", "target": null},
+                       {"symbol": "ITUB4.SA", "above": true}],
+            "history": []})")
+                            .object(),
+                        3);
+        f.service.store(kEmail, "portfolios",
+                        QJsonDocument::fromJson(R"({"active": "Main", "items": [
+            {"name": "Main", "base_currency": "BRL",
+             "positions": [{"symbol": "PETR4.SA", "quantity": 100, "average_price": 25.5},
+                           {"symbol": "VALE3.SA", "quantity": null, "average_price": 60},
+                           {"symbol": "ITUB4.SA", "quantity": 5}],
+             "transactions": [{"type": "cash", "amount": 5000}, {"type": "cash", "amount": null}]}]})")
+                            .object(),
+                        3);
+        f.service.store(
+            kEmail, "workspace",
+            QJsonObject{
+                {"drawings", QJsonObject{{"PETR4.SA|1d", QJsonArray{QJsonObject{{"price1", 31.5}},
+                                                                    QJsonObject{{"price1", QJsonValue()}},
+                                                                    QJsonObject{{"type", "vertical"}}}}}}},
+            3);
+        ModalScript boxes({QMessageBox::Yes});
+        f.window.pullAccountSync();
+        QCOMPARE(f.window.settings.syncLastStatus, QStringLiteral("downloaded"));
+
+        QCOMPARE(f.window.alerts.size(), 1);
+        QCOMPARE(f.window.alerts.first().symbol, QStringLiteral("PETR4.SA"));
+        QCOMPARE(f.window.portfolioPositions.value("Main"),
+                 (QList<PortfolioPosition>{{"PETR4.SA", 100.0, 25.5}}));
+        QCOMPARE(f.window.portfolioTransactions.value("Main").size(), 1);
+        QCOMPARE(f.window.portfolioTransactions.value("Main").first().amount, 5000.0);
+        for (const QString &line : {QStringLiteral("Account sync left out 2 record(s) of \"alerts\""),
+                                    QStringLiteral("Account sync left out 3 record(s) of \"portfolios\""),
+                                    QStringLiteral("Account sync left out 2 record(s) of \"workspace\"")})
+            QVERIFY2(f.console().join('\n').contains(line), qPrintable(f.console().join('\n')));
+    }
+
     // A namespace this build does not know (another build's "drawings") is asked about once: after the
     // answer its version is recorded, so the next sync asks nothing, and the message says "applied" only
     // when a namespace was.

@@ -232,12 +232,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("timeframe");
         QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<QString>("label");
-        const qint64 june15 = 1781481600; // 2026-06-15 00:00 UTC
-        const qint64 march8 = 1772928000; // 2026-03-08 00:00 UTC: New York springs forward at 07:00 UTC
+        const qint64 june15 = 1781481600;    // 2026-06-15 00:00 UTC
+        const qint64 march8 = 1772928000;    // 2026-03-08 00:00 UTC: New York springs forward at 07:00 UTC
         const qint64 november1 = 1793491200; // 2026-11-01 00:00 UTC: New York falls back at 06:00 UTC
         for (const char *zone : {"America/Sao_Paulo", "UTC", "Asia/Tokyo", "Pacific/Kiritimati"}) {
             QTest::addRow("1d, %s", zone) << june15 << "1d" << QByteArray(zone) << "15/06";
-            QTest::addRow("1d in milliseconds, %s", zone) << june15 * 1000 << "1d" << QByteArray(zone) << "15/06";
+            QTest::addRow("1d in milliseconds, %s", zone)
+                << june15 * 1000 << "1d" << QByteArray(zone) << "15/06";
             QTest::addRow("1mo, %s", zone) << qint64(1780272000) << "1mo" << QByteArray(zone) << "01/06";
         }
         QTest::newRow("1h, Sao Paulo") << june15 << "1h" << QByteArray("America/Sao_Paulo") << "21:00";
@@ -253,7 +254,8 @@ private Q_SLOTS:
             << november1 + 5 * 3600 << "1h" << QByteArray("America/New_York") << "01:00";
         QTest::newRow("1h after fall back")
             << november1 + 6 * 3600 << "1h" << QByteArray("America/New_York") << "01:00";
-        QTest::newRow("1d across fall back") << november1 << "1d" << QByteArray("America/New_York") << "01/11";
+        QTest::newRow("1d across fall back")
+            << november1 << "1d" << QByteArray("America/New_York") << "01/11";
     }
 
     void timeLabelsInZones()
@@ -528,13 +530,12 @@ private Q_SLOTS:
         QTest::newRow("wrong types leave it out")
             << QByteArray(R"([{"type":2,"price1":"5","index1":1.5,"label":9,"locked":"yes","color":5}])") << 0
             << Drawing();
-        QTest::newRow("an index beyond any series")
-            << QByteArray(R"([{"index1":1e300}])") << 0 << Drawing();
+        QTest::newRow("an index beyond any series") << QByteArray(R"([{"index1":1e300}])") << 0 << Drawing();
         // The user's own drawings, perhaps edited by hand: a number may be its text; a drawing with any
         // other member in the wrong form is left out and counted, never drawn at 0.
         QTest::newRow("numbers as their text")
-            << QByteArray(R"([{"type":"trend","price1":"10.5","index1":"5","price2":"-2","index2":"9"}])") << 1
-            << trend(5, 10.5, 9, -2);
+            << QByteArray(R"([{"type":"trend","price1":"10.5","index1":"5","price2":"-2","index2":"9"}])")
+            << 1 << trend(5, 10.5, 9, -2);
         QTest::newRow("only its start, as text")
             << QByteArray(R"([{"type":"trend","price1":"10","index1":"5"}])") << 1 << trend(5, 10, 5, 10);
         QTest::newRow("an unknown type and colour keep their defaults")
@@ -542,10 +543,36 @@ private Q_SLOTS:
         QTest::newRow("price in words") << QByteArray(R"([{"price1":"abc"}])") << 0 << Drawing();
         QTest::newRow("type as a number") << QByteArray(R"([{"type":2,"price1":1}])") << 0 << Drawing();
         QTest::newRow("index with a fraction") << QByteArray(R"([{"index1":1.5}])") << 0 << Drawing();
-        QTest::newRow("index as text with a fraction") << QByteArray(R"([{"index1":"1.5"}])") << 0 << Drawing();
+        QTest::newRow("index as text with a fraction")
+            << QByteArray(R"([{"index1":"1.5"}])") << 0 << Drawing();
         QTest::newRow("locked as text") << QByteArray(R"([{"price1":1,"locked":"yes"}])") << 0 << Drawing();
         QTest::newRow("label as a number") << QByteArray(R"([{"price1":1,"label":9}])") << 0 << Drawing();
         QTest::newRow("colour as a number") << QByteArray(R"([{"price1":1,"color":5}])") << 0 << Drawing();
+        // The member a line's place is drawn from has nothing to stand in for it: missing or null, the
+        // drawing is left out, never drawn at 0. A member the line keeps but never draws keeps its default.
+        QTest::newRow("horizontal: price null")
+            << QByteArray(R"([{"type":"horizontal","price1":null,"index1":3}])") << 0 << Drawing();
+        QTest::newRow("horizontal: price missing")
+            << QByteArray(R"([{"type":"horizontal","index1":3}])") << 0 << Drawing();
+        QTest::newRow("vertical: index null")
+            << QByteArray(R"([{"type":"vertical","price1":2,"index1":null}])") << 0 << Drawing();
+        QTest::newRow("vertical: index missing")
+            << QByteArray(R"([{"type":"vertical","price1":2}])") << 0 << Drawing();
+        Drawing vertical;
+        vertical.type = DrawingType::Vertical;
+        vertical.index1 = vertical.index2 = 4;
+        QTest::newRow("vertical: price never drawn, missing")
+            << QByteArray(R"([{"type":"vertical","index1":4,"price1":null}])") << 1 << vertical;
+        QTest::newRow("trend: start price null")
+            << QByteArray(R"([{"type":"trend","price1":null,"index1":5,"price2":3,"index2":9}])") << 0
+            << Drawing();
+        QTest::newRow("trend: start index missing")
+            << QByteArray(R"([{"type":"trend","price1":10,"price2":3,"index2":9}])") << 0 << Drawing();
+        QTest::newRow("trend: null end is the start")
+            << QByteArray(R"([{"type":"trend","price1":10,"index1":5,"price2":null,"index2":null}])") << 1
+            << trend(5, 10, 5, 10);
+        QTest::newRow("horizontal: price negative zero")
+            << QByteArray(R"([{"type":"horizontal","price1":"-0"}])") << 1 << horizontal(0);
     }
 
     void drawingsReader()

@@ -64,37 +64,40 @@ private Q_SLOTS:
             << QByteArray("[]") << false << QStringList{"A BRL [] {0}", "*B  [] {0}"};
         QTest::newRow("a name equal once trimmed is kept under a suffix")
             << QByteArray(R"({"active": "Main", "items": [
-                   {"name": "Main", "base_currency": "USD", "positions": [{"symbol": "NVDA", "quantity": 1}],
+                   {"name": "Main", "base_currency": "USD",
+                    "positions": [{"symbol": "NVDA", "quantity": 1, "average_price": 0}],
                     "transactions": [{"type": "cash", "amount": 5}]},
-                   {"name": "Main ", "positions": [{"symbol": "AAPL", "quantity": 2}],
+                   {"name": "Main ", "positions": [{"symbol": "AAPL", "quantity": 2, "average_price": 0}],
                     "transactions": [{"type": "cash", "amount": 1}, {"type": "dividend", "amount": 2}]}]})")
             << QByteArray("[]") << false
             << QStringList{"*Main USD [NVDA 1 0] {1}", "Main (2) BRL [AAPL 2 0] {2}"};
         QTest::newRow("two identical names")
             << QByteArray(R"({"active": "X", "items": [
-                   {"name": "X", "positions": [{"symbol": "NVDA", "quantity": 1}]},
-                   {"name": "X", "base_currency": "USD", "positions": [{"symbol": "AAPL", "quantity": 2}]}]})")
+                   {"name": "X", "positions": [{"symbol": "NVDA", "quantity": 1, "average_price": 0}]},
+                   {"name": "X", "base_currency": "USD",
+                    "positions": [{"symbol": "AAPL", "quantity": 2, "average_price": 0}]}]})")
             << QByteArray("[]") << false << QStringList{"*X BRL [NVDA 1 0] {0}", "X (2) USD [AAPL 2 0] {0}"};
         QTest::newRow("a suffix skips a name another item holds, the legacy portfolio comes after")
             << QByteArray(R"js({"active": "Main (2)", "items": [
-                   {"name": "Main", "positions": [{"symbol": "NVDA", "quantity": 1}]},
-                   {"name": " Main", "positions": [{"symbol": "AAPL", "quantity": 2}]},
-                   {"name": "Main (2)", "positions": [{"symbol": "PETR4", "quantity": 3}]}]})js")
+                   {"name": "Main", "positions": [{"symbol": "NVDA", "quantity": 1, "average_price": 0}]},
+                   {"name": " Main", "positions": [{"symbol": "AAPL", "quantity": 2, "average_price": 0}]},
+                   {"name": "Main (2)", "positions": [{"symbol": "PETR4", "quantity": 3, "average_price": 0}]}]})js")
             << QByteArray(R"([{"symbol": "VALE3", "quantity": 4, "average_price": 60}])") << false
             << QStringList{"Main BRL [NVDA 1 0] {0}", "*Main (2) BRL [PETR4.SA 3 0] {0}",
                            "Main (3) BRL [AAPL 2 0] {0}", "Main (4) BRL [VALE3.SA 4 60] {0}"};
         QTest::newRow("no collision: names differing in case or inside are kept as written")
             << QByteArray(R"({"active": "main", "items": [
-                   {"name": "Main", "positions": [{"symbol": "NVDA", "quantity": 1}]},
-                   {"name": "main", "positions": [{"symbol": "AAPL", "quantity": 2}]},
+                   {"name": "Main", "positions": [{"symbol": "NVDA", "quantity": 1, "average_price": 0}]},
+                   {"name": "main", "positions": [{"symbol": "AAPL", "quantity": 2, "average_price": 0}]},
                    {"name": "Ma in"}]})")
             << QByteArray("[]") << false
             << QStringList{"Ma in BRL [] {0}", "Main BRL [NVDA 1 0] {0}", "*main BRL [AAPL 2 0] {0}"};
         QTest::newRow("blank names and blank symbols are skipped")
             << QByteArray(R"({"active": "", "items": [{"name": "   "}, "text", 4,
                    {"name": "Z", "positions": [{"symbol": "  "}, {"quantity": 4}, "AAPL",
-                                               {"symbol": "petr4", "quantity": "9", "average_price": null}]}]})")
-            << QByteArray("[]") << false << QStringList{"*Z BRL [PETR4.SA 9 0] {0}"};
+                                               {"symbol": "petr4", "quantity": "9", "average_price": null},
+                                               {"symbol": "vale3", "quantity": "2", "average_price": "0"}]}]})")
+            << QByteArray("[]") << false << QStringList{"*Z BRL [VALE3.SA 2 0] {0}"};
         QTest::newRow("duplicate symbols are kept as they come")
             << QByteArray(R"({"active": "D", "items": [{"name": "D", "positions": [
                    {"symbol": "AAPL", "quantity": 1, "average_price": 2},
@@ -238,20 +241,26 @@ private Q_SLOTS:
             << QByteArray(R"({"active": "Main", "items": [{"name": "Main", "positions": [
                    {"symbol": "PETR4", "quantity": "abc", "average_price": 25},
                    {"symbol": "AAPL", "quantity": 3, "average_price": null},
-                   {"symbol": 7, "quantity": 1}, "VALE3"]}]})")
-            << QByteArray("[]") << QStringList{"*Main BRL [AAPL 3 0] {0}"} << 3;
+                   {"symbol": 7, "quantity": 1}, "VALE3",
+                   {"symbol": "VALE3", "quantity": 4, "average_price": 0}]}]})")
+            << QByteArray("[]") << QStringList{"*Main BRL [VALE3.SA 4 0] {0}"} << 4;
         QTest::newRow("an item in the wrong form is left out whole")
             << QByteArray(R"({"active": "A", "items": [
-                   {"name": "A", "positions": [{"symbol": "AAPL", "quantity": 1}]},
+                   {"name": "A", "positions": [{"symbol": "AAPL", "quantity": 1, "average_price": 0}]},
                    {"name": "B", "positions": {"AAPL": 1}},
                    {"name": "C", "base_currency": 7},
                    {"name": 5}]})")
             << QByteArray("[]") << QStringList{"*A BRL [AAPL 1 0] {0}"} << 3;
         QTest::newRow("legacy positions as text")
-            << QByteArray("{}")
-            << QByteArray(R"([{"symbol": "VALE3", "quantity": "5", "average_price": "60"},
+            << QByteArray("{}") << QByteArray(R"([{"symbol": "VALE3", "quantity": "5", "average_price": "60"},
                              {"symbol": "AAPL", "quantity": "5 shares"}])")
             << QStringList{"*Main <none> [VALE3.SA 5 60] {0}"} << 1;
+        QTest::newRow("an older file's avg_price is the average price")
+            << QByteArray("{}")
+            << QByteArray(R"([{"symbol": "PETR4.SA", "quantity": 100, "avg_price": 28.35},
+                             {"symbol": "AAPL", "quantity": 1, "avg_price": null},
+                             {"symbol": "VALE3", "quantity": 2, "average_price": 5, "avg_price": 9}])")
+            << QStringList{"*Main <none> [PETR4.SA 100 28.35, VALE3.SA 2 5] {0}"} << 1;
     }
 
     void storedPortfoliosAreReadExactlyOrLeftOut()

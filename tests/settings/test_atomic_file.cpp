@@ -25,6 +25,11 @@ QString tooLarge()
 {
     return QString::fromLocal8Bit(std::strerror(EFBIG));
 }
+
+constexpr QFileDevice::Permissions kModeBits =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+    QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
+    QFileDevice::ExeOther;
 } // namespace
 
 class TestAtomicFile : public QObject
@@ -85,6 +90,56 @@ private Q_SLOTS:
         QVERIFY(written);
         QCOMPARE(TempHome::readFile(path), filled(size, 'w'));
         QCOMPARE(error, QStringLiteral("untouched"));
+    }
+
+    // The file the user keeps elsewhere and links to is the one rewritten, the link stays a link, and
+    // the file keeps the permissions the user gave it.
+    void aRewriteKeepsTheLinkAndThePermissions()
+    {
+        TempHome home;
+        const QString real = home.writeFile(QStringLiteral("dotfiles/local.json"), "old");
+        const QFileDevice::Permissions mode =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+        QVERIFY(QFile::setPermissions(real, mode));
+        QVERIFY(QDir().mkpath(home.path() + QStringLiteral("/cfg")));
+        const QString link = home.path() + QStringLiteral("/cfg/local.json");
+        QVERIFY(QFile::link(real, link));
+        QString error;
+        QVERIFY2(writeFileAtomically(link, "new", false, &error), qPrintable(error));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(TempHome::readFile(real), QByteArray("new"));
+        QCOMPARE(QFile::permissions(real) & kModeBits, mode);
+        QCOMPARE(QDir(home.path() + QStringLiteral("/dotfiles")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("local.json")});
+    }
+
+    // Only a name the writer itself gives is taken for a temporary a killed write left: a user's own copy
+    // beside a file, whatever its letters, never is.
+    void onlyTheWritersOwnNamesAreItsTemporaries_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("ours");
+        QTest::newRow("the writer's name")
+            << unfinishedWriteName(QStringLiteral("local.json"), "k3XbQ9a1") << true;
+        QTest::newRow("digits") << QStringLiteral("local.json.murvex-unfinished-01234567") << true;
+        QTest::newRow("a copy in capitals") << QStringLiteral("local.json.BACKUP") << false;
+        QTest::newRow("a copy with one capital") << QStringLiteral("local.json.Backup") << false;
+        QTest::newRow("an older version's temporary") << QStringLiteral("local.json.kXqWbZ") << false;
+        QTest::newRow("seven letters") << QStringLiteral("local.json.murvex-unfinished-k3XbQ9a") << false;
+        QTest::newRow("nine letters") << QStringLiteral("local.json.murvex-unfinished-k3XbQ9a12") << false;
+        QTest::newRow("a blank") << QStringLiteral("local.json.murvex-unfinished-k3XbQ9 1") << false;
+        QTest::newRow("a letter beyond ASCII")
+            << QStringLiteral("local.json.murvex-unfinished-k3XbQ9a") + QChar(0xE9) << false;
+        QTest::newRow("another file's")
+            << unfinishedWriteName(QStringLiteral("config.txt"), "k3XbQ9a1") << false;
+        QTest::newRow("the file itself") << QStringLiteral("local.json") << false;
+    }
+
+    void onlyTheWritersOwnNamesAreItsTemporaries()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(bool, ours);
+        QCOMPARE(isLeftoverTemporaryOf(fileName, QStringLiteral("local.json")), ours);
     }
 
     void aCopyAsideIsNamedOnlyWhenWhole_data()

@@ -1,3 +1,4 @@
+#include "settings/atomic_file.h"
 #include "settings/json_file.h"
 #include "tests/support/test_main.h"
 
@@ -112,6 +113,53 @@ private Q_SLOTS:
 
         const QString blocker = home.writeFile(QStringLiteral("blocker"), "x");
         QCOMPARE(preserveUnreadableFile(blocker + QStringLiteral("/local.json"), "x", when, true), QString());
+    }
+
+    // A file left as it was is kept aside once, however many starts find it: only a copy under a name
+    // the keeper gives, holding every byte of it, stands for it.
+    void theSameContentIsKeptOnce_data()
+    {
+        QTest::addColumn<QString>("besideName"); // a file already beside local.json
+        QTest::addColumn<QByteArray>("beside");  // what it holds
+        QTest::addColumn<bool>("standsForIt");
+        const QByteArray content = R"({"symbols": [7]})";
+        QTest::newRow("an earlier copy") << "local.json.unreadable-20240101-000000" << content << true;
+        QTest::newRow("an earlier copy with a counter")
+            << "local.json.unreadable-20240101-000000-3" << content << true;
+        QTest::newRow("other bytes of the same size")
+            << "local.json.unreadable-20240101-000000" << QByteArray(R"({"symbols": [8]})") << false;
+        QTest::newRow("the start of it")
+            << "local.json.unreadable-20240101-000000" << content.left(5) << false;
+        QTest::newRow("a name of the user's own") << "local.json.unreadable-mine" << content << false;
+        QTest::newRow("a killed write of a copy")
+            << unfinishedWriteName(QStringLiteral("local.json.unreadable-20240101-000000"), "abcd1234")
+            << content << false;
+        QTest::newRow("another file's copy") << "config.txt.unreadable-20240101-000000" << content << false;
+    }
+
+    void theSameContentIsKeptOnce()
+    {
+        QFETCH(QString, besideName);
+        QFETCH(QByteArray, beside);
+        QFETCH(bool, standsForIt);
+        TempHome home;
+        const QByteArray content = R"({"symbols": [7]})";
+        const QString path = home.writeFile(QStringLiteral("cfg/local.json"), content);
+        const QString besidePath = home.writeFile(QStringLiteral("cfg/") + besideName, beside);
+        const QStringList before = QDir(home.path() + QStringLiteral("/cfg")).entryList(QDir::Files);
+        const QString copy =
+            preserveUnreadableFile(path, content, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)), false);
+        const QStringList after = QDir(home.path() + QStringLiteral("/cfg")).entryList(QDir::Files);
+        QCOMPARE(TempHome::readFile(besidePath), beside);
+        if (standsForIt) {
+            QCOMPARE(copy, QFileInfo(besidePath).absoluteFilePath());
+            QCOMPARE(after, before);
+        } else {
+            QCOMPARE(copy,
+                     QFileInfo(path).absoluteFilePath() + QStringLiteral(".unreadable-20240506-070809"));
+            QCOMPARE(TempHome::readFile(copy), content);
+            QCOMPARE(after.size(), before.size() + 1);
+        }
     }
 };
 

@@ -1,4 +1,5 @@
 #include "chart/price_chart.h"
+#include "settings/atomic_file.h"
 #include "shell/main_window.h"
 #include "tests/support/loopback_services.h"
 #include "tests/support/test_main.h"
@@ -439,17 +440,27 @@ private Q_SLOTS:
         TempHome home;
         const QString config = QDir(home.path()).relativeFilePath(home.appConfigDir());
         const QString cache = QDir(home.path()).relativeFilePath(home.appCacheDir());
-        const QStringList leftovers = {config + "/local.json.kXqWbZ",
-                                       config + "/config.txt.AbCdEf",
-                                       config + "/workspace.default.json.QWERTY",
-                                       config + "/local.json.unreadable-20240506-070809.PqRsTu",
-                                       config + "/watchlists/default.json.ZyXwVu",
-                                       cache + "/alpha_vantage/AAPL.json.MnOpQr"};
+        // The writer's temporaries carry a name of its own; names like the ones older versions' writer
+        // gave ("local.json.kXqWbZ") cannot be told from a user's copies and stay.
+        const auto temporary = [](const QString &name, const char *letters) {
+            return unfinishedWriteName(name, QLatin1String(letters));
+        };
+        const QStringList leftovers = {config + "/" + temporary("local.json", "kXqWbZ12"),
+                                       config + "/" + temporary("config.txt", "AbCdEf34"),
+                                       config + "/" + temporary("workspace.default.json", "QWERTY56"),
+                                       config + "/" +
+                                           temporary("local.json.unreadable-20240506-070809", "PqRsTu78"),
+                                       config + "/watchlists/" + temporary("default.json", "ZyXwVu90"),
+                                       cache + "/alpha_vantage/" + temporary("AAPL.json", "MnOpQr12")};
         const QStringList kept = {config + "/local.json.backup",
                                   config + "/notes.txt.AbCdEf",
+                                  config + "/" + temporary("notes.txt", "AbCdEf34"),
                                   config + "/local.json.AbCdE",
                                   config + "/local.json.AbCd3f",
-                                  config + "/watchlists/other.json.ZyXwVu",
+                                  config + "/local.json.kXqWbZ",
+                                  config + "/config.txt.AbCdEf",
+                                  config + "/watchlists/default.json.ZyXwVu",
+                                  config + "/watchlists/" + temporary("other.json", "ZyXwVu90"),
                                   cache + "/alpha_vantage/AAPL.json"};
         for (const QString &file : leftovers + kept)
             home.writeFile(file, "{}");

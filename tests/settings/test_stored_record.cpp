@@ -81,15 +81,23 @@ private Q_SLOTS:
         QTest::newRow("number: words") << "number" << QJsonValue("abc") << "-" << true;
         QTest::newRow("number: true") << "number" << QJsonValue(true) << "-" << true;
         QTest::newRow("number: array") << "number" << QJsonValue(QJsonArray{1}) << "-" << true;
-        QTest::newRow("number: infinite") << "number"
-                                          << QJsonValue(std::numeric_limits<double>::infinity()) << "-"
-                                          << true;
+        QTest::newRow("number: infinite")
+            << "number" << QJsonValue(std::numeric_limits<double>::infinity()) << "-" << true;
+        QTest::newRow("number: negative zero") << "number" << QJsonValue(-0.0) << "0" << false;
+        QTest::newRow("number: negative zero as text") << "number" << QJsonValue("-0") << "0" << false;
+        QTest::newRow("required: number") << "required" << QJsonValue(12.5) << "12.5" << false;
+        QTest::newRow("required: its text") << "required" << QJsonValue("40") << "40" << false;
+        QTest::newRow("required: zero") << "required" << QJsonValue(0) << "0" << false;
+        QTest::newRow("required: negative zero as text") << "required" << QJsonValue("-0.0") << "0" << false;
+        QTest::newRow("required: missing") << "required" << QJsonValue(QJsonValue::Undefined) << "0" << true;
+        QTest::newRow("required: null") << "required" << QJsonValue() << "0" << true;
+        QTest::newRow("required: words") << "required" << QJsonValue("abc") << "0" << true;
         QTest::newRow("whole: number") << "whole" << QJsonValue(1700000000123.0) << "1700000000123" << false;
         QTest::newRow("whole: its text") << "whole" << QJsonValue("-42") << "-42" << false;
         QTest::newRow("whole: largest text")
             << "whole" << QJsonValue("9223372036854775807") << "9223372036854775807" << false;
-        QTest::newRow("whole: text past 64 bits") << "whole" << QJsonValue("9223372036854775808") << "-"
-                                                  << true;
+        QTest::newRow("whole: text past 64 bits")
+            << "whole" << QJsonValue("9223372036854775808") << "-" << true;
         QTest::newRow("whole: number at 2^63") << "whole" << QJsonValue(9223372036854775808.0) << "-" << true;
         QTest::newRow("whole: a fraction as text") << "whole" << QJsonValue("12.5") << "-" << true;
         QTest::newRow("whole: blank text") << "whole" << QJsonValue(" 5") << "-" << true;
@@ -119,6 +127,8 @@ private Q_SLOTS:
         if (kind == QLatin1String("number")) {
             const double number = record.number(key, -1.0);
             got = number == -1.0 ? QStringLiteral("-") : QString::number(number, 'g', 17);
+        } else if (kind == QLatin1String("required")) {
+            got = QString::number(record.requiredNumber(key), 'g', 17);
         } else if (kind == QLatin1String("whole")) {
             const qint64 number = record.wholeNumber(key, -1);
             got = number == -1 ? QStringLiteral("-") : QString::number(number);
