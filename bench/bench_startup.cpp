@@ -1,6 +1,8 @@
 // Time from process start to the first paint of the terminal's window, beside a bare QMainWindow built
-// with the same toolkit. The driver starts itself as a child process many times, so the figure
-// includes loading the program and the toolkit, and reports the median of each.
+// with the same toolkit, for a new user's home and for a heavy user's (months of alert history,
+// hundreds of alerts, a long watchlist, thousands of transactions: tests/support/heavy_profile.h). The
+// driver starts itself as a child process many times, so the figure includes loading the program and
+// the toolkit, and reports the median of each.
 //
 //   bench_startup [runs]            driver (default 15 runs per kind)
 //   bench_startup --child murvex    one start of the terminal's window
@@ -9,6 +11,7 @@
 #include "app/app_identity.h"
 #include "app/endpoints.h"
 #include "shell/main_window.h"
+#include "tests/support/heavy_profile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -64,11 +67,16 @@ double medianOf(QList<double> values)
     return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2.0;
 }
 
-QList<double> measure(const QString &program, const QString &kind, int runs)
+QList<double> measure(const QString &program, const QString &kind, int runs, bool heavy = false)
 {
     QList<double> samples;
     for (int i = 0; i < runs; ++i) {
         QTemporaryDir home;
+        // The configuration folder the program's identity gives under XDG_CONFIG_HOME.
+        if (heavy && !writeHeavyProfile(home.path() + QStringLiteral("/.config/Murvex/Terminal Murvex"))) {
+            std::fprintf(stderr, "cannot write the heavy profile\n");
+            return {};
+        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
@@ -114,12 +122,16 @@ int main(int argc, char **argv)
     // Interleave nothing: warm the file cache once for each kind first.
     measure(self, QStringLiteral("bare"), 1);
     measure(self, QStringLiteral("murvex"), 1);
+    measure(self, QStringLiteral("murvex"), 1, true);
     const QList<double> bare = measure(self, QStringLiteral("bare"), runs);
     const QList<double> murvex = measure(self, QStringLiteral("murvex"), runs);
+    const QList<double> heavy = measure(self, QStringLiteral("murvex"), runs, true);
     std::printf("start to first paint, median of %d runs\n", runs);
     std::printf("  bare QMainWindow : %8.2f ms (%lld samples)\n", medianOf(bare),
                 static_cast<long long>(bare.size()));
     std::printf("  Murvex MainWindow: %8.2f ms (%lld samples)\n", medianOf(murvex),
                 static_cast<long long>(murvex.size()));
-    return bare.isEmpty() || murvex.isEmpty() ? 1 : 0;
+    std::printf("  Murvex, heavy user: %7.2f ms (%lld samples)\n", medianOf(heavy),
+                static_cast<long long>(heavy.size()));
+    return bare.isEmpty() || murvex.isEmpty() || heavy.isEmpty() ? 1 : 0;
 }
