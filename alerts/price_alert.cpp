@@ -131,6 +131,19 @@ QList<AlertHistoryEntry> alertHistoryFromJson(const QJsonArray &array, const Sym
     });
 }
 
+QList<AlertHistoryEntry> withNormalizedSymbols(QList<AlertHistoryEntry> history,
+                                               const SymbolNormalizer &normalize)
+{
+    QList<AlertHistoryEntry> kept;
+    kept.reserve(history.size());
+    for (AlertHistoryEntry &entry : history) {
+        entry.symbol = normalize(entry.symbol);
+        if (!entry.symbol.isEmpty())
+            kept.append(std::move(entry));
+    }
+    return kept;
+}
+
 AlertHistoryEntry makeAlertHistoryEntry(const PriceAlert &alert, const QString &event, double price,
                                         const QString &status, const QString &timestamp)
 {

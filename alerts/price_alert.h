@@ -82,6 +82,11 @@ QJsonArray alertHistoryToJson(const QList<AlertHistoryEntry> &history);
 QList<AlertHistoryEntry> alertHistoryFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
                                               int *wrongForm = nullptr);
 
+// Entries read with their symbols as written, as alertHistoryFromJson with `normalize` reads them: each
+// symbol normalised, and an entry whose symbol normalises to nothing left out.
+QList<AlertHistoryEntry> withNormalizedSymbols(QList<AlertHistoryEntry> history,
+                                               const SymbolNormalizer &normalize);
+
 // The entry an event writes: the condition from the alert, and "Active" shown as "Active / Repeat" for
 // a repeating alert.
 AlertHistoryEntry makeAlertHistoryEntry(const PriceAlert &alert, const QString &event, double price,

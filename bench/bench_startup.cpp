@@ -7,6 +7,7 @@
 //   bench_startup [runs]            driver (default 15 runs per kind)
 //   bench_startup --child murvex    one start of the terminal's window
 //   bench_startup --child bare      one start of an empty QMainWindow
+//   bench_startup --heavy-home DIR  writes the heavy user's files into the home DIR, for a profiler
 
 #include "app/app_identity.h"
 #include "app/endpoints.h"
@@ -117,6 +118,11 @@ int main(int argc, char **argv)
         return runChild(argc, argv, QByteArray(argv[2]) == "murvex");
 
     QCoreApplication app(argc, argv);
+    if (argc >= 3 && QByteArray(argv[1]) == "--heavy-home")
+        return writeHeavyProfile(QString::fromLocal8Bit(argv[2]) +
+                                 QStringLiteral("/.config/Murvex/Terminal Murvex"))
+                   ? 0
+                   : 1;
     const int runs = argc >= 2 ? std::max(1, QByteArray(argv[1]).toInt()) : 15;
     const QString self = QCoreApplication::applicationFilePath();
     // Interleave nothing: warm the file cache once for each kind first.

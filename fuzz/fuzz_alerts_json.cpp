@@ -105,6 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QJsonArray historyWritten = alertHistoryToJson(history);
         require(alertHistoryToJson(alertHistoryFromJson(historyWritten, normalize)) == historyWritten);
         checkHistoryOrder(history);
+        // The start-up reads the entries once with their symbols as written and normalises them after:
+        // the same entries as reading them normalised.
+        const QList<AlertHistoryEntry> asWritten =
+            alertHistoryFromJson(document.array(), [](const QString &text) { return text; });
+        require(alertHistoryToJson(withNormalizedSymbols(asWritten, normalize)) == historyWritten);
         for (const QJsonValue &element : document.array())
             (void)jsonInt64(element.toObject().value(QLatin1String("last_trigger_ms")));
         checkStoredRecords(document.array());
