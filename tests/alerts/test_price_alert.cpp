@@ -192,6 +192,25 @@ private Q_SLOTS:
                  (QStringList{"condition", "event", "price", "status", "symbol", "target", "timestamp"}));
     }
 
+    // Read as written and normalised after, as the start-up reads the file once: the same entries as
+    // reading them normalised, a symbol that normalises to nothing left out.
+    void historyNormalisedAfterReadingIsTheSame()
+    {
+        const QJsonArray stored = arrayOf(R"([
+            {"timestamp": "2024-01-02 10:00:00", "event": "Armed", "symbol": "aapl", "target": 31.2},
+            {"timestamp": "2024-01-02 10:00:01", "event": "Hit", "symbol": "drop me", "target": 2},
+            {"timestamp": "2024-01-02 10:00:02", "event": "Removed", "symbol": "msft", "target": 5}
+        ])");
+        const auto normalise = [](const QString &text) {
+            return text.contains(QLatin1Char(' ')) ? QString() : text.toUpper();
+        };
+        const QList<AlertHistoryEntry> once =
+            withNormalizedSymbols(alertHistoryFromJson(stored, [](const QString &text) { return text; }), normalise);
+        QCOMPARE(alertHistoryToJson(once), alertHistoryToJson(alertHistoryFromJson(stored, normalise)));
+        QCOMPARE(once.size(), 2);
+        QCOMPARE(once.at(1).symbol, QStringLiteral("MSFT"));
+    }
+
     void historyEntriesShowTheRuleAndTheRepeatStatus_data()
     {
         QTest::addColumn<PriceAlert>("alert");
