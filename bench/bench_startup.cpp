@@ -129,9 +129,16 @@ int main(int argc, char **argv)
     measure(self, QStringLiteral("bare"), 1);
     measure(self, QStringLiteral("murvex"), 1);
     measure(self, QStringLiteral("murvex"), 1, true);
-    const QList<double> bare = measure(self, QStringLiteral("bare"), runs);
-    const QList<double> murvex = measure(self, QStringLiteral("murvex"), runs);
-    const QList<double> heavy = measure(self, QStringLiteral("murvex"), runs, true);
+    // One start of each kind in turn, so that a machine whose load changes during the run weighs on
+    // the three figures alike.
+    QList<double> bare;
+    QList<double> murvex;
+    QList<double> heavy;
+    for (int i = 0; i < runs; ++i) {
+        bare << measure(self, QStringLiteral("bare"), 1);
+        murvex << measure(self, QStringLiteral("murvex"), 1);
+        heavy << measure(self, QStringLiteral("murvex"), 1, true);
+    }
     std::printf("start to first paint, median of %d runs\n", runs);
     std::printf("  bare QMainWindow : %8.2f ms (%lld samples)\n", medianOf(bare),
                 static_cast<long long>(bare.size()));
