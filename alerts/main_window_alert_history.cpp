@@ -1,7 +1,5 @@
+#include "alerts/alert_history_model.h"
 #include "shell/main_window.h"
-#include "watchlist/market_table_item.h"
-#include "watchlist/sorting_pause.h"
-#include "shell/themes.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -10,22 +8,7 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QTableWidget>
-
-namespace {
-
-enum AlertHistoryColumn
-{
-    HistoryTime = 0,
-    HistoryEvent = 1,
-    HistorySymbol = 2,
-    HistoryCondition = 3,
-    HistoryTarget = 4,
-    HistoryPrice = 5,
-    HistoryStatus = 6,
-};
-
-} // namespace
+#include <QTableView>
 
 void MainWindow::appendAlertHistory(const PriceAlert &alert, const QString &event, double price,
                                     const QString &status)
@@ -33,83 +16,75 @@ void MainWindow::appendAlertHistory(const PriceAlert &alert, const QString &even
     alertHistory.append(
         makeAlertHistoryEntry(alert, event, price, status,
                               QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
-    appendAlertHistoryRow(alertHistory.constLast());
+    appendAlertHistoryRow(isUsersOwnAlertEvent(event));
 }
 
 void MainWindow::refreshAlertHistoryTable()
 {
-    if (!alertHistoryTable)
+    if (!alertHistoryTable || !alertHistoryModel)
         return;
-    const QTableWidgetItem *newest = nullptr;
-    {
-        SortingPause pause(alertHistoryTable);
-        alertHistoryTable->setRowCount(0);
-        alertHistoryTable->setRowCount(static_cast<int>(alertHistory.size()));
-        for (int row = 0; row < alertHistory.size(); ++row) {
-            const QList<AlertHistoryCell> cells = alertHistoryCells(alertHistory.at(row));
-            for (int column = 0; column < cells.size(); ++column) {
-                const QTableWidgetItem *item =
-                    setAlertHistoryCell(row, column, cells.at(column).text, cells.at(column).sortValue);
-                if (column == HistoryTime)
-                    newest = item;
-            }
-        }
-    }
-    showAlertHistoryItem(newest);
+    alertHistoryModel->reload();
+    showAlertHistoryRow(alertHistoryModel->rowOfEntry(int(alertHistory.size()) - 1));
 }
 
 // The newest event is the one a user looks for after an arm, a hit or a removal. Where it lands depends
 // on the sort: at the top under the header's first sort (time, newest first), at the bottom unsorted.
-void MainWindow::showAlertHistoryItem(const QTableWidgetItem *item)
+void MainWindow::showAlertHistoryRow(int row)
 {
-    if (!alertHistoryTable || !item)
+    if (!alertHistoryTable || !alertHistoryModel || row < 0)
         return;
     // Only rows scroll: the columns the user scrolled to stay in view.
     QScrollBar *sideways = alertHistoryTable->horizontalScrollBar();
     const int column = sideways->value();
     // The view lays new rows out later; until then its scroll range ends before them.
     alertHistoryTable->doItemsLayout();
-    alertHistoryTable->scrollToItem(item);
+    alertHistoryTable->scrollTo(alertHistoryModel->index(row, 0));
     sideways->setValue(column);
 }
 
-void MainWindow::appendAlertHistoryRow(const AlertHistoryEntry &entry)
+bool MainWindow::isAlertHistoryRowInView(int row) const
 {
-    if (!alertHistoryTable)
-        return;
-    // One row in, with sorting left on: pausing it would re-sort every row when it came back, which on a
-    // long history froze the window on every hit. A sorted table moves the row to its place when its
-    // sort cell arrives (ahead of rows with an equal key), so that cell goes in last and the others
-    // are written while the row is still the last one.
-    const int row = alertHistoryTable->rowCount();
-    alertHistoryTable->insertRow(row);
-    const QHeaderView *header = alertHistoryTable->horizontalHeader();
-    const int sortColumn = alertHistoryTable->isSortingEnabled() ? header->sortIndicatorSection() : -1;
-    const QList<AlertHistoryCell> cells = alertHistoryCells(entry);
-    const QTableWidgetItem *written = nullptr;
-    for (int column = 0; column < cells.size(); ++column) {
-        if (column != sortColumn)
-            written = setAlertHistoryCell(row, column, cells.at(column).text, cells.at(column).sortValue);
-    }
-    if (sortColumn >= 0 && sortColumn < cells.size())
-        written = setAlertHistoryCell(row, sortColumn, cells.at(sortColumn).text, cells.at(sortColumn).sortValue);
-    // The item moves with its row when the sort places it.
-    showAlertHistoryItem(written);
+    if (!alertHistoryTable || !alertHistoryModel || row < 0)
+        return false;
+    const int top = alertHistoryTable->rowViewportPosition(row);
+    return top + alertHistoryTable->rowHeight(row) > 0 && top < alertHistoryTable->viewport()->height();
 }
 
-QTableWidgetItem *MainWindow::setAlertHistoryCell(int row, int column, const QString &text,
-                                                  std::optional<double> sortValue)
+// One row in. The view follows it like a log's end: when the event is the user's own (they look for
+// its row), or while the newest row was in view, the user reading at the newest end. Otherwise the user
+// is reading older rows and the view keeps them where they were, also when the new row lands above
+// them (newest first).
+void MainWindow::appendAlertHistoryRow(bool usersOwnEvent)
 {
-    auto *item = new MarketTableItem(text);
-    if (sortValue)
-        item->setData(Qt::UserRole, *sortValue);
-    if (column == HistoryEvent || column == HistoryStatus) {
-        const QString color = alertHistoryColorName(text);
-        if (!color.isEmpty())
-            item->setForeground(colourForTheme(QColor(color), isLightThemeKey(settings.theme)));
+    if (!alertHistoryTable || !alertHistoryModel)
+        return;
+    const int newest = int(alertHistory.size()) - 1;
+    const int previousRow = newest > 0 ? alertHistoryModel->rowOfEntry(newest - 1) : -1;
+    const bool follow = usersOwnEvent || previousRow < 0 || isAlertHistoryRowInView(previousRow);
+    QScrollBar *upDown = alertHistoryTable->verticalScrollBar();
+    QScrollBar *sideways = alertHistoryTable->horizontalScrollBar();
+    const int topRow = follow ? -1 : alertHistoryTable->rowAt(0);
+    const int topOffset = topRow >= 0 ? alertHistoryTable->rowViewportPosition(topRow) : 0;
+    const int shownFrom = upDown->value();
+
+    const int row = alertHistoryModel->appendNewest();
+    if (follow) {
+        showAlertHistoryRow(row);
+        return;
     }
-    alertHistoryTable->setItem(row, column, item);
-    return item;
+    alertHistoryTable->doItemsLayout();
+    if (topRow < 0 || row > topRow) {
+        // Rows below the first one in view do not move it.
+        upDown->setValue(shownFrom);
+        return;
+    }
+    // The row landed above the first one in view and pushed it down by one: bring it back to where it
+    // stood, to the pixel.
+    const int column = sideways->value();
+    alertHistoryTable->scrollTo(alertHistoryModel->index(topRow + 1, 0), QAbstractItemView::PositionAtTop);
+    if (alertHistoryTable->verticalScrollMode() == QAbstractItemView::ScrollPerPixel)
+        upDown->setValue(upDown->value() - topOffset);
+    sideways->setValue(column);
 }
 
 void MainWindow::onAlertHistoryContextMenu(const QPoint &pos)
@@ -201,18 +176,13 @@ void MainWindow::rearmAlert(int index)
 
 std::optional<AlertRowKey> MainWindow::alertKeyForHistoryRow(int row) const
 {
-    if (!alertHistoryTable || row < 0)
+    if (!alertHistoryTable || !alertHistoryModel || row < 0)
         return std::nullopt;
-    const QTableWidgetItem *symbol = alertHistoryTable->item(row, HistorySymbol);
-    const QTableWidgetItem *condition = alertHistoryTable->item(row, HistoryCondition);
-    const QTableWidgetItem *target = alertHistoryTable->item(row, HistoryTarget);
-    if (!symbol || !condition || !target)
+    const int entry = alertHistoryModel->entryAt(row);
+    if (entry < 0)
         return std::nullopt;
-    bool ok = false;
-    const double value = target->data(Qt::UserRole).toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return alertRowKey(symbol->text(), condition->text(), value,
+    const AlertHistoryEntry &shown = alertHistory.at(entry);
+    return alertRowKey(shown.symbol, shown.condition, shown.target,
                        [this](const QString &text) { return normalizeSymbol(text); });
 }
 

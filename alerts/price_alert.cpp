@@ -132,6 +132,19 @@ QList<AlertHistoryEntry> alertHistoryFromJson(const QJsonArray &array, const Sym
     });
 }
 
+QList<AlertHistoryEntry> withNormalizedSymbols(QList<AlertHistoryEntry> history,
+                                               const SymbolNormalizer &normalize)
+{
+    QList<AlertHistoryEntry> kept;
+    kept.reserve(history.size());
+    for (AlertHistoryEntry &entry : history) {
+        entry.symbol = normalize(entry.symbol);
+        if (!entry.symbol.isEmpty())
+            kept.append(std::move(entry));
+    }
+    return kept;
+}
+
 AlertHistoryEntry makeAlertHistoryEntry(const PriceAlert &alert, const QString &event, double price,
                                         const QString &status, const QString &timestamp)
 {
@@ -159,15 +172,68 @@ QString alertHistoryColorName(const QString &word)
     return QString();
 }
 
+AlertHistoryCell alertHistoryCell(const AlertHistoryEntry &entry, int column)
+{
+    switch (column) {
+    case 0:
+        return {entry.timestamp, std::nullopt};
+    case 1:
+        return {entry.event, std::nullopt};
+    case 2:
+        return {entry.symbol, std::nullopt};
+    case 3:
+        return {entry.condition, std::nullopt};
+    case 4:
+        return {formatTypedPrice(entry.target, 4), entry.target};
+    case 5:
+        return {entry.price > 0.0 ? formatPriceFixed(entry.price, 4) : QStringLiteral("--"), entry.price};
+    case 6:
+        return {entry.status, std::nullopt};
+    default:
+        return {};
+    }
+}
+
 QList<AlertHistoryCell> alertHistoryCells(const AlertHistoryEntry &entry)
 {
-    return {{entry.timestamp, std::nullopt},
-            {entry.event, std::nullopt},
-            {entry.symbol, std::nullopt},
-            {entry.condition, std::nullopt},
-            {formatTypedPrice(entry.target, 4), entry.target},
-            {entry.price > 0.0 ? formatPriceFixed(entry.price, 4) : QStringLiteral("--"), entry.price},
-            {entry.status, std::nullopt}};
+    QList<AlertHistoryCell> cells;
+    cells.reserve(kAlertHistoryColumns);
+    for (int column = 0; column < kAlertHistoryColumns; ++column)
+        cells.append(alertHistoryCell(entry, column));
+    return cells;
+}
+
+bool alertHistoryRowBefore(const AlertHistoryEntry &a, const AlertHistoryEntry &b, int column)
+{
+    switch (column) {
+    case 0:
+        return a.timestamp < b.timestamp;
+    case 1:
+        return a.event < b.event;
+    case 2:
+        return a.symbol < b.symbol;
+    case 3:
+        return a.condition < b.condition;
+    case 6:
+        return a.status < b.status;
+    case 4:
+    case 5: {
+        const double mine = column == 4 ? a.target : a.price;
+        const double theirs = column == 4 ? b.target : b.price;
+        // A number that is not finite counts as absent, as in any other table cell.
+        if (std::isfinite(mine) && std::isfinite(theirs))
+            return mine < theirs;
+        return alertHistoryCell(a, column).text < alertHistoryCell(b, column).text;
+    }
+    default:
+        return false;
+    }
+}
+
+bool isUsersOwnAlertEvent(const QString &event)
+{
+    return event == QLatin1String("Armed") || event == QLatin1String("Rearmed") ||
+           event == QLatin1String("Removed");
 }
 
 QString alertPopupKey(const PriceAlert &alert)

@@ -83,6 +83,11 @@ QJsonArray alertHistoryToJson(const QList<AlertHistoryEntry> &history);
 QList<AlertHistoryEntry> alertHistoryFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
                                               int *wrongForm = nullptr);
 
+// Entries read with their symbols as written, as alertHistoryFromJson with `normalize` reads them: each
+// symbol normalised, and an entry whose symbol normalises to nothing left out.
+QList<AlertHistoryEntry> withNormalizedSymbols(QList<AlertHistoryEntry> history,
+                                               const SymbolNormalizer &normalize);
+
 // The entry an event writes: the condition from the alert, and "Active" shown as "Active / Repeat" for
 // a repeating alert.
 AlertHistoryEntry makeAlertHistoryEntry(const PriceAlert &alert, const QString &event, double price,
@@ -101,6 +106,18 @@ struct AlertHistoryCell
 // The seven cells of an entry's row: Time, Event, Symbol, Condition, Target (4 decimals, sorts by the
 // target), Price (4 decimals, "--" when not above 0, sorts by the price) and Status.
 QList<AlertHistoryCell> alertHistoryCells(const AlertHistoryEntry &entry);
+constexpr int kAlertHistoryColumns = 7;
+// One of those cells (0 to 6); an empty cell for any other column.
+AlertHistoryCell alertHistoryCell(const AlertHistoryEntry &entry, int column);
+
+// Whether `a`'s row comes before `b`'s in an ascending sort by `column`, as a table cell compares: by
+// the cells' numbers when both carry a finite one, else by their texts. Reads the entries' fields, not
+// built cells, since a sort of a long history asks this of every pair it compares.
+bool alertHistoryRowBefore(const AlertHistoryEntry &a, const AlertHistoryEntry &b, int column);
+
+// Whether an event is one the user caused right now (armed, rearmed or removed an alert), as opposed to
+// one that came on its own (a hit): the user looks for the row of their own act.
+bool isUsersOwnAlertEvent(const QString &event);
 
 // What tells one rule's message box from another's: the symbol, the direction and the exact target.
 // A repeating rule that fires again while its box is open shows the new hit in that box.

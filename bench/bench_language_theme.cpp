@@ -3,13 +3,19 @@
 // both directions are counted. The language switch includes the settings save; the theme switch lasts
 // until the window has been re-polished and painted once.
 //
+// The theme switch is also measured with an alert history of 20 entries and of 20,000 (months of a
+// heavy user's alerts, tests/support/heavy_profile.h), in the same run: its cost should follow what is
+// in view, not what is stored.
+//
 //   bench_language_theme --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
 
 #include "bench/gui_benchmark_main.h"
 #include "shell/main_window.h"
+#include "tests/support/heavy_profile.h"
 #include "watchlist/quote_columns.h"
 
 #include <QApplication>
+#include <QTabWidget>
 #include <QTableWidget>
 
 #include <benchmark/benchmark.h>
@@ -62,10 +68,41 @@ void BM_ThemeSwitchToFirstPaint(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+void BM_ThemeSwitchWithHistory(benchmark::State &state)
+{
+    std::unique_ptr<MainWindow> window = makeQuotedWindow();
+    window->alertHistory.clear();
+    for (int i = 0; i < state.range(0); ++i)
+        window->alertHistory.append(heavyProfileHistoryEntry(i));
+    window->refreshAlertHistoryTable();
+    // The history in front, so each switch paints it.
+    window->bottomTabs->setCurrentIndex(1);
+    window->grab();
+    const bool withSave = state.range(1) != 0;
+    bool light = false;
+    for (auto _ : state) {
+        light = !light;
+        if (withSave) {
+            window->setTheme(light ? QStringLiteral("mvx_light") : QStringLiteral("coffee_dark"));
+        } else {
+            // The switch without its settings save, which writes the whole history to the file.
+            window->settings.theme = light ? QStringLiteral("mvx_light") : QStringLiteral("coffee_dark");
+            window->applyTheme();
+            window->updateThemedWidgets();
+        }
+        benchmark::DoNotOptimize(window->grab());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
 } // namespace
 
 BENCHMARK(BM_LanguageSwitch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThemeSwitchToFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThemeSwitchWithHistory)
+    ->ArgsProduct({{20, 20000}, {0, 1}})
+    ->ArgNames({"history", "save"})
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

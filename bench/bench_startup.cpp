@@ -1,14 +1,18 @@
 // Time from process start to the first paint of the terminal's window, beside a bare QMainWindow built
-// with the same toolkit. The driver starts itself as a child process many times, so the figure
-// includes loading the program and the toolkit, and reports the median of each.
+// with the same toolkit, for a new user's home and for a heavy user's (months of alert history,
+// hundreds of alerts, a long watchlist, thousands of transactions: tests/support/heavy_profile.h). The
+// driver starts itself as a child process many times, so the figure includes loading the program and
+// the toolkit, and reports the median of each.
 //
 //   bench_startup [runs]            driver (default 15 runs per kind)
 //   bench_startup --child murvex    one start of the terminal's window
 //   bench_startup --child bare      one start of an empty QMainWindow
+//   bench_startup --heavy-home DIR  writes the heavy user's files into the home DIR, for a profiler
 
 #include "app/app_identity.h"
 #include "app/endpoints.h"
 #include "shell/main_window.h"
+#include "tests/support/heavy_profile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -64,11 +68,16 @@ double medianOf(QList<double> values)
     return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2.0;
 }
 
-QList<double> measure(const QString &program, const QString &kind, int runs)
+QList<double> measure(const QString &program, const QString &kind, int runs, bool heavy = false)
 {
     QList<double> samples;
     for (int i = 0; i < runs; ++i) {
         QTemporaryDir home;
+        // The configuration folder the program's identity gives under XDG_CONFIG_HOME.
+        if (heavy && !writeHeavyProfile(home.path() + QStringLiteral("/.config/Murvex/Terminal Murvex"))) {
+            std::fprintf(stderr, "cannot write the heavy profile\n");
+            return {};
+        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
@@ -109,17 +118,33 @@ int main(int argc, char **argv)
         return runChild(argc, argv, QByteArray(argv[2]) == "murvex");
 
     QCoreApplication app(argc, argv);
+    if (argc >= 3 && QByteArray(argv[1]) == "--heavy-home")
+        return writeHeavyProfile(QString::fromLocal8Bit(argv[2]) +
+                                 QStringLiteral("/.config/Murvex/Terminal Murvex"))
+                   ? 0
+                   : 1;
     const int runs = argc >= 2 ? std::max(1, QByteArray(argv[1]).toInt()) : 15;
     const QString self = QCoreApplication::applicationFilePath();
     // Interleave nothing: warm the file cache once for each kind first.
     measure(self, QStringLiteral("bare"), 1);
     measure(self, QStringLiteral("murvex"), 1);
-    const QList<double> bare = measure(self, QStringLiteral("bare"), runs);
-    const QList<double> murvex = measure(self, QStringLiteral("murvex"), runs);
+    measure(self, QStringLiteral("murvex"), 1, true);
+    // One start of each kind in turn, so that a machine whose load changes during the run weighs on
+    // the three figures alike.
+    QList<double> bare;
+    QList<double> murvex;
+    QList<double> heavy;
+    for (int i = 0; i < runs; ++i) {
+        bare << measure(self, QStringLiteral("bare"), 1);
+        murvex << measure(self, QStringLiteral("murvex"), 1);
+        heavy << measure(self, QStringLiteral("murvex"), 1, true);
+    }
     std::printf("start to first paint, median of %d runs\n", runs);
     std::printf("  bare QMainWindow : %8.2f ms (%lld samples)\n", medianOf(bare),
                 static_cast<long long>(bare.size()));
     std::printf("  Murvex MainWindow: %8.2f ms (%lld samples)\n", medianOf(murvex),
                 static_cast<long long>(murvex.size()));
-    return bare.isEmpty() || murvex.isEmpty() ? 1 : 0;
+    std::printf("  Murvex, heavy user: %7.2f ms (%lld samples)\n", medianOf(heavy),
+                static_cast<long long>(heavy.size()));
+    return bare.isEmpty() || murvex.isEmpty() || heavy.isEmpty() ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -58,6 +59,28 @@ void checkStoredRecords(const QJsonArray &array)
     require(next == history.size());
 }
 
+// The history's view sorts what was read by each column: the order must be strict (never a row before
+// itself, never two rows each before the other) and agree with what the rows show, or a sort reads past
+// its range.
+void checkHistoryOrder(const QList<AlertHistoryEntry> &history)
+{
+    const qsizetype count = std::min<qsizetype>(history.size(), 12);
+    for (int column = -1; column <= kAlertHistoryColumns; ++column) {
+        for (qsizetype i = 0; i < count; ++i) {
+            const AlertHistoryEntry &a = history.at(i);
+            require(!alertHistoryRowBefore(a, a, column));
+            for (qsizetype j = 0; j < count; ++j) {
+                const AlertHistoryEntry &b = history.at(j);
+                const bool ab = alertHistoryRowBefore(a, b, column);
+                require(!(ab && alertHistoryRowBefore(b, a, column)));
+                // Text columns order as their texts do.
+                if (column >= 0 && column < kAlertHistoryColumns && column != 4 && column != 5)
+                    require(ab == (alertHistoryCell(a, column).text < alertHistoryCell(b, column).text));
+            }
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -81,6 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             require(!entry.timestamp.isEmpty() && !entry.symbol.isEmpty());
         const QJsonArray historyWritten = alertHistoryToJson(history);
         require(alertHistoryToJson(alertHistoryFromJson(historyWritten, normalize)) == historyWritten);
+        checkHistoryOrder(history);
+        // The start-up reads the entries once with their symbols as written and normalises them after:
+        // the same entries as reading them normalised.
+        const QList<AlertHistoryEntry> asWritten =
+            alertHistoryFromJson(document.array(), [](const QString &text) { return text; });
+        require(alertHistoryToJson(withNormalizedSymbols(asWritten, normalize)) == historyWritten);
         for (const QJsonValue &element : document.array())
             (void)jsonInt64(element.toObject().value(QLatin1String("last_trigger_ms")));
         checkStoredRecords(document.array());

@@ -146,7 +146,7 @@ QStringList mistypedUserDataKeys(const QJsonObject &object)
     return keys;
 }
 
-QStringList wrongFormRecordKeys(const QJsonObject &object)
+QStringList wrongFormRecordKeys(const QJsonObject &object, QList<AlertHistoryEntry> *historyAsWritten)
 {
     // Which symbol a record names does not decide its form.
     const auto asWritten = [](const QString &text) { return text; };
@@ -156,9 +156,12 @@ QStringList wrongFormRecordKeys(const QJsonObject &object)
         const QString &key = it.key();
         if (key == QLatin1String("alerts"))
             alertsFromJson(it.value().toArray(), asWritten, &wrongForm);
-        else if (key == QLatin1String("alert_history"))
-            alertHistoryFromJson(it.value().toArray(), asWritten, &wrongForm);
-        else if (key == QLatin1String("portfolios"))
+        else if (key == QLatin1String("alert_history")) {
+            QList<AlertHistoryEntry> history =
+                alertHistoryFromJson(it.value().toArray(), asWritten, &wrongForm);
+            if (historyAsWritten)
+                *historyAsWritten = std::move(history);
+        } else if (key == QLatin1String("portfolios"))
             portfoliosFromJson(it.value().toObject(), {}, QString(), asWritten, &wrongForm);
         else if (key == QLatin1String("portfolio"))
             positionsFromJson(it.value().toArray(), asWritten, &wrongForm);

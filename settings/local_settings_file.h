@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alerts/price_alert.h"
 #include "settings/local_settings.h"
 
 #include <QByteArray>
@@ -61,7 +62,10 @@ QStringList mistypedUserDataKeys(const QJsonObject &object);
 // The members holding the user's records ("alerts", "alert_history", "portfolios", the legacy
 // "portfolio", "drawings") in which a record has a member in the wrong form, so that the record is left
 // out when the file is read and the next save would write the file without it. In file order.
-QStringList wrongFormRecordKeys(const QJsonObject &object);
+// The history is the longest of them: its entries as read here (symbols as written) go to
+// `historyAsWritten` when given, so that the loader need not read months of entries a second time.
+QStringList wrongFormRecordKeys(const QJsonObject &object,
+                                QList<AlertHistoryEntry> *historyAsWritten = nullptr);
 
 // A number setting ("book_step", the movers and screener minimums): the number, 0 when missing, not a
 // number or not finite.

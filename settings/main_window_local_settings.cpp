@@ -148,7 +148,8 @@ void MainWindow::loadLocalSettings()
     // What follows reads an unparseable file as empty, and a mistyped member of the user's records as
     // empty, and the next save replaces the file: keep the user's bytes first.
     QStringList mistyped = mistypedUserDataKeys(read.object);
-    for (const QString &key : wrongFormRecordKeys(read.object)) {
+    QList<AlertHistoryEntry> historyAsWritten;
+    for (const QString &key : wrongFormRecordKeys(read.object, &historyAsWritten)) {
         if (!mistyped.contains(key))
             mistyped << key;
     }
@@ -188,7 +189,9 @@ void MainWindow::loadLocalSettings()
     chartDrawings = object.value(QStringLiteral("drawings")).toObject();
     loadShortcuts(object.value(QStringLiteral("shortcuts")).toObject());
     loadAlerts(object.value(QStringLiteral("alerts")).toArray());
-    loadAlertHistory(object.value(QStringLiteral("alert_history")).toArray());
+    // Read once, by the check above: the same entries loadAlertHistory would read from the array.
+    alertHistory = withNormalizedSymbols(std::move(historyAsWritten),
+                                         [this](const QString &text) { return normalizeSymbol(text); });
     loadPortfolios(object.value(QStringLiteral("portfolios")).toObject(),
                    object.value(QStringLiteral("portfolio")).toArray());
     loadProviderHealth(object.value(QStringLiteral("api_health")).toObject());

@@ -62,6 +62,7 @@ template <typename T, typename Read>
 QList<T> readStoredRecords(const QJsonArray &array, int *wrongForm, Read read)
 {
     QList<T> records;
+    records.reserve(array.size());
     for (const QJsonValue &element : array) {
         StoredRecord record(element);
         std::optional<T> value = read(record);

@@ -50,6 +50,8 @@ public:
         // layout instead of the cell.
         connect(model, &QAbstractItemModel::layoutChanged, this, &ContentColumns::onLayoutChanged);
         connect(model, &QAbstractItemModel::modelReset, this, &ContentColumns::measureAllSoon);
+        // A model that inserts whole rows (a view over a list) reports no cell changes for them.
+        connect(model, &QAbstractItemModel::rowsInserted, this, &ContentColumns::onRowsInserted);
         connect(model, &QAbstractItemModel::columnsInserted, this, &ContentColumns::measureAllSoon);
         measureAllSoon();
     }
@@ -112,14 +114,38 @@ private:
 
     // Measured as the cells arrive, one at a time: a quote writes a few cells of a long table, and the
     // columns only widen, so the rest of the table need not be measured again.
-    void onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+    void onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
     {
         if (!topLeft.isValid() || !bottomRight.isValid())
+            return;
+        // A change of colour alone (a theme switch over a long table) widens nothing: no cell is read.
+        const bool sized = roles.isEmpty() || roles.contains(Qt::DisplayRole) ||
+                           roles.contains(Qt::FontRole) || roles.contains(Qt::DecorationRole) ||
+                           roles.contains(Qt::SizeHintRole);
+        if (!sized)
             return;
         const QAbstractItemModel *model = table()->model();
         bool wider = false;
         for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
             for (int column = topLeft.column(); column <= bottomRight.column(); ++column)
+                wider |= considerCell(model->index(row, column));
+        if (wider)
+            fitSoon();
+    }
+
+    void onRowsInserted(const QModelIndex &parent, int first, int last)
+    {
+        if (parent.isValid())
+            return;
+        if (last - first >= kRowsScannedAfterASort) {
+            measureAllSoon();
+            return;
+        }
+        const QAbstractItemModel *model = table()->model();
+        const int columns = model->columnCount();
+        bool wider = false;
+        for (int row = first; row <= last; ++row)
+            for (int column = 0; column < columns; ++column)
                 wider |= considerCell(model->index(row, column));
         if (wider)
             fitSoon();

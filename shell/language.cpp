@@ -1,3 +1,4 @@
+#include "alerts/alert_history_model.h"
 #include "shell/main_window.h"
 #include "shell/number_box.h"
 #include "shell/text_picker.h"
@@ -186,8 +187,8 @@ void MainWindow::retranslateTables()
              QStringLiteral("Status"),
              localizedText(QStringLiteral("Updated"), QStringLiteral("Atualizado"))});
     }
-    if (alertHistoryTable) {
-        alertHistoryTable->setHorizontalHeaderLabels(
+    if (alertHistoryModel) {
+        alertHistoryModel->setHeaderLabels(
             {localizedText(QStringLiteral("Time"), QString::fromUtf8("Horário")),
              localizedText(QStringLiteral("Event"), QStringLiteral("Evento")),
              localizedText(QStringLiteral("Symbol"), QString::fromUtf8("Símbolo")),

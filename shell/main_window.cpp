@@ -105,6 +105,9 @@ MainWindow::~MainWindow()
     }
     if (moversMosaic)
         moversMosaic->setActivationCallback({});
+    // The history's view reads the window's list, which goes before the view does.
+    if (alertHistoryTable)
+        alertHistoryTable->setModel(nullptr);
     // Qt's translation goes with the window that installed it, taken away while the window is still
     // whole: removing it tells the application of a language change.
     qtTexts.switchTo(QString());

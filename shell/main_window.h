@@ -44,6 +44,7 @@
 #include <functional>
 #include <optional>
 
+class AlertHistoryModel;
 class MoversMosaic;
 class PriceChart;
 struct Quote;
@@ -73,6 +74,7 @@ class QShortcut;
 class QSplitter;
 class QStringListModel;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -737,10 +739,9 @@ public:
     void appendAlertHistory(const PriceAlert &alert, const QString &event, double price,
                             const QString &status);
     void refreshAlertHistoryTable();
-    void appendAlertHistoryRow(const AlertHistoryEntry &entry);
-    QTableWidgetItem *setAlertHistoryCell(int row, int column, const QString &text,
-                                          std::optional<double> sortValue = std::nullopt);
-    void showAlertHistoryItem(const QTableWidgetItem *item);
+    void appendAlertHistoryRow(bool usersOwnEvent);
+    void showAlertHistoryRow(int row);
+    bool isAlertHistoryRowInView(int row) const;
     void onAlertHistoryContextMenu(const QPoint &pos);
     void showAlertHistoryMenu(const QPoint &pos);
     std::optional<AlertRowKey> alertKeyForHistoryRow(int row) const;
@@ -1035,7 +1036,8 @@ public:
     QWidget *quoteTilesBar = nullptr;
     QGridLayout *quoteTilesLayout = nullptr;
     QList<QLabel *> quoteTileLabels;
-    QTableWidget *alertHistoryTable = nullptr;
+    QTableView *alertHistoryTable = nullptr;
+    AlertHistoryModel *alertHistoryModel = nullptr;
     QPlainTextEdit *eventConsole = nullptr;
     QLabel *saveFailureLabel = nullptr; // made at the first failed save
 

@@ -1,6 +1,8 @@
+#include "alerts/alert_history_model.h"
 #include "app/startup_log.h"
 #include "shell/main_window.h"
 #include "shell/splitter_choice.h"
+#include "shell/themes.h"
 #include "shell/widget_kit.h"
 
 #include <QGridLayout>
@@ -67,10 +69,14 @@ void MainWindow::buildCentralArea(QWidget *root, QWidget *topBar, QWidget *chart
     auto *historyLayout = new QVBoxLayout(historyPage);
     historyLayout->setContentsMargins(0, 0, 0, 0);
     historyLayout->setSpacing(0);
-    alertHistoryTable = new QTableWidget(0, 7, historyPage);
+    // A view over the history list: a history of months costs what the rows in view cost.
+    alertHistoryTable = new QTableView(historyPage);
+    alertHistoryModel = new AlertHistoryModel(alertHistory, alertHistoryTable);
+    alertHistoryModel->setLightTheme(isLightThemeKey(settings.theme));
+    alertHistoryTable->setModel(alertHistoryModel);
     applyStandardTableSettings(alertHistoryTable);
     alertHistoryTable->setContextMenuPolicy(Qt::CustomContextMenu);
-    alertHistoryTable->setHorizontalHeaderLabels(
+    alertHistoryModel->setHeaderLabels(
         {localizedText(QStringLiteral("Time"), QString::fromUtf8("Horário")),
          localizedText(QStringLiteral("Event"), QStringLiteral("Evento")),
          localizedText(QStringLiteral("Symbol"), QString::fromUtf8("Símbolo")),

@@ -89,7 +89,7 @@ void MainWindow::connectSignals()
             [this](const QPoint &pos) { onGainersContextMenu(pos); });
     connect(losersTable, &QTableWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { onLosersContextMenu(pos); });
-    connect(alertHistoryTable, &QTableWidget::customContextMenuRequested, this,
+    connect(alertHistoryTable, &QTableView::customContextMenuRequested, this,
             [this](const QPoint &pos) { onAlertHistoryContextMenu(pos); });
     connect(chartSelectButton, &QPushButton::clicked, this, [this]() { onChartToolSelect(); });
     connect(chartResetButton, &QPushButton::clicked, this, [this]() { onChartResetZoom(); });

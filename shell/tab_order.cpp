@@ -40,7 +40,8 @@ void MainWindow::setupKeyboardNavigation()
     if (eventConsole)
         eventConsole->setTabChangesFocus(true);
     letTabLeaveViews(this);
-    for (QTableWidget *table : {quoteTable, gainersTable, losersTable, transactionsTable, alertHistoryTable})
+    for (QTableView *table : std::initializer_list<QTableView *>{quoteTable, gainersTable, losersTable,
+                                                                 transactionsTable, alertHistoryTable})
         openRowMenuFromKeyboard(table);
     for (QTableWidget *table : {screenerTable, newsTable, gainersTable, losersTable, positionsTable})
         actOnRowWithEnter(table);

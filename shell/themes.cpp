@@ -1,4 +1,5 @@
 #include "shell/themes.h"
+#include "alerts/alert_history_model.h"
 #include "streams/snapshot_colours.h"
 
 #include "chart/price_chart.h"
@@ -166,8 +167,14 @@ void recolourTableTexts(QTableWidget *table, bool light)
                 continue;
             const QColor colour = brush.value<QBrush>().color();
             const QColor themed = colourForTheme(colour, light);
-            if (themed != colour)
-                item->setForeground(themed);
+            if (themed == colour)
+                continue;
+            // A cell changed in place tells its table, which finds the cell by walking its cells one by
+            // one once a sort has moved them: over every cell that made a switch cost the square of
+            // the rows. Taken out, a cell is changed on its own and put back at its place directly.
+            QTableWidgetItem *taken = table->takeItem(row, column);
+            taken->setForeground(themed);
+            table->setItem(row, column, taken);
         }
     }
 }
@@ -228,6 +235,9 @@ void MainWindow::updateThemedWidgets()
     // Rows are written again only with their next quote, trade or refresh; their colours follow now.
     for (QTableWidget *table : findChildren<QTableWidget *>())
         recolourTableTexts(table, light);
+    // The history stores no colour: its model resolves each one for the theme when a row is painted.
+    if (alertHistoryModel)
+        alertHistoryModel->setLightTheme(light);
     // The profit-and-loss line is coloured by its sheet, written with the valuation.
     refreshPortfolio();
 }

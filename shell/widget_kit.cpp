@@ -37,7 +37,7 @@ void refillKeyedCombo(QComboBox *combo, const QList<KeyedItem> &items, const QSt
         combo->setCurrentIndex(selected < 0 ? 0 : selected);
 }
 
-void applyStandardTableSettings(QTableWidget *table)
+void applyStandardTableSettings(QTableView *table)
 {
     table->verticalHeader()->setVisible(false);
     table->horizontalHeader()->setStretchLastSection(true);

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QComboBox;
+class QTableView;
 class QTableWidget;
 
 // One entry of a selection combo: the key is stored as the item's data and never shown, the label is
@@ -25,7 +26,7 @@ void refillKeyedCombo(QComboBox *combo, const QList<KeyedItem> &items, const QSt
 // The look most tables of the window share: no row numbers, the last column stretching, columns the
 // user can resize and that widen to their contents, whole-row selection, no in-place editing,
 // alternating rows, sortable.
-void applyStandardTableSettings(QTableWidget *table);
+void applyStandardTableSettings(QTableView *table);
 
 class QTableView;
 class QWidget;

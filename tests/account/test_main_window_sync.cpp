@@ -429,7 +429,7 @@ private Q_SLOTS:
             QCOMPARE(window.alerts.size(), 1);
             QCOMPARE(window.alerts.first().symbol, QStringLiteral("PETR4.SA"));
             QVERIFY(window.alerts.first().repeating);
-            QCOMPARE(window.alertHistoryTable->rowCount(), 1);
+            QCOMPARE(window.alertHistoryTable->model()->rowCount(), 1);
             QCOMPARE(window.settings.syncLastStatus, QStringLiteral("downloaded"));
             // Downloaded and saved: the next start has it.
             QFile file(second.appConfigDir() + "/local.json");

@@ -119,16 +119,30 @@ struct AlertWindow
         return QJsonDocument::fromJson(file.readAll()).object();
     }
 
+    // The history as its view shows it, read through the view's model.
+    int historyRows() const { return window.alertHistoryTable->model()->rowCount(); }
+
+    QModelIndex historyCell(int row, int column) const
+    {
+        return window.alertHistoryTable->model()->index(row, column);
+    }
+
     QString historyText(int row, int column) const
     {
-        const QTableWidgetItem *item = window.alertHistoryTable->item(row, column);
-        return item ? item->text() : QStringLiteral("<none>");
+        const QModelIndex cell = historyCell(row, column);
+        return cell.isValid() ? cell.data().toString() : QStringLiteral("<none>");
+    }
+
+    // The colour a cell's text is painted in; a brush of no style for a cell the style colours.
+    QBrush historyForeground(int row, int column) const
+    {
+        return historyCell(row, column).data(Qt::ForegroundRole).value<QBrush>();
     }
 
     QStringList historyColumn(int column) const
     {
         QStringList texts;
-        for (int row = 0; row < window.alertHistoryTable->rowCount(); ++row)
+        for (int row = 0; row < historyRows(); ++row)
             texts << historyText(row, column);
         return texts;
     }
@@ -136,8 +150,8 @@ struct AlertWindow
     // Right-clicks a history row (-1: below the last row).
     void openHistoryMenu(int row)
     {
-        QTableWidget *table = window.alertHistoryTable;
-        const QPoint pos = row >= 0 ? table->visualItemRect(table->item(row, 0)).center()
+        QTableView *table = window.alertHistoryTable;
+        const QPoint pos = row >= 0 ? table->visualRect(historyCell(row, 0)).center()
                                     : QPoint(5, table->viewport()->height() - 2);
         window.showAlertHistoryMenu(pos);
     }

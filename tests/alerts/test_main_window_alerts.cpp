@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 
 #include <algorithm>
 
@@ -280,15 +281,16 @@ private Q_SLOTS:
         f.window.loadAlertHistory(QJsonArray{historyEntry("Armed", "MSFT", 10, 0, "Active"),
                                              historyEntry("Armed", "PETR4.SA", 30, 0, "Active")});
         f.window.refreshAlertHistoryTable();
-        QTableWidget *table = f.window.alertHistoryTable;
-        table->sortItems(4, Qt::DescendingOrder);
+        QTableView *table = f.window.alertHistoryTable;
+        table->sortByColumn(4, Qt::DescendingOrder);
         table->selectRow(1);
-        const QTableWidgetItem *selected = table->item(1, 2);
-        QCOMPARE(selected->text(), QStringLiteral("MSFT"));
+        const QPersistentModelIndex selected = f.historyCell(1, 2);
+        QCOMPARE(selected.data().toString(), QStringLiteral("MSFT"));
         f.arm("AAPL", 20.0, true);
         f.quote("AAPL", 25.0);
         QCOMPARE(f.historyColumn(4), (QStringList{"30.0000", "20.0000", "10.0000"}));
-        QCOMPARE(table->item(2, 2), selected);
+        QCOMPARE(selected.row(), 2);
+        QCOMPARE(f.historyText(2, 2), QStringLiteral("MSFT"));
         QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
         QCOMPARE(table->selectionModel()->selectedRows().first().row(), 2);
         f.closePopups();
@@ -327,7 +329,7 @@ private Q_SLOTS:
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         f.window.bottomTabs->setCurrentWidget(f.window.alertHistoryTable);
-        QTableWidget *table = f.window.alertHistoryTable;
+        QTableView *table = f.window.alertHistoryTable;
         table->setFixedHeight(tableHeightForRows(table, 3)); // a few rows in view
         if (scrolledAcross)
             table->setFixedWidth(260);
@@ -347,7 +349,7 @@ private Q_SLOTS:
             QVERIFY(sideways->maximum() >= 2);
             across = sideways->maximum() / 2;
             sideways->setValue(across);
-            const int last = table->columnCount() - 1;
+            const int last = table->model()->columnCount() - 1;
             QVERIFY(table->columnViewportPosition(0) < 0);
             QVERIFY(table->columnViewportPosition(last) + table->columnWidth(last) >
                     table->viewport()->width());
@@ -363,12 +365,13 @@ private Q_SLOTS:
             f.window.appendAlertHistory(f.window.alerts[0], "Triggered", 12.0, "Hit");
         }
         QCoreApplication::processEvents();
-        const QList<QTableWidgetItem *> found = table->findItems(QStringLiteral("MM"), Qt::MatchExactly);
+        const QModelIndexList found = table->model()->match(table->model()->index(0, 2), Qt::DisplayRole,
+                                                            QStringLiteral("MM"), -1, Qt::MatchExactly);
         QCOMPARE(found.size(), 1);
-        const QRect shown = table->visualItemRect(found.first());
+        const QRect shown = table->visualRect(found.first());
         QVERIFY2(shown.top() >= 0 && shown.bottom() < table->viewport()->height(),
                  qPrintable(QStringLiteral("row %1 at y %2, viewport %3 high")
-                                .arg(found.first()->row())
+                                .arg(found.first().row())
                                 .arg(shown.y())
                                 .arg(table->viewport()->height())));
         QCOMPARE(sideways->value(), across);
@@ -394,7 +397,7 @@ private Q_SLOTS:
                                              historyEntry("Removed", "D", 40, 0, "Inactive"),
                                              historyEntry("Triggered", "F", 60, 6, "Hit")});
         f.window.refreshAlertHistoryTable();
-        QTableWidget *table = f.window.alertHistoryTable;
+        QTableView *table = f.window.alertHistoryTable;
         table->horizontalHeader()->setSortIndicator(column, Qt::SortOrder(order));
         f.arm("E", 50.0, true);
         f.arm("A", 10.0, false);
@@ -402,16 +405,16 @@ private Q_SLOTS:
         f.window.appendAlertHistory(f.window.alerts[0], "Rearmed", 5.0, "Active");
         f.window.appendAlertHistory(f.window.alerts[1], "Triggered", 1.0, "Hit");
         f.window.appendAlertHistory(f.window.alerts[2], "Armed", 3.0, "Active");
-        QCOMPARE(table->rowCount(), 6);
+        QCOMPARE(f.historyRows(), 6);
         QStringList appended;
-        for (int c = 0; c < table->columnCount(); ++c)
+        for (int c = 0; c < table->model()->columnCount(); ++c)
             appended << f.historyColumn(c).join(QLatin1Char(','));
         f.window.refreshAlertHistoryTable();
         QStringList rebuilt;
-        for (int c = 0; c < table->columnCount(); ++c)
+        for (int c = 0; c < table->model()->columnCount(); ++c)
             rebuilt << f.historyColumn(c).join(QLatin1Char(','));
         QCOMPARE(appended, rebuilt);
-        QCOMPARE(table->item(0, 6)->foreground().color().name(), alertHistoryColorName(f.historyText(0, 6)));
+        QCOMPARE(f.historyForeground(0, 6).color().name(), alertHistoryColorName(f.historyText(0, 6)));
     }
 
     void noPriceNeverFires_data()
@@ -494,7 +497,7 @@ private Q_SLOTS:
             QCOMPARE(window.alerts.size(), 3);
             QCOMPARE(window.alerts[2].symbol, QStringLiteral("MSFT"));
             QCOMPARE(window.alerts[2].lastTriggerMs, qint64(1700000000001));
-            QCOMPARE(window.alertHistoryTable->rowCount(), 2);
+            QCOMPARE(window.alertHistoryTable->model()->rowCount(), 2);
             QVERIFY(window.eventConsole->toPlainText().contains("Loaded 3 saved alert(s)"));
             window.saveLocalSettings();
         }
@@ -520,24 +523,24 @@ private Q_SLOTS:
                                              historyEntry("Removed", "AAPL", 100, 0, "Inactive"),
                                              historyEntry("Odd", "AAPL", 25, 12, "Paused")});
         f.window.refreshAlertHistoryTable();
-        QTableWidget *table = f.window.alertHistoryTable;
+        QTableView *table = f.window.alertHistoryTable;
         QCOMPARE(f.historyColumn(5), (QStringList{"9.5000", "100.2500", "--", "12.0000"}));
-        const QColor none = table->item(3, 1)->foreground().color();
-        QCOMPARE(table->item(3, 1)->foreground().style(), Qt::NoBrush);
-        QCOMPARE(table->item(3, 6)->foreground().style(), Qt::NoBrush);
+        const QColor none = f.historyForeground(3, 1).color();
+        QCOMPARE(f.historyForeground(3, 1).style(), Qt::NoBrush);
+        QCOMPARE(f.historyForeground(3, 6).style(), Qt::NoBrush);
         Q_UNUSED(none);
-        QCOMPARE(table->item(0, 1)->foreground().color().name(), QStringLiteral("#20c878"));
-        QCOMPARE(table->item(0, 6)->foreground().color().name(), QStringLiteral("#20c878"));
-        QCOMPARE(table->item(1, 1)->foreground().color().name(), QStringLiteral("#f45d5d"));
-        QCOMPARE(table->item(1, 6)->foreground().color().name(), QStringLiteral("#f45d5d"));
-        QCOMPARE(table->item(2, 1)->foreground().color().name(), QStringLiteral("#9aa0a6"));
-        QCOMPARE(table->item(2, 6)->foreground().color().name(), QStringLiteral("#9aa0a6"));
+        QCOMPARE(f.historyForeground(0, 1).color().name(), QStringLiteral("#20c878"));
+        QCOMPARE(f.historyForeground(0, 6).color().name(), QStringLiteral("#20c878"));
+        QCOMPARE(f.historyForeground(1, 1).color().name(), QStringLiteral("#f45d5d"));
+        QCOMPARE(f.historyForeground(1, 6).color().name(), QStringLiteral("#f45d5d"));
+        QCOMPARE(f.historyForeground(2, 1).color().name(), QStringLiteral("#9aa0a6"));
+        QCOMPARE(f.historyForeground(2, 6).color().name(), QStringLiteral("#9aa0a6"));
         for (int column : {0, 2, 3, 4, 5})
-            QCOMPARE(table->item(1, column)->foreground().style(), Qt::NoBrush);
+            QCOMPARE(f.historyForeground(1, column).style(), Qt::NoBrush);
 
-        table->sortItems(5, Qt::AscendingOrder);
+        table->sortByColumn(5, Qt::AscendingOrder);
         QCOMPARE(f.historyColumn(5), (QStringList{"--", "9.5000", "12.0000", "100.2500"}));
-        table->sortItems(4, Qt::DescendingOrder);
+        table->sortByColumn(4, Qt::DescendingOrder);
         QCOMPARE(f.historyColumn(4).first(), QStringLiteral("100.0000"));
         QCOMPARE(f.historyColumn(4).last(), QStringLiteral("25.0000"));
 
@@ -587,6 +590,121 @@ private Q_SLOTS:
         QCOMPARE(f.historyText(200, 4), QStringLiteral("50.0000"));
     }
 
+    // A history of a few hundred older events in a view a few rows high, sorted as given, with the view
+    // where the window puts it: at the newest row.
+    static QTableView *showReadableHistory(AlertWindow &f, int column, Qt::SortOrder order)
+    {
+        f.window.resize(900, 700);
+        f.window.show();
+        if (!QTest::qWaitForWindowExposed(&f.window))
+            return nullptr;
+        f.window.bottomTabs->setCurrentWidget(f.window.alertHistoryTable);
+        QTableView *table = f.window.alertHistoryTable;
+        table->setFixedHeight(tableHeightForRows(table, 6));
+        table->horizontalHeader()->setSortIndicator(column, order);
+        QJsonArray older;
+        for (int i = 0; i < 300; ++i) {
+            QJsonObject entry =
+                historyEntry(i % 2 ? "Triggered" : "Armed", QStringLiteral("S%1").arg(i, 3, 10, QChar('0')),
+                             100 + i, 0, i % 2 ? "Hit" : "Active");
+            entry["timestamp"] =
+                QStringLiteral("2001-01-01 %1:%2:00").arg(i / 60 + 10).arg(i % 60, 2, 10, QChar('0'));
+            older.append(entry);
+        }
+        f.window.loadAlertHistory(older);
+        f.window.refreshAlertHistoryTable();
+        QCoreApplication::processEvents();
+        return table;
+    }
+
+    // The rows a user sees, top to bottom, each as its time and symbol.
+    static QStringList rowsInView(AlertWindow &f)
+    {
+        QTableView *table = f.window.alertHistoryTable;
+        QStringList shown;
+        for (int row = table->rowAt(0); row >= 0 && row < f.historyRows() &&
+                                        table->rowViewportPosition(row) < table->viewport()->height();
+             ++row)
+            shown << f.historyText(row, 0) + QLatin1Char(' ') + f.historyText(row, 2) + QLatin1Char('@') +
+                         QString::number(table->rowViewportPosition(row));
+        return shown;
+    }
+
+    // A repeating alert fires while the user reads older rows in the middle of the history: the view
+    // keeps exactly what it showed, whether the new row lands below them (oldest first, unsorted) or
+    // above them (newest first, or a sort that puts its symbol first).
+    void aHitKeepsTheReadersPlace_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::newRow("unsorted") << -1 << int(Qt::AscendingOrder);
+        QTest::newRow("time, newest first") << 0 << int(Qt::DescendingOrder);
+        QTest::newRow("time, oldest first") << 0 << int(Qt::AscendingOrder);
+        QTest::newRow("symbol, the new one on top") << 2 << int(Qt::AscendingOrder);
+    }
+
+    void aHitKeepsTheReadersPlace()
+    {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        AlertWindow f;
+        QTableView *table = showReadableHistory(f, column, Qt::SortOrder(order));
+        QVERIFY(table);
+        QScrollBar *bar = table->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 100);
+        bar->setValue(bar->maximum() / 2); // the user scrolls to older rows
+        QCoreApplication::processEvents();
+        const QStringList before = rowsInView(f);
+        QVERIFY(before.size() >= 3);
+        f.addRow("AAA");
+        f.arm("AAA", 10.0, true, true);
+        for (int hit = 0; hit < 2; ++hit) {
+            f.quote("AAA", 11.0 + hit);
+            f.now += kAlertCooldownMs;
+            QCoreApplication::processEvents();
+            QCOMPARE(rowsInView(f), before);
+        }
+        QCOMPARE(f.beeps, 2);
+        QCOMPARE(f.historyRows(), 302);
+        QCOMPARE(f.historyColumn(2).count(QStringLiteral("AAA")), 2);
+        f.closePopups();
+    }
+
+    // At the newest end the view follows a hit there, as a log does: the new row is in view and the
+    // view still stands at that end.
+    void atTheNewestEndAHitIsFollowed_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<bool>("newestOnTop");
+        QTest::newRow("unsorted") << -1 << int(Qt::AscendingOrder) << false;
+        QTest::newRow("time, newest first") << 0 << int(Qt::DescendingOrder) << true;
+        QTest::newRow("time, oldest first") << 0 << int(Qt::AscendingOrder) << false;
+    }
+
+    void atTheNewestEndAHitIsFollowed()
+    {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        QFETCH(bool, newestOnTop);
+        AlertWindow f;
+        QTableView *table = showReadableHistory(f, column, Qt::SortOrder(order));
+        QVERIFY(table);
+        QScrollBar *bar = table->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 100);
+        QTRY_COMPARE(bar->value(), newestOnTop ? bar->minimum() : bar->maximum());
+        f.addRow("AAA");
+        f.arm("AAA", 10.0, true, true);
+        f.quote("AAA", 11.0);
+        QCoreApplication::processEvents();
+        const int newest = newestOnTop ? 0 : f.historyRows() - 1;
+        QCOMPARE(f.historyText(newest, 2), QStringLiteral("AAA"));
+        QVERIFY2(rowsInView(f).join(QLatin1Char('|')).contains(QLatin1String(" AAA@")),
+                 qPrintable(rowsInView(f).join(QLatin1Char('|'))));
+        QTRY_COMPARE(bar->value(), newestOnTop ? bar->minimum() : bar->maximum());
+        f.closePopups();
+    }
+
     void rearmAndRemoveActOnTheClickedRowsAlert()
     {
         AlertWindow f;
@@ -618,7 +736,7 @@ private Q_SLOTS:
         QCOMPARE(f.beeps, 3);
         f.closePopups();
 
-        const int rows = f.window.alertHistoryTable->rowCount();
+        const int rows = f.historyRows();
         {
             NextWidget<QMenu> menu(chooseEntry("Remove alert"));
             f.openHistoryMenu(0);
@@ -626,7 +744,7 @@ private Q_SLOTS:
         }
         QCOMPARE(f.window.alerts.size(), 2);
         QCOMPARE(f.window.alerts[0].target, 100.0);
-        QCOMPARE(f.window.alertHistoryTable->rowCount(), rows + 1);
+        QCOMPARE(f.historyRows(), rows + 1);
         QCOMPARE(f.window.alertHistory.last().event, QStringLiteral("Removed"));
         QCOMPARE(f.window.alertHistory.last().status, QStringLiteral("Inactive"));
         QCOMPARE(f.console().last(), QStringLiteral("Alert removed: AAPL"));
@@ -717,7 +835,7 @@ private Q_SLOTS:
         QCOMPARE(asked,
                  QStringLiteral(
                      "Clear alert history|Remove all alert history rows? Active alerts will remain armed."));
-        QCOMPARE(f.window.alertHistoryTable->rowCount(), cleared ? 0 : 1);
+        QCOMPARE(f.historyRows(), cleared ? 0 : 1);
         QCOMPARE(f.savedSettings().value("alert_history").toArray().size(), cleared ? 0 : 1);
         QCOMPARE(f.savedSettings().value("alerts").toArray().size(), 1);
         QCOMPARE(f.window.alerts.size(), 1);
@@ -734,7 +852,7 @@ private Q_SLOTS:
         f.window.appendAlertHistory(f.window.alerts[0], "Armed", 0.0, "Active");
         f.window.appendAlertHistory(f.window.alerts[1], "Armed", 0.0, "Active");
         // Newest first: the hit's row will land on top, where the clicked row stood.
-        f.window.alertHistoryTable->sortItems(4, Qt::AscendingOrder);
+        f.window.alertHistoryTable->sortByColumn(4, Qt::AscendingOrder);
         QCOMPARE(f.historyText(0, 2), QStringLiteral("MSFT"));
         NextWidget<QMenu> menu(chooseEntry("Remove alert", [&f]() { f.quote("AAPL", 120.0); }));
         f.openHistoryMenu(0);
@@ -1312,7 +1430,7 @@ private Q_SLOTS:
         f.window.appendAlertHistory(f.window.alerts[0], "Armed", 0.0, "Active");
         QCOMPARE(f.window.applyAlertsJson(payload), applied);
         QCOMPARE(f.window.alerts.size(), alerts);
-        QCOMPARE(f.window.alertHistoryTable->rowCount(), rows);
+        QCOMPARE(f.historyRows(), rows);
         if (applied && alerts > 0)
             QCOMPARE(f.window.alerts[0].symbol, QStringLiteral("NVDA"));
         if (!applied)

@@ -192,6 +192,25 @@ private Q_SLOTS:
                  (QStringList{"condition", "event", "price", "status", "symbol", "target", "timestamp"}));
     }
 
+    // Read as written and normalised after, as the start-up reads the file once: the same entries as
+    // reading them normalised, a symbol that normalises to nothing left out.
+    void historyNormalisedAfterReadingIsTheSame()
+    {
+        const QJsonArray stored = arrayOf(R"([
+            {"timestamp": "2024-01-02 10:00:00", "event": "Armed", "symbol": "aapl", "target": 31.2},
+            {"timestamp": "2024-01-02 10:00:01", "event": "Hit", "symbol": "drop me", "target": 2},
+            {"timestamp": "2024-01-02 10:00:02", "event": "Removed", "symbol": "msft", "target": 5}
+        ])");
+        const auto normalise = [](const QString &text) {
+            return text.contains(QLatin1Char(' ')) ? QString() : text.toUpper();
+        };
+        const QList<AlertHistoryEntry> once =
+            withNormalizedSymbols(alertHistoryFromJson(stored, [](const QString &text) { return text; }), normalise);
+        QCOMPARE(alertHistoryToJson(once), alertHistoryToJson(alertHistoryFromJson(stored, normalise)));
+        QCOMPARE(once.size(), 2);
+        QCOMPARE(once.at(1).symbol, QStringLiteral("MSFT"));
+    }
+
     void historyEntriesShowTheRuleAndTheRepeatStatus_data()
     {
         QTest::addColumn<PriceAlert>("alert");
@@ -287,6 +306,42 @@ private Q_SLOTS:
         QFETCH(QString, word);
         QFETCH(QString, colour);
         QCOMPARE(alertHistoryColorName(word), colour);
+    }
+
+    // The history's sort compares rows as table cells do: texts by their characters, Target and Price
+    // by number (a "--" price as 0), a number that is not finite by its text, and never a row before
+    // an equal one.
+    void historyRowsOrderAsTheirCells_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<double>("first");  // target or price of the first row
+        QTest::addColumn<double>("second"); // and of the second
+        // 1: first before second, -1: second before first, 0: equal, 2: as the cells' texts order
+        QTest::addColumn<int>("before");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("time") << 0 << 1.0 << 2.0 << 1;
+        QTest::newRow("symbol") << 2 << 1.0 << 2.0 << 1;
+        QTest::newRow("target by number, not text") << 4 << 9.5 << 10.0 << 1;
+        QTest::newRow("price by number, not text") << 5 << 100.25 << 12.0 << -1;
+        QTest::newRow("no price counts as 0") << 5 << 0.0 << 0.5 << 1;
+        QTest::newRow("equal targets") << 4 << 7.0 << 7.0 << 0;
+        QTest::newRow("infinite target by its text") << 4 << inf << 5.0 << 2;
+        QTest::newRow("no such column") << 9 << 1.0 << 2.0 << 0;
+    }
+
+    void historyRowsOrderAsTheirCells()
+    {
+        QFETCH(int, column);
+        QFETCH(double, first);
+        QFETCH(double, second);
+        QFETCH(int, before);
+        AlertHistoryEntry a{"2026-01-02 10:00:00", "Armed", "AAPL", ">= 1.0000", first, first, "Active"};
+        AlertHistoryEntry b{"2026-01-02 10:00:01", "Hit", "MSFT", ">= 2.0000", second, second, "Hit"};
+        if (before == 2)
+            before = alertHistoryCell(a, column).text < alertHistoryCell(b, column).text ? 1 : -1;
+        QCOMPARE(alertHistoryRowBefore(a, b, column), before == 1);
+        QCOMPARE(alertHistoryRowBefore(b, a, column), before == -1);
+        QVERIFY(!alertHistoryRowBefore(a, a, column));
     }
 
     void aRowFindsTheFirstMatchingAlert_data()

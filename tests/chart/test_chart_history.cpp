@@ -619,7 +619,8 @@ private Q_SLOTS:
         QCOMPARE(road.w().positionsTable->item(0, 0)->text(), QStringLiteral("PETR4.SA"));
         QCOMPARE(road.w().quoteTable->horizontalHeaderItem(QuoteColumnSymbol)->text(),
                  QString::fromUtf8("Símbolo"));
-        QCOMPARE(road.w().alertHistoryTable->horizontalHeaderItem(0)->text(), QString::fromUtf8("Horário"));
+        QCOMPARE(road.w().alertHistoryTable->model()->headerData(0, Qt::Horizontal).toString(),
+                 QString::fromUtf8("Horário"));
         QCOMPARE(road.w().positionsTable->horizontalHeaderItem(0)->text(), QString::fromUtf8("Símbolo"));
     }
 

@@ -100,10 +100,10 @@ struct KeyWindow
     }
 
     // Focuses `table` with the keyboard's reason at `row`, the pointer resting on `pointerRow`.
-    void focusRow(QTableWidget *table, int row, int pointerRow)
+    void focusRow(QTableView *table, int row, int pointerRow)
     {
-        table->setCurrentCell(row, 0);
-        const QRect under = table->visualItemRect(table->item(pointerRow, 0));
+        table->setCurrentIndex(table->model()->index(row, 0));
+        const QRect under = table->visualRect(table->model()->index(pointerRow, 0));
         pointer = table->viewport()->mapTo(table, under.center());
         QTest::mouseMove(table->viewport(), under.center());
         table->setFocus(Qt::TabFocusReason);

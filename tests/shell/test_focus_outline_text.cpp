@@ -67,7 +67,7 @@ void fillNews(MainWindow &window)
 // Whether the current cell of `table`, drawn with the focus, shows its whole text: the style's text
 // rectangle for it (inside the outline), less the margins the style keeps on each side of a text, is as
 // wide as the text.
-QString cutFocusedCell(QTableWidget *table)
+QString cutFocusedCell(QTableView *table)
 {
     const QModelIndex index = table->currentIndex();
     QStyleOptionViewItem option;
@@ -136,9 +136,9 @@ private Q_SLOTS:
         QTRY_COMPARE(window.screen(), on);
         fillDatedTables(window);
         QStringList cut;
-        const std::pair<const char *, QTableWidget *> tables[] = {{"alert history", window.alertHistoryTable},
-                                                                  {"transactions", window.transactionsTable},
-                                                                  {"news", window.newsTable}};
+        const std::pair<const char *, QTableView *> tables[] = {{"alert history", window.alertHistoryTable},
+                                                                {"transactions", window.transactionsTable},
+                                                                {"news", window.newsTable}};
         for (const auto &[name, view] : tables) {
             // Each page the table sits on is brought to the front, as a click on its tab does.
             for (QWidget *page = view; page; page = page->parentWidget()) {
@@ -153,16 +153,16 @@ private Q_SLOTS:
                 shown.settle();
             }
             QVERIFY2(view->isVisible(), name);
-            QVERIFY2(view->rowCount() > 0, name);
+            QVERIFY2(view->model()->rowCount() > 0, name);
             window.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&window));
             view->setFocus(Qt::TabFocusReason);
             QTRY_VERIFY(view->hasFocus());
             const int headline = view == window.newsTable ? 3 : -1;
-            for (int column = 0; column < view->columnCount() - 1; ++column) {
+            for (int column = 0; column < view->model()->columnCount() - 1; ++column) {
                 if (view->isColumnHidden(column) || column == headline)
                     continue;
-                view->setCurrentCell(0, column);
+                view->setCurrentIndex(view->model()->index(0, column));
                 shown.settle();
                 const QString fault = cutFocusedCell(view);
                 if (!fault.isEmpty())

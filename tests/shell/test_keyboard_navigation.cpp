@@ -248,7 +248,7 @@ private Q_SLOTS:
         KeyWindow f;
         MainWindow &w = f.window;
         f.showAlertHistory({100.0, 200.0});
-        QCOMPARE(w.alertHistoryTable->rowCount(), 2);
+        QCOMPARE(w.alertHistoryTable->model()->rowCount(), 2);
         f.focusRow(w.alertHistoryTable, 1, 0);
         QTRY_COMPARE(QApplication::focusWidget(), w.alertHistoryTable);
 
@@ -408,7 +408,7 @@ private Q_SLOTS:
         MainWindow &w = f.window;
         f.settle();
         f.ownRows({QStringLiteral("AAPL"), QStringLiteral("MSFT"), QStringLiteral("NVDA")});
-        QTableWidget *view = nullptr;
+        QTableView *view = nullptr;
         if (table == QLatin1String("watchlist")) {
             view = w.quoteTable;
         } else if (table == QLatin1String("gainers") || table == QLatin1String("losers")) {
@@ -421,20 +421,20 @@ private Q_SLOTS:
             f.showAlertHistory({100.0, 200.0, 300.0});
             view = w.alertHistoryTable;
         }
-        QVERIFY(view->rowCount() >= 3);
+        QVERIFY(view->model()->rowCount() >= 3);
         QCoreApplication::processEvents();
         // The last cell of a middle row for Tab, its first for Shift+Tab: the table's own walk would go
         // on to the next row or back to the one before.
         const int row = 1;
-        const int column = forward ? view->columnCount() - 1 : 0;
-        view->setCurrentCell(row, column);
+        const int column = forward ? view->model()->columnCount() - 1 : 0;
+        view->setCurrentIndex(view->model()->index(row, column));
         view->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view));
         f.pressOnFocus(forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
         QVERIFY2(QApplication::focusWidget() != view,
                  qPrintable(TabWalk::nameOf(QApplication::focusWidget())));
-        QCOMPARE(view->currentRow(), row);
-        QCOMPARE(view->currentColumn(), column);
+        QCOMPARE(view->currentIndex().row(), row);
+        QCOMPARE(view->currentIndex().column(), column);
     }
 
     // A keyboard row menu asked for after the current row was scrolled out of view brings the row back

@@ -29,11 +29,11 @@ QString u(const char *text)
     return QString::fromUtf8(text);
 }
 
-QStringList headers(const QTableWidget *table)
+QStringList headers(const QTableView *table)
 {
     QStringList out;
-    for (int column = 0; column < table->columnCount(); ++column)
-        out << table->horizontalHeaderItem(column)->text();
+    for (int column = 0; column < table->model()->columnCount(); ++column)
+        out << table->model()->headerData(column, Qt::Horizontal).toString();
     return out;
 }
 

@@ -24,11 +24,11 @@
 #include <functional>
 
 namespace {
-QStringList headers(const QTableWidget *table)
+QStringList headers(const QTableView *table)
 {
     QStringList out;
-    for (int column = 0; column < table->columnCount(); ++column)
-        out << table->horizontalHeaderItem(column)->text();
+    for (int column = 0; column < table->model()->columnCount(); ++column)
+        out << table->model()->headerData(column, Qt::Horizontal).toString();
     return out;
 }
 
@@ -72,7 +72,7 @@ QList<QPair<QWidget *, int>> boxContents(const QWidget *owner)
     return out;
 }
 
-void checkStandardTable(const QTableWidget *table, int rows = 0)
+void checkStandardTable(const QTableView *table, int rows = 0)
 {
     QVERIFY(!table->verticalHeader()->isVisible());
     QVERIFY(table->horizontalHeader()->stretchLastSection());
@@ -81,7 +81,7 @@ void checkStandardTable(const QTableWidget *table, int rows = 0)
     QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(table->alternatingRowColors());
     QVERIFY(table->isSortingEnabled());
-    QCOMPARE(table->rowCount(), rows);
+    QCOMPARE(table->model()->rowCount(), rows);
 }
 
 QStringList startupStages(const QString &logPath)

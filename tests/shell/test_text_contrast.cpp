@@ -36,18 +36,21 @@ struct ShownColour
 };
 
 // The coloured cells of a table, each against both row shades the table alternates.
-QList<ShownColour> colouredCells(const QString &name, QTableWidget *table)
+QList<ShownColour> colouredCells(const QString &name, QTableView *table)
 {
     QList<ShownColour> shown;
     const QColor base = table->palette().color(QPalette::Base);
     const QColor alternate = table->palette().color(QPalette::AlternateBase);
-    for (int row = 0; row < table->rowCount(); ++row) {
-        for (int column = 0; column < table->columnCount(); ++column) {
-            const QTableWidgetItem *item = table->item(row, column);
-            if (!item || !item->data(Qt::ForegroundRole).isValid())
+    const QAbstractItemModel *model = table->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex cell = model->index(row, column);
+            const QVariant foreground = cell.data(Qt::ForegroundRole);
+            if (!foreground.isValid())
                 continue;
-            const QString where = QStringLiteral("%1 %2,%3 \"%4\"").arg(name).arg(row).arg(column).arg(item->text());
-            const QColor colour = item->foreground().color();
+            const QString where =
+                QStringLiteral("%1 %2,%3 \"%4\"").arg(name).arg(row).arg(column).arg(cell.data().toString());
+            const QColor colour = foreground.value<QBrush>().color();
             shown << ShownColour{where, colour, base};
             if (table->alternatingRowColors())
                 shown << ShownColour{where + QStringLiteral(" (alternate row)"), colour, alternate};
@@ -111,12 +114,12 @@ void fillColouredPanels(MainWindow &window)
 QList<ShownColour> shownColours(MainWindow &window)
 {
     QList<ShownColour> shown;
-    const std::map<QString, QTableWidget *> tables{{QStringLiteral("watchlist"), window.quoteTable},
-                                                   {QStringLiteral("gainers"), window.gainersTable},
-                                                   {QStringLiteral("losers"), window.losersTable},
-                                                   {QStringLiteral("alert history"), window.alertHistoryTable},
-                                                   {QStringLiteral("positions"), window.positionsTable},
-                                                   {QStringLiteral("transactions"), window.transactionsTable}};
+    const std::map<QString, QTableView *> tables{{QStringLiteral("watchlist"), window.quoteTable},
+                                                 {QStringLiteral("gainers"), window.gainersTable},
+                                                 {QStringLiteral("losers"), window.losersTable},
+                                                 {QStringLiteral("alert history"), window.alertHistoryTable},
+                                                 {QStringLiteral("positions"), window.positionsTable},
+                                                 {QStringLiteral("transactions"), window.transactionsTable}};
     for (const auto &[name, table] : tables)
         shown << colouredCells(name, table);
     for (QLabel *card : std::as_const(window.breadthCards)) {

@@ -28,7 +28,7 @@ void bringToFront(QWidget *widget)
             stack->setCurrentWidget(child);
 }
 
-QList<QPair<const char *, QTableWidget *>> pageTables(const MainWindow &window)
+QList<QPair<const char *, QTableView *>> pageTables(const MainWindow &window)
 {
     return {{"quotes", window.quoteTable},        {"alert history", window.alertHistoryTable},
             {"gainers", window.gainersTable},     {"losers", window.losersTable},

@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -56,6 +57,24 @@ QColor textColour(QWidget *widget)
     widget->style()->polish(widget);
     return widget->palette().color(QPalette::WindowText);
 }
+
+// A cell that counts the writes it takes while it sits in a table. Such a write makes the table look
+// the cell up among all its cells, one by one once a sort has moved them: a switch that wrote every
+// coloured cell in place cost the square of the rows.
+class CountedCell : public QTableWidgetItem
+{
+public:
+    CountedCell(const QString &text, int *inTableWrites) : QTableWidgetItem(text), m_writes(inTableWrites) {}
+    void setData(int role, const QVariant &value) override
+    {
+        if (tableWidget())
+            ++*m_writes;
+        QTableWidgetItem::setData(role, value);
+    }
+
+private:
+    int *m_writes;
+};
 
 // How far apart two colours look: the largest difference of one channel.
 int colourDistance(const QColor &a, const QColor &b)
@@ -1247,6 +1266,62 @@ private Q_SLOTS:
         }
         QVERIFY(buttons >= 2);
         QVERIFY2(withIcons.isEmpty(), qPrintable(withIcons.join(QStringLiteral(", "))));
+    }
+
+    // A switch recolours a table's cells without writing any of them where it sits, so the cost follows
+    // the rows: sorted or not, selected or not, every tone takes the new theme's shade, a colour the
+    // user picked stays, and the rows, their order and the selection stay as they were.
+    void aSwitchWritesNoCellInItsTable_data()
+    {
+        QTest::addColumn<bool>("sorted");
+        QTest::newRow("in the order added") << false;
+        QTest::newRow("sorted, its cells moved") << true;
+    }
+
+    void aSwitchWritesNoCellInItsTable()
+    {
+        QFETCH(bool, sorted);
+        int writes = 0;
+        QTableWidget table(0, 3);
+        table.setSortingEnabled(true);
+        table.horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        const int rows = 60;
+        for (int row = 0; row < rows; ++row) {
+            table.insertRow(row);
+            auto *name =
+                new CountedCell(QStringLiteral("S%1").arg(rows - row, 3, 10, QLatin1Char('0')), &writes);
+            auto *move = new CountedCell(QStringLiteral("move"), &writes);
+            move->setForeground(textToneColour(row % 2 ? TextTone::Rise : TextTone::Fall, false));
+            auto *picked = new CountedCell(QStringLiteral("picked"), &writes);
+            picked->setForeground(QColor(0x12, 0x34, 0x56));
+            table.setItem(row, 0, name);
+            table.setItem(row, 1, move);
+            table.setItem(row, 2, picked);
+        }
+        if (sorted)
+            table.sortItems(0, Qt::AscendingOrder);
+        table.selectRow(7);
+        QStringList order;
+        for (int row = 0; row < rows; ++row)
+            order << table.item(row, 0)->text();
+        const QString selected = table.item(7, 0)->text();
+        writes = 0;
+
+        recolourTableTexts(&table, true);
+
+        QCOMPARE(writes, 0);
+        QCOMPARE(table.rowCount(), rows);
+        for (int row = 0; row < rows; ++row) {
+            QCOMPARE(table.item(row, 0)->text(), order.at(row));
+            const QColor move = table.item(row, 1)->foreground().color();
+            QVERIFY2(move == textToneColour(TextTone::Rise, true) ||
+                         move == textToneColour(TextTone::Fall, true),
+                     qPrintable(move.name()));
+            QCOMPARE(table.item(row, 2)->foreground().color(), QColor(0x12, 0x34, 0x56));
+        }
+        QCOMPARE(table.selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(table.item(table.selectionModel()->selectedRows().first().row(), 0)->text(), selected);
+        QCOMPARE(table.horizontalHeader()->sortIndicatorSection(), sorted ? 0 : -1);
     }
 
     void theSavedThemeIsTheFirstOneShown()
