@@ -989,6 +989,7 @@ public:
     // Portfolio panel
     QLabel *portfolioTitleLabel = nullptr;
     QLabel *portfolioSummaryLabel = nullptr;
+    QLabel *portfolioUnpricedLabel = nullptr; // how many positions the summary leaves out
     QComboBox *portfolioCombo = nullptr;
     QComboBox *portfolioCurrencyCombo = nullptr;
     QPushButton *portfolioNewButton = nullptr;
