@@ -2,6 +2,7 @@
 #include "shell/content_columns.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -10,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -125,6 +127,36 @@ private:
     bool m_pending = false;
 };
 } // namespace
+
+namespace {
+class StartElidingDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // The text is cut here, to the room the style leaves it in the cell: a style sheet's item rule
+    // draws through a path that cuts every text at its end, whatever the option asks.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QWidget *widget = cell.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const int room =
+            style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget).width() - 2 * margin;
+        if (cell.fontMetrics.horizontalAdvance(cell.text) > room)
+            cell.text = cell.fontMetrics.elidedText(cell.text, Qt::ElideLeft, qMax(room, 0));
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    }
+};
+} // namespace
+
+void elideColumnAtStart(QTableView *table, int column)
+{
+    if (table)
+        table->setItemDelegateForColumn(column, new StartElidingDelegate(table));
+}
 
 void keepCurrentRowInView(QTableView *table)
 {

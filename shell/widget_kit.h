@@ -41,6 +41,10 @@ int tableHeightForRows(const QTableView *table, int rows);
 // horizontal scroll position.
 void keepCurrentRowInView(QTableView *table);
 
+// Cuts the texts of one column of the table that do not fit at their start rather than at their end, so
+// that what changes at the end of a text (the time after a date) stays in view.
+void elideColumnAtStart(QTableView *table, int column);
+
 // Holds a control at least as wide as its size hint (text, icon and the style's padding) and at least
 // `floor`. A plain minimum width would let a tight layout squeeze a longer text and cut it. A style sheet
 // replaces a widget's minimum width when it polishes it, so the control is polished here first and the
