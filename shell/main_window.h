@@ -23,6 +23,7 @@
 #include "streams/stream_backoff.h"
 #include "streams/stream_link.h"
 #include "streams/stream_silence.h"
+#include "watchlist/completion_model.h"
 #include "watchlist/watchlist_file.h"
 
 #include <QAbstractSocket>
@@ -1105,7 +1106,7 @@ public:
     QMap<QString, QString> sectorBySymbol;
     int dragSourceRow = -1;
     QPoint dragPressPos;
-    QStringListModel *completerModel = nullptr;
+    SymbolCompletionModel *completerModel = nullptr;
     double usdBrlRate = 0.0; // BRL per USD; 0 until the first USD/BRL quote
     QMap<QString, quint64> quoteGenerations;
     QMap<QString, QPointer<AsyncProviderCascade>> quoteCascades;
