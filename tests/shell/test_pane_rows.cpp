@@ -3,8 +3,9 @@
 #include "shell/splitter_choice.h"
 #include "tests/shell/laptop_screen_checks.h"
 #include "tests/streams/right_pane.h"
-#include "tests/support/screens.h"
+#include "tests/support/current_row.h"
 #include "tests/support/default_locale.h"
+#include "tests/support/screens.h"
 #include "tests/support/splitter_drag.h"
 #include "tests/support/test_main.h"
 
@@ -138,16 +139,6 @@ QList<int> maximizedSizes(MainWindow &window)
         return {};
     QTest::qWaitFor([&]() { return window.height() > 700; });
     return laidOutSizes(window);
-}
-
-// Whether the table's current row lies whole inside its viewport.
-bool currentRowWhollyInView(const QTableView *table)
-{
-    const int row = table->currentIndex().row();
-    if (row < 0)
-        return false;
-    const int top = table->rowViewportPosition(row);
-    return top >= 0 && top + table->rowHeight(row) <= table->viewport()->height();
 }
 
 // Makes the lowest row wholly in view the table's current row, as a click on it does.

@@ -1,4 +1,5 @@
 #include "shell/main_window.h"
+#include "tests/support/current_row.h"
 #include "tests/support/long_watchlist.h"
 #include "tests/support/loopback_services.h"
 #include "tests/support/painted_texts.h"
@@ -71,15 +72,6 @@ struct LongListWindow
                        : suggestions()->model()->index(row, 0).data(Qt::DisplayRole).toString();
     }
 };
-
-bool currentRowWhollyInView(const QTableView *table)
-{
-    const int row = table->currentIndex().row();
-    if (row < 0)
-        return false;
-    const int top = table->rowViewportPosition(row);
-    return top >= 0 && top + table->rowHeight(row) <= table->viewport()->height();
-}
 
 // What the table paints inside one cell, as it is scrolled now.
 QString paintedInCell(QTableView *table, int row, int column)
