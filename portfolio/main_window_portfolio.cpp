@@ -187,13 +187,16 @@ void MainWindow::refreshPortfolio()
             positionsTable->setRowCount(0);
             positionsTable->setRowCount(int(valuation.positions.size()));
         }
+        const QString unpricedReason = unpricedPositionReason(isPortuguese());
         for (int index = 0; index < valuation.positions.size(); ++index) {
             const int row = rows ? rows->at(index) : index;
-            const QList<PortfolioCell> &cells = valuation.positions.at(index).cells;
+            const PositionValuation &position = valuation.positions.at(index);
+            const QList<PortfolioCell> &cells = position.cells;
             for (int column = 0; column < cells.size(); ++column) {
                 const PortfolioCell &cell = cells.at(column);
                 setPositionCell(row, column, cell.text, cell.sortValue,
                                 cell.color.isEmpty() ? QVariant() : QVariant(QBrush(colourForTheme(QColor(cell.color), isLightThemeKey(settings.theme)))));
+                positionsTable->item(row, column)->setToolTip(position.priced ? QString() : unpricedReason);
             }
         }
     }
@@ -202,6 +205,10 @@ void MainWindow::refreshPortfolio()
 
     portfolioSummaryLabel->setText(portfolioSummaryText(base, valuation.totals, isPortuguese()));
     portfolioSummaryLabel->setStyleSheet(portfolioSummaryStyle(valuation.totals, isLightThemeKey(settings.theme)));
+    if (portfolioUnpricedLabel) {
+        portfolioUnpricedLabel->setText(unpricedPositionsText(valuation.totals.unpriced, isPortuguese()));
+        portfolioUnpricedLabel->setVisible(valuation.totals.unpriced > 0);
+    }
 
     const ShownTransactions &shown = shownTransactions;
     if (!shown.valid || shown.portfolio != activePortfolio || shown.language != settings.language ||

@@ -40,6 +40,10 @@ QWidget *MainWindow::buildPortfolioPage(QWidget *root)
     portfolioSummaryLabel = new QLabel(QStringLiteral("--"), header);
     // The summary carries the base currency as stored, which a synced file may fill with anything.
     portfolioSummaryLabel->setTextFormat(Qt::PlainText);
+    portfolioUnpricedLabel = new QLabel(header);
+    portfolioUnpricedLabel->setObjectName(QStringLiteral("portfolioUnpricedNote"));
+    portfolioUnpricedLabel->setTextFormat(Qt::PlainText);
+    portfolioUnpricedLabel->hide();
     portfolioCombo = new QComboBox(header);
     portfolioNewButton =
         new QPushButton(localizedText(QStringLiteral("New"), QStringLiteral("Nova")), header);
@@ -59,6 +63,7 @@ QWidget *MainWindow::buildPortfolioPage(QWidget *root)
         new QPushButton(localizedText(QStringLiteral("Remove"), QStringLiteral("Remover")), header);
     grid->addWidget(portfolioTitleLabel, 0, 0);
     grid->addWidget(portfolioSummaryLabel, 0, 1, 1, 2);
+    grid->addWidget(portfolioUnpricedLabel, 0, 3);
     grid->addWidget(portfolioCombo, 1, 0);
     grid->addWidget(portfolioNewButton, 1, 1);
     grid->addWidget(portfolioRenameButton, 1, 2);

@@ -188,6 +188,8 @@ PortfolioValuation valuePortfolio(const QList<PortfolioPosition> &positions,
         PositionValuation value = valuePosition(position, lastPrice(position.symbol));
         if (value.priced)
             addPosition(totals, value, baseCurrency, usdBrlRate);
+        else
+            ++totals.unpriced;
         result.positions.append(value);
     }
     for (const PortfolioTransaction &transaction : transactions) {
@@ -218,6 +220,23 @@ QString portfolioSummaryText(const QString &baseCurrency, const PortfolioTotals 
                                             : QStringLiteral(" | partial FX");
     return form.arg(baseCurrency, totalText(totals.market), totalText(totals.pnl()), totalText(totals.cash),
                     totalText(totals.dividends), partial);
+}
+
+QString unpricedPositionsText(int count, bool portuguese)
+{
+    if (count <= 0)
+        return QString();
+    if (portuguese)
+        return count == 1 ? QString::fromUtf8("1 posição fora: sem preço")
+                          : QString::fromUtf8("%1 posições fora: sem preço").arg(count);
+    return count == 1 ? QStringLiteral("1 position left out: no price")
+                      : QStringLiteral("%1 positions left out: no price").arg(count);
+}
+
+QString unpricedPositionReason(bool portuguese)
+{
+    return portuguese ? QString::fromUtf8("Sem preço ainda: fora dos totais")
+                      : QStringLiteral("No price yet: left out of the totals");
 }
 
 QString portfolioSummaryStyle(const PortfolioTotals &totals, bool light)

@@ -59,6 +59,7 @@ struct PortfolioTotals
     double cash = 0.0;
     double dividends = 0.0;
     bool complete = true; // every amount could be converted and was finite
+    int unpriced = 0;     // positions left out of the totals for want of a price
 
     double pnl() const { return market - cost; }
 };
@@ -80,6 +81,12 @@ PortfolioValuation valuePortfolio(const QList<PortfolioPosition> &positions,
 
 // "BRL Market 2500.00 | P&L 500.00 | Cash 0.00 | Div 0.00", with " | partial FX" when incomplete.
 QString portfolioSummaryText(const QString &baseCurrency, const PortfolioTotals &totals, bool portuguese);
+// What the summary leaves out: "2 positions left out: no price" / "2 posições fora: sem preço", one
+// position in the singular, empty when every position has a price. Shown beside the summary, whose
+// figures would otherwise read as those of the whole portfolio.
+QString unpricedPositionsText(int count, bool portuguese);
+// Why an unpriced position's row shows no value, for each of its cells.
+QString unpricedPositionReason(bool portuguese);
 // The summary's style sheet: green from a total P&L of 0 up, red below (and when it is not a number), in
 // the shades of the theme (`light`) it is shown in.
 QString portfolioSummaryStyle(const PortfolioTotals &totals, bool light = false);

@@ -24,6 +24,7 @@
 #include "streams/stream_backoff.h"
 #include "streams/stream_link.h"
 #include "streams/stream_silence.h"
+#include "watchlist/completion_model.h"
 #include "watchlist/watchlist_file.h"
 
 #include <QAbstractSocket>
@@ -1007,6 +1008,7 @@ public:
     // Portfolio panel
     QLabel *portfolioTitleLabel = nullptr;
     QLabel *portfolioSummaryLabel = nullptr;
+    QLabel *portfolioUnpricedLabel = nullptr; // how many positions the summary leaves out
     QComboBox *portfolioCombo = nullptr;
     QComboBox *portfolioCurrencyCombo = nullptr;
     QPushButton *portfolioNewButton = nullptr;
@@ -1125,7 +1127,7 @@ public:
     QMap<QString, QString> sectorBySymbol;
     int dragSourceRow = -1;
     QPoint dragPressPos;
-    QStringListModel *completerModel = nullptr;
+    SymbolCompletionModel *completerModel = nullptr;
     double usdBrlRate = 0.0; // BRL per USD; 0 until the first USD/BRL quote
     QMap<QString, quint64> quoteGenerations;
     QMap<QString, QPointer<AsyncProviderCascade>> quoteCascades;

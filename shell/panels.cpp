@@ -30,6 +30,8 @@ void MainWindow::buildPanels()
     QWidget *tapePage = buildTapePage(root);
     buildRightTabs(root, bookPanel, tapePage);
     buildCentralArea(root, topBar, chartPanel, moversPage, screenerPage, newsPage, portfolioPage);
+    for (QTableView *table : root->findChildren<QTableView *>())
+        keepCurrentRowInView(table);
     setupKeyboardNavigation();
 }
 

@@ -8,9 +8,10 @@ class QSplitter;
 // The pane sizes to keep for a splitter. `live` are its panes' sizes as laid out, `least` their least
 // sizes along the splitter, `chosen` the sizes the user last dragged or picked (empty when none). While
 // every pane has more than its least size the live sizes are what the user sees and keeps. A pane held
-// at its least size was pressed there by a small window, not placed there by the user: the choice
-// behind the layout is kept instead, or nothing when there is none, so a larger window later spreads
-// the room as the user chose.
+// at its least size may have been pressed there by a small window: the choice behind the layout is kept
+// instead, or nothing when there is none, so a larger window later spreads the room as the user chose.
+// A drag makes the live sizes the choice, so a pane the user dragged to its least size is kept as
+// dragged.
 QList<int> splitterSizesToKeep(const QList<int> &live, const QList<int> &least, const QList<int> &chosen);
 
 // Holds what the user chose for one splitter apart from what the window's size forces on it. A drag,

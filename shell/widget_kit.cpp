@@ -3,13 +3,18 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -77,6 +82,97 @@ PanelPage makePanelPage(QWidget *parent, int headerSpacing)
     if (headerSpacing >= 0)
         grid->setSpacing(headerSpacing);
     return {page, layout, header, grid};
+}
+
+namespace {
+// Watches a table's viewport. The check runs on the viewport's resize, before the table updates its
+// scroll range for the new size; the scroll runs once the table has, queued.
+class CurrentRowKeeper : public QObject
+{
+public:
+    explicit CurrentRowKeeper(QTableView *table) : QObject(table), m_table(table)
+    {
+        setObjectName(QStringLiteral("currentRowKeeper"));
+        table->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && watched == m_table->viewport() && !m_pending &&
+            rowWasInView(static_cast<QResizeEvent *>(event)->oldSize())) {
+            m_pending = true;
+            QMetaObject::invokeMethod(
+                this, [this]() { bringCurrentRowIntoView(); }, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool rowWasInView(const QSize &oldViewport) const
+    {
+        const QModelIndex current = m_table->currentIndex();
+        if (!current.isValid() || !oldViewport.isValid() || m_table->isRowHidden(current.row()))
+            return false;
+        const int top = m_table->rowViewportPosition(current.row());
+        return top < oldViewport.height() && top + m_table->rowHeight(current.row()) > 0;
+    }
+
+    void bringCurrentRowIntoView()
+    {
+        m_pending = false;
+        const QModelIndex current = m_table->currentIndex();
+        if (!current.isValid())
+            return;
+        const int top = m_table->rowViewportPosition(current.row());
+        if (top >= 0 && top + m_table->rowHeight(current.row()) <= m_table->viewport()->height())
+            return;
+        QScrollBar *across = m_table->horizontalScrollBar();
+        const int acrossValue = across->value();
+        m_table->scrollTo(current, QAbstractItemView::EnsureVisible);
+        across->setValue(acrossValue);
+    }
+
+    QTableView *m_table;
+    bool m_pending = false;
+};
+} // namespace
+
+namespace {
+class StartElidingDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // The text is cut here, to the room the style leaves it in the cell: a style sheet's item rule
+    // draws through a path that cuts every text at its end, whatever the option asks.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QWidget *widget = cell.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const int room =
+            style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget).width() - 2 * margin;
+        if (cell.fontMetrics.horizontalAdvance(cell.text) > room)
+            cell.text = cell.fontMetrics.elidedText(cell.text, Qt::ElideLeft, qMax(room, 0));
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    }
+};
+} // namespace
+
+void elideColumnAtStart(QTableView *table, int column)
+{
+    if (table)
+        table->setItemDelegateForColumn(column, new StartElidingDelegate(table));
+}
+
+void keepCurrentRowInView(QTableView *table)
+{
+    // Found by name: the keeper is a plain object without meta-object of its own.
+    if (table && !table->findChild<QObject *>(QStringLiteral("currentRowKeeper"), Qt::FindDirectChildrenOnly))
+        new CurrentRowKeeper(table);
 }
 
 int tableHeightForRows(const QTableView *table, int rows)

@@ -36,6 +36,16 @@ class QWidget;
 // table, takes its height from the rows: reserving it always would cost every small window a row.
 int tableHeightForRows(const QTableView *table, int rows);
 
+// Keeps the table's current row in view while its viewport changes size (a preset, a window resize or a
+// splitter moved by hand): a row the user could see before the change is scrolled back into view after
+// it, whole. A current row the user had scrolled away from is left where it is, and so is the
+// horizontal scroll position.
+void keepCurrentRowInView(QTableView *table);
+
+// Cuts the texts of one column of the table that do not fit at their start rather than at their end, so
+// that what changes at the end of a text (the time after a date) stays in view.
+void elideColumnAtStart(QTableView *table, int column);
+
 // Holds a control at least as wide as its size hint (text, icon and the style's padding) and at least
 // `floor`. A plain minimum width would let a tight layout squeeze a longer text and cut it. A style sheet
 // replaces a widget's minimum width when it polishes it, so the control is polished here first and the

@@ -3,6 +3,7 @@
 #include "providers/reply_drop.h"
 #include "settings/config_paths.h"
 #include "shell/main_window.h"
+#include "watchlist/completion_model.h"
 #include "watchlist/symbol_rules.h"
 #include "watchlist/symbol_universe.h"
 
@@ -64,7 +65,13 @@ void MainWindow::setupCompleter()
 
     if (!symbolInput)
         return;
-    completerModel = new QStringListModel(symbolInput);
+    completerModel = new SymbolCompletionModel(
+        [this](const QString &symbol) {
+            return findSymbolRow(symbol) >= 0 ? localizedText(QString::fromUtf8("  · already listed"),
+                                                              QString::fromUtf8("  · já na lista"))
+                                              : QString();
+        },
+        symbolInput);
     refreshCompleterModel();
     auto *completer = new QCompleter(completerModel, symbolInput);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
@@ -106,11 +113,7 @@ void MainWindow::refreshCompleterModel()
 {
     if (!completerModel)
         return;
-    QStringList entries;
-    entries.reserve(symbolUniverse.size());
-    for (const QString &symbol : std::as_const(symbolUniverse))
-        entries.append(completionEntry(symbol));
-    completerModel->setStringList(entries);
+    completerModel->setSymbols(symbolUniverse);
 }
 
 void MainWindow::requestCryptoUniverse()

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QLineEdit>
 #include <QSet>
+#include <QStatusBar>
 #include <QTableWidget>
 
 QString MainWindow::watchlistWritePath() const
@@ -233,8 +234,17 @@ void MainWindow::addSymbolFromInput()
         return;
     const QString text = symbolInput->text();
     const QString symbol = normalizeSymbol(text);
-    if (symbol.isEmpty() || findSymbolRow(symbol) >= 0)
+    if (symbol.isEmpty())
         return;
+    // A listed symbol is not added twice: its row is shown instead, and the box keeps the text.
+    if (const int listed = findSymbolRow(symbol); listed >= 0) {
+        quoteTable->selectRow(listed);
+        quoteTable->scrollTo(quoteTable->model()->index(listed, QuoteColumnSymbol));
+        statusBar()->showMessage(localizedText(QStringLiteral("%1 is already in the list"),
+                                               QString::fromUtf8("%1 já está na lista"))
+                                     .arg(symbol));
+        return;
+    }
     if (!isAcceptableSymbol(text, symbol)) {
         logRefusedSymbol();
         return;

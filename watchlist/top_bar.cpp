@@ -2,6 +2,7 @@
 #include "shell/brand_logo.h"
 #include "shell/content_columns.h"
 #include "shell/main_window.h"
+#include "shell/widget_kit.h"
 #include "watchlist/quote_columns.h"
 
 #include <QAbstractItemView>
@@ -99,6 +100,9 @@ void MainWindow::buildQuoteTable(QWidget *root)
     quoteTable->setContextMenuPolicy(Qt::CustomContextMenu);
     quoteTable->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     keepColumnsWideForContents(quoteTable);
+    // The stretching last column takes what the others leave; where that cuts the update's date and
+    // time, the time, which is what changes during the day, stays.
+    elideColumnAtStart(quoteTable, QuoteColumnUpdated);
     quoteTable->installEventFilter(this);
     quoteTable->viewport()->installEventFilter(this);
     writeStartupLog(QStringLiteral("MainWindow ctor: table created"));

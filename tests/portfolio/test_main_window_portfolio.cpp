@@ -1,3 +1,4 @@
+#include "portfolio/portfolio_valuation.h"
 #include "shell/main_window.h"
 #include "tests/portfolio/portfolio_readers.h"
 #include "tests/support/loopback_services.h"
@@ -282,6 +283,82 @@ private Q_SLOTS:
         QCOMPARE(rowTexts(window.positionsTable, 1),
                  (QStringList{"VALE3.SA", "50.00000000", "60.0000", "--", "--", "--", "--"}));
         QCOMPARE(window.portfolioSummaryLabel->text(), valued);
+    }
+
+    void theSummarySaysWhatItLeavesOut_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("valued");
+        QTest::addColumn<QStringList>("notes"); // two, then one position without a price
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("English") << "en"
+                                 << "USD Market 1348.50 | P&L 348.50 | Cash 0.00 | Div 0.00"
+                                 << QStringList{"2 positions left out: no price",
+                                                "1 position left out: no price"}
+                                 << "No price yet: left out of the totals";
+        QTest::newRow("Portuguese") << "pt_BR"
+                                    << "USD Valor 1348.50 | Resultado 348.50 | Caixa 0.00 | Div 0.00"
+                                    << QStringList{QString::fromUtf8("2 posições fora: sem preço"),
+                                                   QString::fromUtf8("1 posição fora: sem preço")}
+                                    << QString::fromUtf8("Sem preço ainda: fora dos totais");
+    }
+
+    // The user's report: one priced position and others of 4,500 cost without a price. The figures are
+    // those of the priced position; the header says how many positions it leaves out and their rows say
+    // why, in the window's language, until their prices come.
+    void theSummarySaysWhatItLeavesOut()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, valued);
+        QFETCH(QStringList, notes);
+        QFETCH(QString, reason);
+        TempHome home;
+        LoopbackServices services;
+        writeSettings(home, QJsonObject{{"language", language}});
+        MainWindow window;
+        window.marketDataStarted = true; // only the quotes below reach the portfolio
+        window.loadPortfolios(parseObject(R"({"active": "US", "items": [
+            {"name": "US", "base_currency": "USD", "transactions": [],
+             "positions": [{"symbol": "AAPL", "quantity": 10, "average_price": 100},
+                           {"symbol": "NVDA", "quantity": 15, "average_price": 100},
+                           {"symbol": "BTCUSDT", "quantity": 0.05, "average_price": 60000}]}]})"),
+                              QJsonArray());
+        window.mainTabs->setCurrentIndex(4); // the portfolio
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.updateQuoteRow("AAPL", 134.85, 1.0, "test", "1 ms", "ok");
+        waitForPortfolioRefresh(window);
+        QCOMPARE(window.portfolioSummaryLabel->text(), valued);
+        QCOMPARE(window.portfolioUnpricedLabel->text(), notes.at(0));
+        QVERIFY(window.portfolioUnpricedLabel->isVisible());
+        const auto reasonsOf = [&](int row) {
+            QStringList reasons;
+            for (int column = 0; column < window.positionsTable->columnCount(); ++column)
+                reasons << window.positionsTable->item(row, column)->toolTip();
+            return reasons;
+        };
+        QCOMPARE(reasonsOf(0), QStringList(7, QString()));
+        QCOMPARE(reasonsOf(1), QStringList(7, reason));
+        QCOMPARE(reasonsOf(2), QStringList(7, reason));
+
+        window.updateQuoteRow("NVDA", 90.0, 1.0, "test", "1 ms", "ok");
+        waitForPortfolioRefresh(window);
+        QCOMPARE(window.portfolioUnpricedLabel->text(), notes.at(1));
+        QCOMPARE(reasonsOf(1), QStringList(7, QString()));
+        QCOMPARE(reasonsOf(2), QStringList(7, reason));
+
+        // Switched to the other language, the note and the reasons follow.
+        const bool portuguese = language == QLatin1String("pt_BR");
+        window.setLanguage(portuguese ? QStringLiteral("en") : QStringLiteral("pt_BR"));
+        waitForPortfolioRefresh(window);
+        QCOMPARE(window.portfolioUnpricedLabel->text(), unpricedPositionsText(1, !portuguese));
+        QCOMPARE(reasonsOf(2), QStringList(7, unpricedPositionReason(!portuguese)));
+
+        window.updateQuoteRow("BTCUSDT", 61000.0, 1.0, "test", "1 ms", "ok");
+        waitForPortfolioRefresh(window);
+        QVERIFY(window.portfolioUnpricedLabel->text().isEmpty());
+        QVERIFY(!window.portfolioUnpricedLabel->isVisible());
+        QCOMPARE(reasonsOf(2), QStringList(7, QString()));
     }
 
     // A stream delivers many quotes before the portfolio refreshes; it refreshes once for them all and

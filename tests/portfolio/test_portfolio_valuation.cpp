@@ -395,6 +395,41 @@ private Q_SLOTS:
         QCOMPARE(portfolioSummaryStyle(valuation.totals), style);
     }
 
+    void countsThePositionsLeftOut_data()
+    {
+        QTest::addColumn<QList<PortfolioPosition>>("positions");
+        QTest::addColumn<int>("unpriced");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("portuguese");
+        QTest::newRow("every position priced")
+            << QList<PortfolioPosition>{{"PETR4.SA", 100, 20}, {"AAPL", 1, 1}} << 0 << QString() << QString();
+        QTest::newRow("no positions") << QList<PortfolioPosition>() << 0 << QString() << QString();
+        QTest::newRow("one without a price")
+            << QList<PortfolioPosition>{{"PETR4.SA", 100, 20}, {"ITUB4.SA", 10, 60}} << 1
+            << "1 position left out: no price" << QString::fromUtf8("1 posição fora: sem preço");
+        // A price that is no number is no price; a position whose value overflows has one and is left
+        // out of the totals for that, which the summary marks as partial.
+        QTest::newRow("no number, none at all, an absurd value")
+            << QList<PortfolioPosition>{{"BBAS3.SA", 1, 1}, {"ITUB4.SA", 10, 60}, {"NVDA", 1e300, 1e300}} << 2
+            << "2 positions left out: no price" << QString::fromUtf8("2 posições fora: sem preço");
+        QTest::newRow("a pair in another currency has a price")
+            << QList<PortfolioPosition>{{"JPY=X", 1000, 140}} << 0 << QString() << QString();
+    }
+
+    void countsThePositionsLeftOut()
+    {
+        QFETCH(QList<PortfolioPosition>, positions);
+        QFETCH(int, unpriced);
+        QFETCH(QString, english);
+        QFETCH(QString, portuguese);
+        const Prices prices{
+            {"PETR4.SA", 25.0}, {"AAPL", 2.0}, {"BBAS3.SA", qQNaN()}, {"NVDA", 1e10}, {"JPY=X", 150.0}};
+        const PortfolioValuation valuation = value(positions, {}, "BRL", 5.0, prices);
+        QCOMPARE(valuation.totals.unpriced, unpriced);
+        QCOMPARE(unpricedPositionsText(valuation.totals.unpriced, false), english);
+        QCOMPARE(unpricedPositionsText(valuation.totals.unpriced, true), portuguese);
+    }
+
     void numbersHaveNoSignOnZero_data()
     {
         QTest::addColumn<double>("number");

@@ -3,8 +3,9 @@
 #include "shell/splitter_choice.h"
 #include "tests/shell/laptop_screen_checks.h"
 #include "tests/streams/right_pane.h"
-#include "tests/support/screens.h"
+#include "tests/support/current_row.h"
 #include "tests/support/default_locale.h"
+#include "tests/support/screens.h"
 #include "tests/support/splitter_drag.h"
 #include "tests/support/test_main.h"
 
@@ -140,6 +141,23 @@ QList<int> maximizedSizes(MainWindow &window)
     return laidOutSizes(window);
 }
 
+// Makes the lowest row wholly in view the table's current row, as a click on it does.
+void selectLowestRowInView(QTableWidget *table)
+{
+    table->scrollToTop();
+    const int row = qMax(0, wholeRowsInView(table) - 1);
+    table->setCurrentCell(row, 0);
+}
+
+QString whereIsCurrentRow(const QTableView *table)
+{
+    const int row = table->currentIndex().row();
+    return QStringLiteral("row %1 at %2, viewport %3")
+        .arg(row)
+        .arg(table->rowViewportPosition(row))
+        .arg(table->viewport()->height());
+}
+
 } // namespace
 
 class TestPaneRows : public QObject
@@ -221,6 +239,75 @@ private Q_SLOTS:
         window.close();
     }
 
+    void theCurrentRowStaysInView_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("language");
+        for (const char *language : {"en", "pt_BR"}) {
+            QTest::addRow("1366 x 728 maximized, %s", language) << "1366x728" << QSize(1366, 728) << language;
+            QTest::addRow("1366 x 728 framed, %s", language) << "1366x728" << QSize(1366, 696) << language;
+            QTest::addRow("1280 x 720 maximized, %s", language) << "1280x720" << QSize(1280, 720) << language;
+            QTest::addRow("1280 x 720 framed, %s", language) << "1280x720" << kUsableWindow << language;
+        }
+    }
+
+    // Chart Focus, a smaller window and a splitter moved by hand each take rows from the watchlist and
+    // the alert history: the row the user had selected stays in view.
+    void theCurrentRowStaysInView()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QSize, size);
+        QFETCH(QString, language);
+        FilledWindow filled(QStringLiteral("coffee_dark"), language, "C");
+        MainWindow &window = filled.shown->window;
+        QScreen *target = screenNamed(screen);
+        QVERIFY(target);
+        filled.at(target, size);
+        QTableWidget *quotes = window.quoteTable;
+        QTableWidget *history = window.alertHistoryTable;
+
+        selectLowestRowInView(quotes);
+        QVERIFY2(quotes->currentRow() >= 2, qPrintable(whereIsCurrentRow(quotes)));
+        window.applyLayoutPreset(QStringLiteral("chart"));
+        filled.shown->settle();
+        QTRY_VERIFY2(currentRowWhollyInView(quotes), qPrintable("Chart Focus: " + whereIsCurrentRow(quotes)));
+
+        window.applyLayoutPreset(QStringLiteral("balanced"));
+        filled.shown->settle();
+        selectLowestRowInView(quotes);
+        selectLowestRowInView(history);
+        // Not through `at`, which scrolls the tables to the top to count their rows.
+        window.resize(kLeastWindow);
+        QTRY_COMPARE(window.size(), kLeastWindow);
+        filled.shown->settle();
+        QTRY_VERIFY2(currentRowWhollyInView(quotes), qPrintable("smaller: " + whereIsCurrentRow(quotes)));
+        QTRY_VERIFY2(currentRowWhollyInView(history), qPrintable("smaller: " + whereIsCurrentRow(history)));
+
+        filled.at(target, size);
+        selectLowestRowInView(quotes);
+        QVERIFY(quotes->currentRow() >= 2);
+        // Up until the watchlist keeps two rows.
+        const int rise = quotes->viewport()->height() - 2 * quotes->rowHeight(0) - 4;
+        QVERIFY(rise > 0);
+        dragSplitterHandle(window.leftSplitter, 1, QPoint(0, -rise));
+        QTRY_VERIFY2(currentRowWhollyInView(quotes), qPrintable("drag: " + whereIsCurrentRow(quotes)));
+        selectLowestRowInView(history);
+        QVERIFY(history->currentRow() >= 1);
+        dragSplitterHandle(window.leftSplitter, 2, QPoint(0, 120));
+        QTRY_VERIFY2(currentRowWhollyInView(history), qPrintable("drag: " + whereIsCurrentRow(history)));
+
+        // A row the user scrolled away from is not pulled back.
+        history->setCurrentCell(0, 0);
+        history->scrollToBottom();
+        QVERIFY(!currentRowWhollyInView(history));
+        dragSplitterHandle(window.leftSplitter, 2, QPoint(0, -60));
+        filled.shown->settle();
+        QCoreApplication::processEvents();
+        QVERIFY(!currentRowWhollyInView(history));
+        window.close();
+    }
+
     void aSqueezedSessionKeepsTheLayout_data()
     {
         QTest::addColumn<QString>("choice"); // what the user did before shrinking the window
@@ -280,6 +367,59 @@ private Q_SLOTS:
                  qPrintable(QDebug::toString(again.leftSplitter->sizes()) + QDebug::toString(wanted)));
     }
 
+    void aDragToTheLeastSizeIsKept_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("drag"); // how far the handle under the watchlist is dragged down
+        QTest::newRow("1320 x 820, the chart taken to its least") << "1366x768" << QSize(1320, 820) << 60;
+        QTest::newRow("1320 x 820, dragged past the chart's least") << "1366x768" << QSize(1320, 820) << 200;
+        QTest::newRow("1366 x 768 maximized size") << "1366x768" << QSize(1366, 768) << 150;
+    }
+
+    // A drag is the user's choice even where it takes a pane to its least size: it is stored as
+    // dragged and the next session at the same size shows it again.
+    void aDragToTheLeastSizeIsKept()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QSize, size);
+        QFETCH(int, drag);
+        LoopbackServices services;
+        TempHome home;
+        QScreen *target = screenNamed(screen);
+        QVERIFY(target);
+        const auto showAt = [&](MainWindow &window) {
+            window.move(target->geometry().topLeft());
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.resize(size);
+            QTRY_COMPARE(window.size(), size);
+            laidOutSizes(window);
+        };
+        QList<int> dragged;
+        {
+            MainWindow window;
+            window.setTheme(qEnvironmentVariable("XTHEME", "coffee_dark"));
+            window.setLanguage(qEnvironmentVariable("XLANG", "en"));
+            showAt(window);
+            const QList<int> before = laidOutSizes(window);
+            dragSplitterHandle(window.leftSplitter, 1, QPoint(0, drag));
+            QTRY_VERIFY(laidOutSizes(window) != before);
+            dragged = laidOutSizes(window);
+            QVERIFY2(window.priceChart->height() <= chartMinimumHeight() + 1,
+                     qPrintable(QDebug::toString(dragged)));
+            QVERIFY(window.close());
+            const QJsonObject stored =
+                QJsonDocument::fromJson(TempHome::readFile(window.localSettingsWritePath())).object();
+            QCOMPARE(MainWindow::positiveIntsFromJson(stored.value("left_splitter_sizes").toArray()),
+                     dragged);
+        }
+        MainWindow again;
+        showAt(again);
+        QVERIFY2(closeTo(laidOutSizes(again), dragged),
+                 qPrintable(QDebug::toString(again.leftSplitter->sizes()) + QDebug::toString(dragged)));
+    }
+
     void keptSplitterSizes_data()
     {
         QTest::addColumn<QList<int>>("live");
@@ -291,6 +431,8 @@ private Q_SLOTS:
             << QList<int>{300, 250, 120} << least << QList<int>{360, 300, 130} << QList<int>{300, 250, 120};
         QTest::newRow("a pane pressed to its least")
             << QList<int>{81, 246, 105} << least << QList<int>{360, 300, 130} << QList<int>{360, 300, 130};
+        QTest::newRow("dragged to a pane's least")
+            << QList<int>{312, 200, 132} << least << QList<int>{312, 200, 132} << QList<int>{312, 200, 132};
         QTest::newRow("pressed, nothing chosen")
             << QList<int>{81, 246, 105} << least << QList<int>{} << QList<int>{};
         QTest::newRow("pressed, a choice for other panes")

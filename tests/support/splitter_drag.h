@@ -4,13 +4,15 @@
 #include <QSplitter>
 #include <QTest>
 
-// The user drags a splitter's handle by the given distance, in a few steps.
+// The user drags a splitter's handle by the given distance, in a few steps. The pointer's positions are
+// taken against the splitter, which stays still: the handle follows the pointer, so a position against
+// the handle would add each step's distance to the steps before it.
 inline void dragSplitterHandle(QSplitter *splitter, int index, const QPoint &distance)
 {
     QWidget *handle = splitter->handle(index);
-    const QPoint start = handle->rect().center();
-    QTest::mousePress(handle, Qt::LeftButton, {}, start);
+    const QPoint start = handle->mapTo(splitter, handle->rect().center());
+    QTest::mousePress(handle, Qt::LeftButton, {}, handle->mapFrom(splitter, start));
     for (int step = 1; step <= 4; ++step)
-        QTest::mouseMove(handle, start + distance * step / 4);
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, start + distance);
+        QTest::mouseMove(handle, handle->mapFrom(splitter, start + distance * step / 4));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFrom(splitter, start + distance));
 }
