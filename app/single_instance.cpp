@@ -48,8 +48,7 @@ public:
         Unavailable, // no file can be made there (a temporary directory that cannot be written)
     };
 
-    explicit ClaimGuard(const QString &name)
-        : m_path(QFile::encodeName(QDir(QDir::tempPath()).filePath(name + QStringLiteral(".lock"))))
+    explicit ClaimGuard(const QString &name) : m_path(QFile::encodeName(instanceClaimGuardPath(name)))
     {
 #ifdef Q_OS_UNIX
         QElapsedTimer clock;
@@ -161,6 +160,11 @@ QString instanceServerName(const QString &configDir)
         path = QDir::cleanPath(info.absoluteFilePath());
     const QByteArray digest = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex();
     return QStringLiteral("murvex-terminal-") + QString::fromLatin1(digest.left(24));
+}
+
+QString instanceClaimGuardPath(const QString &name)
+{
+    return QDir(QDir::tempPath()).filePath(name + QStringLiteral(".lock"));
 }
 
 StartAction startActionFor(bool locked, QLockFile::LockError error, bool holderAlive)

@@ -23,6 +23,10 @@ QString instanceLockPath(const QString &configDir);
 // Short enough for every platform's socket path limit.
 QString instanceServerName(const QString &configDir);
 
+// The file whose lock makes one start's claim of the socket name `name` wait for another's: it lies
+// beside the socket, in the temporary directory.
+QString instanceClaimGuardPath(const QString &name);
+
 // Takes the lock of a configuration directory for this process, without waiting. A lock left by a run
 // that is gone (its process no longer runs, or the file names no process at all) is taken over; only
 // a live terminal's lock is refused, with the lock's error LockFailedError.

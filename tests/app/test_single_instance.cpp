@@ -16,7 +16,9 @@
 #include <memory>
 #include <optional>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <sys/un.h>
@@ -318,6 +320,23 @@ private Q_SLOTS:
         QTRY_COMPARE(later.answer, QByteArray(kRaiseAnswer));
     }
 
+    // While another start holds the claim's guard it may be about to listen, though nobody answers yet:
+    // a claim then leaves the name alone, and takes it once the guard is let go.
+    void aClaimWaitsForAnotherStartsClaim()
+    {
+        TempHome home;
+        const QString name = instanceServerName(home.appConfigDir());
+        const QByteArray guardPath = QFile::encodeName(instanceClaimGuardPath(name));
+        const int held = ::open(guardPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+        InstanceServer server;
+        QCOMPARE(server.claim(name), InstanceServer::Claim::HeldByAnother);
+        ::close(held);
+        QCOMPARE(server.claim(name), InstanceServer::Claim::Listening);
+        QVERIFY(!QFileInfo::exists(QFile::decodeName(guardPath)));
+    }
+
     void askingWhereNobodyListensFails()
     {
         TempHome home;
@@ -445,12 +464,12 @@ private Q_SLOTS:
         fullDisk.reset(); // the children keep the limit
         QVERIFY(first.process->waitForStarted(60000));
         QVERIFY(second.process->waitForStarted(60000));
-        QTRY_VERIFY_WITH_TIMEOUT(!first.running() || !second.running(), 120000);
+        QVERIFY(QTest::qWaitFor([&]() { return !first.running() || !second.running(); }, 60000));
         Terminal &ended = first.running() ? second : first;
         Terminal &left = first.running() ? first : second;
         QVERIFY(ended.exitsWith(0));
         QVERIFY(left.running());
-        QTRY_VERIFY_WITH_TIMEOUT(answersUnder(home), 60000);
+        QVERIFY(QTest::qWaitFor([&]() { return answersUnder(home); }, 60000));
 
         Terminal later(&user);
         QVERIFY(later.exitsWith(0));
@@ -471,7 +490,7 @@ private Q_SLOTS:
         QVERIFY(readOnly->holds());
         Terminal first(&user);
         QVERIFY(first.process->waitForStarted(60000));
-        QTRY_VERIFY_WITH_TIMEOUT(answersUnder(home) || !first.running(), 120000);
+        QVERIFY(QTest::qWaitFor([&]() { return answersUnder(home) || !first.running(); }, 60000));
         QVERIFY(first.running());
 
         readOnly.reset();
