@@ -554,25 +554,13 @@ private Q_SLOTS:
         TempHome home;
         const QString path = writeLockFile(home, content, pidOf);
         QVERIFY(!path.isEmpty());
+        // Read where nothing could be removed, the holder counts as alive exactly where the lock is
+        // refused.
+        QCOMPARE(instanceLockHolderAlive(QLockFile(path)), !taken);
         QLockFile lock(path);
         QCOMPARE(takeInstanceLock(lock), taken);
         if (!taken)
             QCOMPARE(lock.error(), QLockFile::LockFailedError);
-    }
-
-    // The same files, read where nothing can be removed: the holder counts as alive exactly where the
-    // lock is refused.
-    void theHolderIsAliveOnlyWhereTheLockIsRefused_data() { onlyALiveTerminalsLockIsRefused_data(); }
-
-    void theHolderIsAliveOnlyWhereTheLockIsRefused()
-    {
-        QFETCH(QByteArray, content);
-        QFETCH(QString, pidOf);
-        QFETCH(bool, taken);
-        TempHome home;
-        const QString path = writeLockFile(home, content, pidOf);
-        QVERIFY(!path.isEmpty());
-        QCOMPARE(instanceLockHolderAlive(QLockFile(path)), !taken);
     }
 
 private:
