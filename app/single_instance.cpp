@@ -69,12 +69,8 @@ public:
                 }
                 QThread::msleep(20);
             }
-            struct stat held
-            {
-            };
-            struct stat named
-            {
-            };
+            struct stat held = {};
+            struct stat named = {};
             if (::fstat(m_fd, &held) == 0 && ::lstat(m_path.constData(), &named) == 0 &&
                 held.st_dev == named.st_dev && held.st_ino == named.st_ino)
                 m_state = State::Held;
