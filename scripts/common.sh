@@ -29,7 +29,8 @@ MVX_BUILD_PACKAGES=(build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev libgl-dev
   qt6-qpa-plugins libqt6network6 libqt6websockets6 libqt6svg6 fonts-dejavu-core
   qt6-translations-l10n)
-MVX_TEST_PACKAGES=(qt6-httpserver-dev libbenchmark-dev)
+# tzdata: the time-zone tests run under named zones (America/Sao_Paulo, Asia/Tokyo ...).
+MVX_TEST_PACKAGES=(qt6-httpserver-dev libbenchmark-dev tzdata)
 MVX_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
 # Paths under the checkout count relative to it, so a fresh clone on the same machine hits the cache

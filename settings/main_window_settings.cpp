@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -305,7 +306,6 @@ void MainWindow::showShortcutsDialog()
 {
     QDialog dialog(this);
     dialog.setWindowTitle(localizedText(QStringLiteral("Shortcuts"), QStringLiteral("Atalhos")));
-    dialog.resize(620, 420);
     auto *layout = new QVBoxLayout(&dialog);
     auto *intro = new QLabel(
         localizedText(QStringLiteral("Review and customise the keyboard shortcuts. A field left empty "
@@ -315,17 +315,28 @@ void MainWindow::showShortcutsDialog()
         &dialog);
     intro->setWordWrap(true);
     layout->addWidget(intro);
-    auto *form = new QFormLayout();
+    // The rows scroll, so that the dialog still fits, buttons and all, on a short screen beside a task
+    // bar; where there is room it opens with every row in view.
+    auto *scroll = new QScrollArea(&dialog);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The editors take the focus; the rows scroll to the one that has it.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto *rows = new QWidget;
+    auto *form = new QFormLayout(rows);
+    form->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(rows);
+    layout->addWidget(scroll, 1);
     shortcutEditors.clear();
     const QList<ShortcutDefinition> definitions = defaultShortcutDefinitions();
     for (const ShortcutDefinition &definition : definitions) {
-        auto *editor = new ShortcutEditor(shortcutSequence(definition.id), &dialog);
+        auto *editor = new ShortcutEditor(shortcutSequence(definition.id), rows);
         editor->setObjectName(definition.id);
         editor->setClearButtonEnabled(true);
         form->addRow(localizedText(definition.labelEn, definition.labelPt), editor);
         shortcutEditors.append({definition.id, editor});
     }
-    layout->addLayout(form);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, &dialog);
     QPushButton *restore = buttons->addButton(
         localizedText(QStringLiteral("Restore defaults"), QString::fromUtf8("Restaurar padrões")),
@@ -334,6 +345,8 @@ void MainWindow::showShortcutsDialog()
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
+    layout->activate();
+    dialog.resize(620, dialog.sizeHint().height() - scroll->sizeHint().height() + rows->sizeHint().height());
 
     fitDialogToScreen(&dialog);
     const bool accepted = dialog.exec() == QDialog::Accepted;

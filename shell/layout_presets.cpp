@@ -170,7 +170,7 @@ void MainWindow::arrangeForWindowSize()
     WindowArrangement wanted = windowArrangement(width());
     QWidget *toolbar = chartTitleLabel ? chartTitleLabel->parentWidget() : nullptr;
     auto *grid = toolbar ? qobject_cast<QGridLayout *>(toolbar->layout()) : nullptr;
-    const QList<QWidget *> tools{chartTitleLabel,   chartModeCombo,   chartTimeframeCombo, chartSelectButton,
+    const QList<QWidget *> tools{chartTitleLabel,  chartModeCombo,   chartTimeframeCombo, chartSelectButton,
                                  chartResetButton, chartHLineButton, chartVLineButton,    chartTrendButton};
     // A book pane widened by hand leaves the chart less than the window's width suggests: the tools
     // then fold into two rows rather than hold the chart's side as wide as one row of them.
@@ -290,8 +290,9 @@ void MainWindow::fitDialogToScreen(QDialog *dialog) const
     const QScreen *target = screen();
     if (!target)
         return;
-    // The size a dialog asks for at construction, bounded to the screen it opens on, title bar included;
-    // the toolkit centres it there when it shows.
+    // The size a dialog asks for at construction, bounded to the free area of the screen it opens on,
+    // title bar included, and centred over the window there. The toolkit's own centring keeps a dialog
+    // only on the whole screen, so a tall one would reach under a task bar.
     const QRect area = availableAreaOf(target);
     dialog->ensurePolished();
     if (QLayout *layout = dialog->layout())
@@ -300,8 +301,7 @@ void MainWindow::fitDialogToScreen(QDialog *dialog) const
     // A dialog nobody sized takes its size hint when it shows.
     const bool sized = dialog->testAttribute(Qt::WA_Resized);
     const QSize wanted = sized ? dialog->size() : dialog->sizeHint();
-    const QRect fitted =
-        windowGeometryWithinArea(QRect(area.topLeft(), wanted), frameAround(dialog), area, least);
-    if (sized || fitted.size() != wanted)
-        dialog->resize(fitted.size());
+    QRect centred(QPoint(), wanted);
+    centred.moveCenter(isVisible() ? frameGeometry().center() : area.center());
+    dialog->setGeometry(windowGeometryWithinArea(centred, frameAround(dialog), area, least));
 }

@@ -1,4 +1,6 @@
 #include "app/single_instance.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/plain_user.h"
 #include "tests/support/startup_log_lines.h"
 #include "tests/support/test_main.h"
 
@@ -10,10 +12,17 @@
 #include <QSignalSpy>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/types.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 QString terminalExecutable()
@@ -46,16 +55,77 @@ QMap<QString, QByteArray> configFiles(const TempHome &home)
     return files;
 }
 
+// True when a terminal takes a connection under the home's socket name: it runs and has claimed it.
+bool answersUnder(const TempHome &home)
+{
+    QLocalSocket socket;
+    socket.connectToServer(instanceServerName(home.appConfigDir()));
+    const bool connected = socket.waitForConnected(1000);
+    socket.abort();
+    return connected;
+}
+
+// A folder its owner cannot write until the object goes.
+struct ReadOnlyFolder
+{
+    QString path;
+
+    explicit ReadOnlyFolder(const QString &folder) : path(folder)
+    {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser |
+                                        QFile::ReadGroup | QFile::ExeGroup);
+    }
+    ~ReadOnlyFolder()
+    {
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner | QFile::WriteUser);
+    }
+    // Whether it really cannot be written by this process's user.
+    bool holds() const
+    {
+        QFile probe(QDir(path).filePath(QStringLiteral("probe")));
+        if (!probe.open(QIODevice::WriteOnly))
+            return true;
+        probe.remove();
+        return false;
+    }
+};
+
+// A socket file whose server is gone, as a run killed outright leaves it.
+bool leaveDeadSocket(const QString &name)
+{
+    const QByteArray path = QFile::encodeName(QDir(QDir::tempPath()).filePath(name));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof address.sun_path)
+        return false;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    const bool bound =
+        ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && ::listen(fd, 1) == 0;
+    ::close(fd);
+    return bound && QFileInfo::exists(QFile::decodeName(path));
+}
+
 // The real terminal, started in the test's home (the process inherits its environment: the home, the
-// offscreen platform, the services pointed at nothing). Killed when the test ends.
+// offscreen platform, the services pointed at nothing), as `user` when one is given. Killed when the test
+// ends.
 struct Terminal
 {
     std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
 
-    Terminal()
+    explicit Terminal(const PlainUser *user = nullptr)
     {
         process->setProgram(terminalExecutable());
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (user) {
+            process->setChildProcessModifier(user->childModifier());
+            // The screens file of the test process lies in a folder only the test's own user may read.
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            process->setProcessEnvironment(environment);
+        }
         process->start();
     }
     ~Terminal()
@@ -70,7 +140,7 @@ struct Terminal
     bool exitsWith(int code)
     {
         // A later start is done within seconds; one that does not end opened a window of its own.
-        if (!process->waitForFinished(60000))
+        if (process->state() != QProcess::NotRunning && !process->waitForFinished(60000))
             return false;
         return process->exitStatus() == QProcess::NormalExit && process->exitCode() == code;
     }
@@ -85,7 +155,8 @@ struct Asker
 
     explicit Asker(const QString &name, const QByteArray &request)
     {
-        QObject::connect(&socket, &QLocalSocket::readyRead, &socket, [this]() { answer += socket.readAll(); });
+        QObject::connect(&socket, &QLocalSocket::readyRead, &socket,
+                         [this]() { answer += socket.readAll(); });
         socket.connectToServer(name);
         socket.write(request);
     }
@@ -130,7 +201,8 @@ private Q_SLOTS:
             << false << int(QLockFile::LockFailedError) << int(StartAction::AskRunning);
         QTest::newRow("directory not writable")
             << false << int(QLockFile::PermissionError) << int(StartAction::RunUnlocked);
-        QTest::newRow("unknown failure") << false << int(QLockFile::UnknownError) << int(StartAction::RunUnlocked);
+        QTest::newRow("unknown failure")
+            << false << int(QLockFile::UnknownError) << int(StartAction::RunUnlocked);
     }
 
     void whatAStartDoesAfterTryingTheLock()
@@ -139,6 +211,31 @@ private Q_SLOTS:
         QFETCH(int, error);
         QFETCH(int, action);
         QCOMPARE(int(startActionFor(locked, QLockFile::LockError(error))), action);
+    }
+
+    // A lock that cannot be taken makes a start ask the running terminal and give up unanswered only
+    // when a live process holds it; a dead run's lock that cannot be removed is no lock at all.
+    void whatAStartDoesWithALockItCannotTake_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("holderAlive");
+        QTest::addColumn<int>("action");
+        QTest::newRow("a live terminal's")
+            << int(QLockFile::LockFailedError) << true << int(StartAction::AskRunning);
+        QTest::newRow("a dead run's, not removable")
+            << int(QLockFile::LockFailedError) << false << int(StartAction::RunUnlocked);
+        QTest::newRow("none made, the folder not writable")
+            << int(QLockFile::PermissionError) << false << int(StartAction::RunUnlocked);
+        QTest::newRow("none made, the disk full")
+            << int(QLockFile::UnknownError) << false << int(StartAction::RunUnlocked);
+    }
+
+    void whatAStartDoesWithALockItCannotTake()
+    {
+        QFETCH(int, error);
+        QFETCH(bool, holderAlive);
+        QFETCH(int, action);
+        QCOMPARE(int(startActionFor(false, QLockFile::LockError(error), holderAlive)), action);
     }
 
     // The running side: a request brings the minimised window back and to the front, and is answered
@@ -197,6 +294,47 @@ private Q_SLOTS:
         QVERIFY(asker.answer.isEmpty());
         QCOMPARE(raised.size(), 0);
         QVERIFY(window.isHidden());
+    }
+
+    // The socket name is claimed by one server: a second claim while the first answers leaves it alone,
+    // a socket whose server is gone is replaced, and the name is free again once its server goes.
+    void aNameIsClaimedByOneServerAtATime()
+    {
+        TempHome home;
+        const QString name = instanceServerName(home.appConfigDir());
+        QVERIFY(leaveDeadSocket(name));
+        auto first = std::make_unique<InstanceServer>();
+        QCOMPARE(first->claim(name), InstanceServer::Claim::Listening);
+        InstanceServer second;
+        QCOMPARE(second.claim(name), InstanceServer::Claim::HeldByAnother);
+
+        QMainWindow window;
+        first->setWindow(&window);
+        Asker asker(name, kRaiseRequest);
+        QTRY_COMPARE(asker.answer, QByteArray(kRaiseAnswer));
+
+        first.reset();
+        QCOMPARE(second.claim(name), InstanceServer::Claim::Listening);
+        second.setWindow(&window);
+        Asker later(name, kRaiseRequest);
+        QTRY_COMPARE(later.answer, QByteArray(kRaiseAnswer));
+    }
+
+    // While another start holds the claim's guard it may be about to listen, though nobody answers yet:
+    // a claim then leaves the name alone, and takes it once the guard is let go.
+    void aClaimWaitsForAnotherStartsClaim()
+    {
+        TempHome home;
+        const QString name = instanceServerName(home.appConfigDir());
+        const QByteArray guardPath = QFile::encodeName(instanceClaimGuardPath(name));
+        const int held = ::open(guardPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+        InstanceServer server;
+        QCOMPARE(server.claim(name), InstanceServer::Claim::HeldByAnother);
+        ::close(held);
+        QCOMPARE(server.claim(name), InstanceServer::Claim::Listening);
+        QVERIFY(!QFileInfo::exists(QFile::decodeName(guardPath)));
     }
 
     void askingWhereNobodyListensFails()
@@ -285,6 +423,105 @@ private Q_SLOTS:
         QCOMPARE(windowsBuilt(home), 2);
     }
 
+    void twoStartsWithoutTheLockGiveOneWindow_data()
+    {
+        QTest::addColumn<QString>("denial");
+        QTest::newRow("a folder that cannot be written") << QStringLiteral("read-only");
+        QTest::newRow("a killed run's lock and socket in such a folder") << QStringLiteral("killed");
+        QTest::newRow("a full disk") << QStringLiteral("full");
+    }
+
+    // Where terminal.lock cannot be made or removed, the socket name alone keeps one terminal per
+    // folder: of two starts made together one runs, the other brings it forward and exits, and so does
+    // every later start. A dead run's lock that cannot be removed stops none of them.
+    void twoStartsWithoutTheLockGiveOneWindow()
+    {
+        QFETCH(QString, denial);
+        TempHome home;
+        const QString configDir = home.appConfigDir();
+        QVERIFY(QDir().mkpath(configDir));
+        PlainUser user(home.path());
+        QVERIFY(user.isActive());
+        if (denial == QLatin1String("killed")) {
+            Terminal killed(&user);
+            QTRY_COMPARE_WITH_TIMEOUT(windowsUp(home), 1, 60000);
+            killed.process->kill();
+            QVERIFY(killed.process->waitForFinished(30000));
+            QVERIFY(QFileInfo::exists(instanceLockPath(configDir)));
+        }
+        std::optional<ReadOnlyFolder> readOnly;
+        std::optional<FileSizeLimit> fullDisk;
+        if (denial == QLatin1String("full")) {
+            fullDisk.emplace(0);
+            QVERIFY(fullDisk->isActive());
+        } else {
+            readOnly.emplace(configDir);
+            QVERIFY(readOnly->holds());
+        }
+
+        Terminal first(&user);
+        Terminal second(&user);
+        fullDisk.reset(); // the children keep the limit
+        QVERIFY(first.process->waitForStarted(60000));
+        QVERIFY(second.process->waitForStarted(60000));
+        QVERIFY(QTest::qWaitFor([&]() { return !first.running() || !second.running(); }, 60000));
+        Terminal &ended = first.running() ? second : first;
+        Terminal &left = first.running() ? first : second;
+        QVERIFY(ended.exitsWith(0));
+        QVERIFY(left.running());
+        QVERIFY(QTest::qWaitFor([&]() { return answersUnder(home); }, 60000));
+
+        Terminal later(&user);
+        QVERIFY(later.exitsWith(0));
+        QVERIFY(left.running());
+    }
+
+    // A terminal that runs without the lock (started while its folder could not be written) is still
+    // the one once the folder can be written again: a later start takes the lock, finds it under the
+    // socket name, brings it forward and exits.
+    void aTerminalRunningWithoutTheLockIsStillTheOne()
+    {
+        TempHome home;
+        const QString configDir = home.appConfigDir();
+        QVERIFY(QDir().mkpath(configDir));
+        PlainUser user(home.path());
+        QVERIFY(user.isActive());
+        std::optional<ReadOnlyFolder> readOnly(std::in_place, configDir);
+        QVERIFY(readOnly->holds());
+        Terminal first(&user);
+        QVERIFY(first.process->waitForStarted(60000));
+        QVERIFY(QTest::qWaitFor([&]() { return answersUnder(home) || !first.running(); }, 60000));
+        QVERIFY(first.running());
+
+        readOnly.reset();
+        Terminal second(&user);
+        QVERIFY(second.exitsWith(0));
+        QVERIFY(first.running());
+    }
+
+    // Age alone never makes a live terminal's lock stale: a terminal runs for days without touching it.
+    void anOldLockOfALiveTerminalIsStillRefused()
+    {
+        TempHome home;
+        QDir().mkpath(home.appConfigDir());
+        const QString path = instanceLockPath(home.appConfigDir());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                   QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' +
+                   QSysInfo::machineHostName().toUtf8() + '\n');
+        QVERIFY(file.flush());
+        QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        QVERIFY(QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime()) >= 59);
+
+        QLockFile lock(path);
+        QVERIFY(!takeInstanceLock(lock));
+        QCOMPARE(lock.error(), QLockFile::LockFailedError);
+        QVERIFY(instanceLockHolderAlive(lock));
+    }
+
     // What a start finds in the lock file decides whether it may run: only a live terminal's lock
     // stops it.
     void onlyALiveTerminalsLockIsRefused_data()
@@ -295,15 +532,18 @@ private Q_SLOTS:
         const QByteArray host = QSysInfo::machineHostName().toUtf8();
         const QByteArray self = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8();
         QTest::newRow("no lock") << QByteArray() << QString() << true;
-        QTest::newRow("its process is gone")
-            << "<pid>\nmurvex-terminal\n" + host + "\n" << QStringLiteral("gone") << true;
-        QTest::newRow("an empty file, from a run killed while making it") << QByteArray("\n") << QString()
-                                                                            << true;
+        QTest::newRow("its process is gone") << "<pid>\nmurvex-terminal\n" + host + "\n"
+                                             << QStringLiteral("gone") << true;
+        QTest::newRow("an empty file, from a run killed while making it")
+            << QByteArray("\n") << QString() << true;
         QTest::newRow("a file naming no process") << QByteArray("garbage\x01\n") << QString() << true;
-        QTest::newRow("a live terminal's")
-            << "<pid>\n" + self + "\n" + host + "\n" << QStringLiteral("self") << false;
-        QTest::newRow("its pid now used by another program")
-            << "<pid>\nmurvex-terminal\n" + host + "\n" << QStringLiteral("self") << true;
+        QTest::newRow("a live terminal's") << "<pid>\n" + self + "\n" + host + "\n"
+                                           << QStringLiteral("self") << false;
+        QTest::newRow("its pid now used by another program") << "<pid>\nmurvex-terminal\n" + host + "\n"
+                                                             << QStringLiteral("self") << true;
+        // Nothing on this machine tells whether another machine's terminal still runs.
+        QTest::newRow("another machine's") << QByteArray("<pid>\nmurvex-terminal\nanother-machine.invalid\n")
+                                           << QStringLiteral("gone") << false;
     }
 
     void onlyALiveTerminalsLockIsRefused()
@@ -312,6 +552,23 @@ private Q_SLOTS:
         QFETCH(QString, pidOf);
         QFETCH(bool, taken);
         TempHome home;
+        const QString path = writeLockFile(home, content, pidOf);
+        QVERIFY(!path.isEmpty());
+        // Read where nothing could be removed, the holder counts as alive exactly where the lock is
+        // refused.
+        QCOMPARE(instanceLockHolderAlive(QLockFile(path)), !taken);
+        QLockFile lock(path);
+        QCOMPARE(takeInstanceLock(lock), taken);
+        if (!taken)
+            QCOMPARE(lock.error(), QLockFile::LockFailedError);
+    }
+
+private:
+    // Writes `content` as the home's lock file, "<pid>" replaced by the pid `pidOf` names ("gone": a
+    // process that has ended, "self": this live one); empty content leaves no file. The lock's path, or
+    // empty when the file could not be written.
+    static QString writeLockFile(const TempHome &home, const QByteArray &content, const QString &pidOf)
+    {
         QDir().mkpath(home.appConfigDir());
         const QString path = instanceLockPath(home.appConfigDir());
         qint64 pid = 0;
@@ -321,19 +578,19 @@ private Q_SLOTS:
             QProcess gone;
             gone.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             gone.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-functions")});
-            QVERIFY(gone.waitForStarted(60000));
+            if (!gone.waitForStarted(60000))
+                return {};
             pid = gone.processId();
-            QVERIFY(gone.waitForFinished(60000));
+            if (!gone.waitForFinished(60000))
+                return {};
         }
         if (!content.isEmpty()) {
             QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
+            if (!file.open(QIODevice::WriteOnly))
+                return {};
             file.write(QByteArray(content).replace("<pid>", QByteArray::number(pid)));
         }
-        QLockFile lock(path);
-        QCOMPARE(takeInstanceLock(lock), taken);
-        if (!taken)
-            QCOMPARE(lock.error(), QLockFile::LockFailedError);
+        return path;
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLocale>
 #include <QSignalBlocker>
 #include <QStatusBar>
 
@@ -264,6 +265,25 @@ private Q_SLOTS:
         QTRY_VERIFY(fellBack(road, QStringLiteral("depth snapshot")));
         QuoteRoad::settle();
         QVERIFY(road.server.requests().isEmpty());
+    }
+
+    // A wait given as an HTTP-date is read in UTC, whatever the machine's zone (the test runs again under
+    // zones west and east of UTC): two minutes ahead is a wait of about two minutes, not hours off.
+    void aWaitGivenAsADateIsReadInUtc()
+    {
+        QuoteRoad road;
+        const QString kind = QStringLiteral("chart klines");
+        prepare(road, kind);
+        const QDateTime until = QDateTime::currentDateTimeUtc().addSecs(120);
+        FakeReply asksToWait = FakeReply::json("{}", 429);
+        asksToWait.headers.append(qMakePair(
+            QByteArray("Retry-After"),
+            QLocale::c().toString(until, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1()));
+        road.server.enqueueReply(QStringLiteral("/api/v3/klines"), asksToWait);
+        send(road, kind);
+        QTRY_VERIFY(fellBack(road, kind));
+        const qint64 left = road.w().hostWaitRemainingMs(Endpoint::BinanceRest);
+        QVERIFY2(left > 60000 && left <= 121000, qPrintable(QString::number(left)));
     }
 };
 

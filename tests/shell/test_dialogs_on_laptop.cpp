@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QScreen>
 
 using namespace LaptopScreen;
@@ -25,7 +26,8 @@ QStringList problemsOfNextDialog(const std::function<void()> &open, bool *seen)
             return;
         }
         QCoreApplication::processEvents();
-        const QRect area = dialog->screen()->availableGeometry();
+        // The part of the screen task bars and panels leave, as the window reads it.
+        const QRect area = MainWindow::availableAreaOf(dialog->screen());
         const QRect frame = dialog->frameGeometry();
         if (!area.contains(frame))
             problems << QStringLiteral("frame %1 past the screen %2")
@@ -83,6 +85,41 @@ private Q_SLOTS:
         ShownWindow shown(theme, language);
         MainWindow &window = shown.window;
         QCOMPARE(window.screen()->geometry().size(), QSize(1280, 720));
+        bool seen = false;
+        const QStringList problems = problemsOfNextDialog([&]() { openDialog(window, dialog); }, &seen);
+        QVERIFY(seen);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    }
+
+    void everyDialogFitsBesideATaskBar_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QMargins>("taskBar");
+        QTest::addColumn<QString>("language");
+        const QList<QPair<const char *, QMargins>> bars = {{"at the bottom", QMargins(0, 0, 0, 48)},
+                                                           {"on the left", QMargins(48, 0, 0, 0)}};
+        for (const char *dialog :
+             {"keys", "shortcuts", "sources", "sync", "alert", "login", "number", "price"})
+            for (const auto &[edge, bar] : bars)
+                for (const char *language : {"en", "pt_BR"})
+                    QTest::addRow("%s, task bar %s, %s", dialog, edge, language) << dialog << bar << language;
+    }
+
+    // Beside a 48 px task bar every dialog opens whole, with all its buttons, in the part of the screen
+    // the task bar leaves.
+    void everyDialogFitsBesideATaskBar()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QMargins, taskBar);
+        QFETCH(QString, language);
+        MainWindow::screenAreaProvider = [taskBar](const QScreen *screen) {
+            return screen->geometry().marginsRemoved(taskBar);
+        };
+        const auto restore = qScopeGuard([]() { MainWindow::screenAreaProvider = nullptr; });
+        ShownWindow shown(QStringLiteral("coffee_dark"), language);
+        MainWindow &window = shown.window;
+        QVERIFY(MainWindow::availableAreaOf(window.screen()) != window.screen()->geometry());
+        QTRY_VERIFY(MainWindow::availableAreaOf(window.screen()).contains(window.frameGeometry()));
         bool seen = false;
         const QStringList problems = problemsOfNextDialog([&]() { openDialog(window, dialog); }, &seen);
         QVERIFY(seen);

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
+
+#include <grp.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -44,6 +47,22 @@ public:
     PlainUser &operator=(const PlainUser &) = delete;
 
     bool isActive() const { return m_active; }
+
+    // For a program started while this is active (QProcess::setChildProcessModifier): the child becomes
+    // that user for good, real ids and groups too, as a program that user starts is (Qt refuses to run
+    // with the real and effective ids apart). Run as anyone but root, the child is left as it is.
+    std::function<void()> childModifier() const
+    {
+        if (!m_switched)
+            return [] {};
+        return [] {
+            const uid_t user = ::geteuid();
+            const gid_t group = ::getegid();
+            if (::seteuid(0) != 0 || ::setgroups(0, nullptr) != 0 || ::setresgid(group, group, group) != 0 ||
+                ::setresuid(user, user, user) != 0)
+                ::_exit(125);
+        };
+    }
 
 private:
     static bool giveTree(const QString &root, uid_t user)
