@@ -160,6 +160,9 @@ void MainWindow::retranslateUi()
     retranslateTables();
     retranslateStatusColumn();
     retranslateStreamPanels();
+    // The chart's own word for a symbol the venue does not know.
+    if (priceChart && unknownSymbols.isUnknown(selectedSymbol()))
+        refreshChart();
 }
 
 void MainWindow::retranslateTables()

@@ -11,6 +11,7 @@
 #include "providers/provider_health.h"
 #include "providers/quote_routing.h"
 #include "providers/reply_deadline.h"
+#include "providers/unknown_symbols.h"
 #include "settings/api_keys.h"
 #include "settings/json_file.h"
 #include "settings/local_settings.h"
@@ -408,6 +409,14 @@ public:
     // reply, or nullptr when nothing was sent.
     QNetworkReply *getFromHost(Endpoint host, const QNetworkRequest &request, int limitMs,
                                std::function<void(const ReplyAnswer &)> done);
+    // Symbols a venue does not know: each refusal (a quote walk in which every provider asked said so,
+    // a history request, a depth snapshot) goes through noteSymbolRefused with the venue's name and
+    // words; the second in a row marks the row "unknown symbol", empties its Source while no price has
+    // come, gives the chart its "no data" text and says it once in the console. The beat asks such a
+    // symbol again only when its back-off (UnknownSymbols) allows.
+    void noteSymbolRefused(const QString &symbol, const QString &venue, const QString &words);
+    void showSymbolUnknown(const QString &symbol);
+    qint64 requestNowMs() const; // requestClock's time, or the monotonic clock's (milliseconds)
     bool readCachedReply(const QString &symbol);
     QString alphaVantageCacheReadPath(const QString &symbol) const;
     QString alphaVantageCacheWritePath(const QString &symbol) const;
@@ -598,6 +607,9 @@ public:
     void onStreamWatchTimer();
     void onStreamPong(QWebSocket &socket);
     void dropSilentStream(QWebSocket &socket, StreamLink &link);
+    // The book's or the tape's stream is up but has brought nothing for its symbol within
+    // streamNoDataLimitMs: its title says so instead of "live".
+    void showStreamWithoutSymbolData(const QWebSocket &socket);
     StreamLink *linkFor(const QWebSocket &socket);
 
     // ---- streams/: iTick Level 2 and the US Level 1 fallback -------------------------------------
@@ -1088,6 +1100,7 @@ public:
     StreamBackoff depthBackoff;
     StreamBackoff tradeBackoff;
     int streamSilenceLimitMs = kStreamSilenceLimitMs; // only tests shorten it
+    int streamNoDataLimitMs = kStreamNoDataLimitMs;   // only tests shorten it
     QSet<QString> unstreamableSymbolsNamed; // crypto rows whose names cannot join a stream, named once
 
     // Market data and records
@@ -1143,6 +1156,14 @@ public:
     QMap<QString, qint64> providerLastRequestMs;
     QMap<QString, qint64> providerCooldownUntilMs;
     HostWaits hostWaits; // on the monotonic clock (QDeadlineTimer's milliseconds)
+    // Per host, the symbols whose quote walk failed only for the host's wait and has said so since that
+    // wait began: each says it once a wait, not at every beat.
+    QHash<int, QSet<QString>> hostWaitNamedSymbols;
+    // What the running quote walk of each symbol met, read when it fails.
+    QHash<QString, QuoteWalkNotes> quoteWalkNotes;
+    UnknownSymbols unknownSymbols; // on requestNowMs()
+    // Monotonic milliseconds for the refusal back-off: the platform's unless a test sets it.
+    std::function<qint64()> requestClock;
     QString pendingMoversScope;
     QJsonObject chartDrawings; // drawings per "symbol|timeframe", only keys that have drawings
     QString currentDrawingsKey;

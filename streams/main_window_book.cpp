@@ -1,7 +1,7 @@
 #include "shell/formats.h"
 #include "shell/main_window.h"
-#include "streams/stream_messages.h"
 #include "shell/themes.h"
+#include "streams/stream_messages.h"
 
 #include <QDoubleSpinBox>
 #include <QFontDatabase>
@@ -166,7 +166,8 @@ void MainWindow::makeBookItem(QTableWidget *table, int row, int column, const QS
     }
     item = new QTableWidgetItem(text, kBookItemType);
     item->setFont(bookCellFont());
-    item->setForeground(textToneColour(isBid ? TextTone::Rise : TextTone::Fall, isLightThemeKey(settings.theme)));
+    item->setForeground(
+        textToneColour(isBid ? TextTone::Rise : TextTone::Fall, isLightThemeKey(settings.theme)));
     table->setItem(row, column, item);
 }
 
@@ -281,4 +282,10 @@ void MainWindow::retranslateStreamPanels()
     setTapeHeaders();
     if (tapeClearButton)
         tapeClearButton->setText(localizedText(QStringLiteral("Clear"), QStringLiteral("Limpar")));
+    for (const QWebSocket *socket : {&depthSocket, &tradeSocket}) {
+        const StreamLink *link = linkFor(*socket);
+        if (link && link->isCurrent() && link->noDataShown() &&
+            socket->state() == QAbstractSocket::ConnectedState)
+            showStreamWithoutSymbolData(*socket);
+    }
 }

@@ -2,13 +2,13 @@
 #include "providers/quote.h"
 #include "shell/formats.h"
 #include "shell/main_window.h"
+#include "shell/themes.h"
 #include "watchlist/market_table_item.h"
 #include "watchlist/quote_columns.h"
 #include "watchlist/quote_display.h"
 #include "watchlist/quote_status.h"
 #include "watchlist/sorting_pause.h"
 #include "watchlist/symbol_rules.h"
-#include "shell/themes.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -87,9 +87,12 @@ void MainWindow::updateQuoteRow(const QString &symbol, double last, double chang
     int row = findSymbolRow(symbol);
     if (row < 0)
         return;
-    // A quote walk that fails later must not mark this price as failed.
-    if (std::isfinite(last))
+    // A quote walk that fails later must not mark this price as failed; a symbol a venue refused is
+    // known after all.
+    if (std::isfinite(last)) {
         quoteRowPriceWrites[symbol] += 1;
+        unknownSymbols.priced(symbol);
+    }
     {
         SortingPause pause(quoteTable);
         writeQuoteOhlc(symbol, row);
@@ -180,7 +183,9 @@ void MainWindow::setCryptoRowsStatus(const QString &status)
     SortingPause pause(quoteTable);
     for (int row = 0; row < quoteTable->rowCount(); ++row) {
         const QTableWidgetItem *item = quoteTable->item(row, QuoteColumnSymbol);
-        if (item && ::classifySymbol(item->text()) == QLatin1String("Crypto"))
+        // A pair the venue does not know keeps saying so: the stream's state is no news of it.
+        if (item && ::classifySymbol(item->text()) == QLatin1String("Crypto") &&
+            !unknownSymbols.isUnknown(item->text()))
             setQuoteCell(row, QuoteColumnStatus, status);
     }
 }
@@ -203,7 +208,8 @@ void MainWindow::colorQuoteRow(int row, double changePercent)
     if (!cellExists(quoteTable, row, QuoteColumnChange))
         return;
     if (QTableWidgetItem *item = quoteTable->item(row, QuoteColumnChange))
-        item->setForeground(colourForTheme(QColor(changeColorName(changePercent)), isLightThemeKey(settings.theme)));
+        item->setForeground(
+            colourForTheme(QColor(changeColorName(changePercent)), isLightThemeKey(settings.theme)));
 }
 
 void MainWindow::setRowToolTip(const QString &symbol)

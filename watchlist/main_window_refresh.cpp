@@ -41,9 +41,11 @@ void MainWindow::onQuotePollTimer()
     // A beat leaves a row's walk that is still running alone; the refreshes the user asks for replace it.
     for (const QString &symbol : rowSymbols(*this, false))
         pollQuote(symbol);
-    // While the ticker stream is down, the crypto rows are kept fresh by HTTP on the same beat.
-    if (tickerSocket.state() != QAbstractSocket::ConnectedState) {
-        for (const QString &symbol : rowSymbols(*this, true))
+    // While the ticker stream is down, the crypto rows are kept fresh by HTTP on the same beat. While it
+    // is up, a pair the venue refused streams nothing: it is asked again over HTTP as its back-off allows.
+    const bool tickerUp = tickerSocket.state() == QAbstractSocket::ConnectedState;
+    for (const QString &symbol : rowSymbols(*this, true)) {
+        if (!tickerUp || unknownSymbols.isRefused(symbol))
             pollQuote(symbol);
     }
 }
