@@ -43,6 +43,7 @@ void MainWindow::requestYahooChart(const QString &symbol, bool asQuote)
         onYahooChartReply(ReplyAnswer(), symbol, startMs, asQuote, timeframe);
         return;
     }
+    requestBudget.charge(Endpoint::Yahoo, requestNowMs());
     QNetworkReply *reply = networkManager.get(request);
     chartRequestReplies.insert(symbol, reply);
     // The one reply serves as a quote or as a candle history, and is given that one's time.

@@ -126,10 +126,18 @@ void MainWindow::startQuoteCascade(int market, const QString &symbol, const QStr
 
     const AsyncProviderStarter starter = [this, market, run](const QString &key,
                                                              AsyncProviderCompletion done) {
+        const bool current = quoteGenerations.value(run.symbol, 0) == run.generation;
+        const bool fallback = current && quoteWalkNotes[run.symbol].attempts++ > 0;
         // Skipped like a provider in cooldown, before any gate stamps a call that is not made.
         if (const std::shared_ptr<const DataFetcher> fetcher = run.fetchers.value(key)) {
+            // The walk's first request was let go by its host's budget; a later one to a paced host
+            // goes only while that host has room.
+            if (fallback && !requestBudget.mayStart(fetcher->host(), requestNowMs())) {
+                done({false, true, QStringLiteral("request budget spent")});
+                return;
+            }
             if (const qint64 waitMs = hostWaitRemainingMs(fetcher->host()); waitMs > 0) {
-                if (quoteGenerations.value(run.symbol, 0) == run.generation) {
+                if (current) {
                     QuoteWalkNotes &notes = quoteWalkNotes[run.symbol];
                     ++notes.heldBack;
                     notes.waitHost = int(fetcher->host());
@@ -242,6 +250,7 @@ void MainWindow::sendQuoteAttempt(int market, const QuoteCascadeRun &run, const 
     // A walk runs one attempt at a time: one still in flight here was given up (its time ran out).
     abortQuoteAttempt(run.symbol);
     ++quoteWalkNotes[run.symbol].sent;
+    requestBudget.charge(fetcher->host(), requestNowMs());
     QNetworkReply *reply = networkManager.get(request);
     quoteAttemptReplies.insert(run.symbol, reply);
     awaitReply(reply, this, replyDeadlines.quoteMs,
@@ -369,6 +378,8 @@ void MainWindow::forgetSymbolRequests(const QString &symbol)
     quoteRowPriceWrites.remove(symbol);
     quoteWalkNotes.remove(symbol);
     unknownSymbols.forget(symbol);
+    quoteLastAskedMs.remove(symbol);
+    quoteUpdatedAt.remove(symbol);
     abortQuoteAttempt(symbol);
     const QList<QPointer<QNetworkReply>> charts = chartRequestReplies.values(symbol);
     chartRequestReplies.remove(symbol);

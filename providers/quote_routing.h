@@ -58,6 +58,7 @@ struct QuoteAttemptContext
 // What one walk of a symbol's cascade met, beyond its error lines: read when the walk fails.
 struct QuoteWalkNotes
 {
+    int attempts = 0;     // attempts started, sent or not
     int sent = 0;         // attempts that reached a provider
     int unknown = 0;      // of those, answers that the venue does not know the symbol
     int heldBack = 0;     // attempts not sent because their host was asked to wait

@@ -160,6 +160,7 @@ void MainWindow::retranslateUi()
     retranslateTables();
     retranslateStatusColumn();
     retranslateStreamPanels();
+    refreshQuoteAges();
     // The chart's own word for a symbol the venue does not know.
     if (priceChart && unknownSymbols.isUnknown(selectedSymbol()))
         refreshChart();

@@ -11,6 +11,7 @@
 #include "providers/provider_health.h"
 #include "providers/quote_routing.h"
 #include "providers/reply_deadline.h"
+#include "providers/request_budget.h"
 #include "providers/unknown_symbols.h"
 #include "settings/api_keys.h"
 #include "settings/json_file.h"
@@ -299,6 +300,15 @@ public:
     void refreshCryptoCandles();
     void refreshCryptoRestQuotes();
     void refreshSymbolQuote(const QString &symbol);
+    // Quote polls paced by each host's budget (RequestBudget): a beat, or a refresh, queues its symbols
+    // in quotePollOrder, and dispatchQuoteQueue starts each as its host allows, the others when it
+    // does (quotePaceTimer). `replaceRunning`: a refresh the user asked for replaces a walk still
+    // running (requestQuote); a beat leaves it (pollQuote).
+    void scheduleQuoteRound(const QStringList &symbols, bool replaceRunning);
+    void dispatchQuoteQueue();
+    QStringList quoteSymbolsInView() const; // the rows the quote table shows, top to bottom
+    // The Updated cells of rows whose quote is older than twice the beat say how old it is.
+    void refreshQuoteAges();
 
     // ---- watchlist/: applying quotes to rows, the Status vocabulary, the table readers ------------
     void applyQuote(const QString &symbol, const QString &providerKey, const Quote &quote, qint64 latencyMs);
@@ -1062,6 +1072,7 @@ public:
 
     // Timers
     QTimer quotePollTimer;
+    QTimer quotePaceTimer; // the next start the host budgets allow, while polls are queued
     QTimer moversTimer;
     QTimer newsTimer;
     QTimer symbolSearchTimer;
@@ -1161,7 +1172,12 @@ public:
     QHash<int, QSet<QString>> hostWaitNamedSymbols;
     // What the running quote walk of each symbol met, read when it fails.
     QHash<QString, QuoteWalkNotes> quoteWalkNotes;
-    UnknownSymbols unknownSymbols; // on requestNowMs()
+    UnknownSymbols unknownSymbols;           // on requestNowMs()
+    RequestBudget requestBudget;             // on requestNowMs()
+    QList<QPair<QString, bool>> quoteQueue;  // symbol, replaceRunning: polls waiting for their host
+    QHash<QString, qint64> quoteLastAskedMs; // when the queue last started each symbol's walk
+    // When each row's quote was written (requestNowMs) and the Updated text written then.
+    QHash<QString, QPair<qint64, QString>> quoteUpdatedAt;
     // Monotonic milliseconds for the refusal back-off: the platform's unless a test sets it.
     std::function<qint64()> requestClock;
     QString pendingMoversScope;

@@ -132,6 +132,8 @@ void MainWindow::dropSilentStream(QWebSocket &socket, StreamLink &link)
 void MainWindow::stopAllStreams()
 {
     quotePollTimer.stop();
+    quotePaceTimer.stop();
+    quoteQueue.clear();
     moversTimer.stop();
     newsTimer.stop();
     usdBrlTimer.stop();

@@ -46,7 +46,9 @@ void MainWindow::applyQuote(const QString &symbol, const QString &providerKey, c
     if (candles.isEmpty() || shorterThanHeld) {
         recordQuoteSample(symbol, quote.open, quote.high, quote.low, quote.price, quote.volume);
         // brapi's quote carries no history, so the chart's series is fetched quietly beside it.
-        if (candles.isEmpty() && quoteWantsChartHistory(providerKey))
+        // It is the first thing to wait when Yahoo's budget is spent: the next quote asks again.
+        if (candles.isEmpty() && quoteWantsChartHistory(providerKey) &&
+            requestBudget.mayStart(Endpoint::Yahoo, requestNowMs()))
             requestYahooChart(symbol, false);
         applyPriceToLastCandle(symbol, quote.price);
     } else {
@@ -109,8 +111,10 @@ void MainWindow::updateQuoteRow(const QString &symbol, double last, double chang
         setQuoteCell(row, QuoteColumnSource, source);
         setQuoteCell(row, QuoteColumnLatency, latencyText);
         setQuoteCell(row, QuoteColumnStatus, status);
-        setQuoteCell(row, QuoteColumnUpdated,
-                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        const QString updated = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        setQuoteCell(row, QuoteColumnUpdated, updated);
+        // Its age is shown once the quote has grown stale (refreshQuoteAges).
+        quoteUpdatedAt.insert(symbol, {requestNowMs(), updated});
     }
     // Restoring the sort may have moved the row.
     row = findSymbolRow(symbol);
