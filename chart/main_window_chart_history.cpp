@@ -2,6 +2,8 @@
 #include "chart/candle_store.h"
 #include "chart/price_chart.h"
 #include "providers/fetchers.h"
+#include "providers/host_waits.h"
+#include "providers/reply_check.h"
 #include "providers/reply_deadline.h"
 #include "providers/reply_drop.h"
 #include "shell/main_window.h"
@@ -76,6 +78,11 @@ void MainWindow::onBinanceKlinesReply(const ReplyAnswer &answer, const QString &
         return;
 
     if (failed) {
+        if (replySaysUnknownSymbol(QStringLiteral("binance"), answer.status, body)) {
+            noteSymbolRefused(symbol, hostDisplayName(Endpoint::BinanceRest), unknownSymbolWords(body));
+            if (unknownSymbols.isUnknown(symbol))
+                return;
+        }
         // The reply's own error text names the URL; only the symbol is reported.
         setQuoteStatus(symbol, QStringLiteral("kline error"));
         appendEventLog(localizedText(QStringLiteral("Binance kline error: %1"),
@@ -127,6 +134,10 @@ void MainWindow::refreshChart()
     if (keyChanged)
         storeChartDrawings();
     priceChart->setSeries(symbol, candlesBySymbol.value(symbol), style, timeframe);
+    priceChart->setEmptyText(
+        unknownSymbols.isUnknown(symbol)
+            ? localizedText(QStringLiteral("No data for %1"), QStringLiteral("Sem dados para %1")).arg(symbol)
+            : QString());
     // The same key keeps the drawings on screen: reloading them would end a drag or an edit that is
     // under way while quotes arrive.
     if (keyChanged) {

@@ -26,6 +26,14 @@ void PriceChart::setLightTheme(bool light)
     update();
 }
 
+void PriceChart::setEmptyText(const QString &text)
+{
+    if (text == emptyText)
+        return;
+    emptyText = text;
+    update();
+}
+
 void PriceChart::setStatusCallback(std::function<void(const QString &)> callback)
 {
     statusCallback = std::move(callback);

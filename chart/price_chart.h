@@ -45,6 +45,10 @@ public:
     void releaseSeries();
     void restoreSeries(CandleList written);
     void setLightTheme(bool light);
+    // What an empty series says in its plot instead of "Waiting for market data" (a symbol the venue
+    // does not know, say); empty for that default.
+    void setEmptyText(const QString &text);
+    const QString &emptyPlotText() const { return emptyText; }
     void setStatusCallback(std::function<void(const QString &)> callback);
     void setDrawModeCallback(std::function<void(DrawMode)> callback);
     void setChangedCallback(std::function<void()> callback);
@@ -200,6 +204,7 @@ private:
     template <typename Edit> bool editDrawingCopy(int index, Edit edit);
 
     QString symbol;
+    QString emptyText;
     CandleList candles;
     int chartStyle = 0;
     QString timeframe = QStringLiteral("1m");

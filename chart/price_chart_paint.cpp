@@ -135,7 +135,8 @@ void PriceChart::paintChart(QPainter &painter)
                                             : QStringLiteral("%1  %2").arg(symbol, timeframe);
     painter.drawText(QRectF(rect().adjusted(18, 4, -18, -4)), Qt::AlignLeft | Qt::AlignTop, header);
     if (candles.isEmpty()) {
-        painter.drawText(plot, Qt::AlignCenter, QStringLiteral("Waiting for market data"));
+        painter.drawText(plot, Qt::AlignCenter,
+                         emptyText.isEmpty() ? QStringLiteral("Waiting for market data") : emptyText);
         return;
     }
     // A plot without a pixel to draw in shows its frame and header only: every mapping below would

@@ -46,6 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     require(check.retryAfterSec >= 0 && check.retryAfterSec == retryAfterSeconds(headers));
     require(check.message.size() <= 180 || check.message.startsWith(QLatin1String("HTTP ")));
     require(check.message.isValidUtf16());
+    // The venue's word that it does not know the symbol: only a refusal (4xx, never a limit), never a
+    // usable reply, and read the same way by the window's own check; the words it carries fit a line.
+    require(check.unknownSymbol == replySaysUnknownSymbol(key, status, body));
+    if (check.unknownSymbol)
+        require(!check.ok && !check.rateLimited && status >= 400 && status < 500 && status != 429);
+    const QString words = unknownSymbolWords(body);
+    require(words.size() <= 120 && words.isValidUtf16() && !words.contains(QLatin1Char('\n')));
     if (status == 429)
         require(check.rateLimited);
     else if (status < 200 || status >= 300)

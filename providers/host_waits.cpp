@@ -35,3 +35,34 @@ int waitSecondsLeft(qint64 remainingMs)
         return 0;
     return int((remainingMs + 999) / 1000);
 }
+
+QString hostDisplayName(Endpoint host)
+{
+    switch (host) {
+    case Endpoint::BinanceRest:
+        return QStringLiteral("Binance");
+    case Endpoint::BinanceStream:
+        return QStringLiteral("Binance streams");
+    case Endpoint::Yahoo:
+        return QStringLiteral("Yahoo");
+    case Endpoint::YahooRss:
+        return QStringLiteral("Yahoo RSS");
+    case Endpoint::Brapi:
+        return QStringLiteral("brapi");
+    case Endpoint::AlphaVantage:
+        return QStringLiteral("Alpha Vantage");
+    case Endpoint::Finnhub:
+        return QStringLiteral("Finnhub");
+    case Endpoint::TwelveData:
+        return QStringLiteral("Twelve Data");
+    case Endpoint::Fmp:
+        return QStringLiteral("Financial Modeling Prep");
+    case Endpoint::NewsApi:
+        return QStringLiteral("NewsAPI");
+    case Endpoint::ITick:
+        return QStringLiteral("iTick");
+    case Endpoint::Service:
+        return QStringLiteral("Murvex");
+    }
+    return QString();
+}

@@ -28,3 +28,6 @@ private:
 
 // Whole seconds of a remaining wait, rounded up: "1 s" until the very end, never "0 s" while it runs.
 int waitSecondsLeft(qint64 remainingMs);
+
+// The host's name as the console writes it ("Yahoo", "Binance", "brapi" ...); the same in both languages.
+QString hostDisplayName(Endpoint host);

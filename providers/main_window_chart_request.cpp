@@ -1,6 +1,8 @@
 #include "app/endpoints.h"
 #include "providers/fetchers.h"
+#include "providers/host_waits.h"
 #include "providers/provider_catalogue.h"
+#include "providers/reply_check.h"
 #include "providers/reply_deadline.h"
 #include "shell/main_window.h"
 
@@ -41,6 +43,7 @@ void MainWindow::requestYahooChart(const QString &symbol, bool asQuote)
         onYahooChartReply(ReplyAnswer(), symbol, startMs, asQuote, timeframe);
         return;
     }
+    requestBudget.charge(Endpoint::Yahoo, requestNowMs());
     QNetworkReply *reply = networkManager.get(request);
     chartRequestReplies.insert(symbol, reply);
     // The one reply serves as a quote or as a candle history, and is given that one's time.
@@ -69,6 +72,11 @@ void MainWindow::onYahooChartReply(const ReplyAnswer &answer, const QString &sym
     if (!failed) {
         parseYahooChart(symbol, body, latencyMs, asQuote);
         return;
+    }
+    if (replySaysUnknownSymbol(QStringLiteral("yahoo"), answer.status, body)) {
+        noteSymbolRefused(symbol, hostDisplayName(Endpoint::Yahoo), unknownSymbolWords(body));
+        if (unknownSymbols.isUnknown(symbol))
+            return;
     }
     if (!asQuote)
         return;

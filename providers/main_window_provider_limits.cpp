@@ -27,8 +27,19 @@ void MainWindow::clearProviderCooldown(const QString &key)
 
 void MainWindow::noteHostWait(Endpoint host, const ReplyAnswer &answer)
 {
-    hostWaits.hold(host, QDeadlineTimer::current().deadline(),
-                   hostWaitSeconds(answer.status, answer.headers, QDateTime::currentDateTimeUtc()));
+    const int seconds = hostWaitSeconds(answer.status, answer.headers, QDateTime::currentDateTimeUtc());
+    if (seconds <= 0)
+        return;
+    const bool waiting = hostWaitRemainingMs(host) > 0;
+    hostWaits.hold(host, QDeadlineTimer::current().deadline(), seconds);
+    // A wait is news once, when it starts; what each request held back by it meets is not.
+    if (waiting)
+        return;
+    hostWaitNamedSymbols.remove(int(host));
+    appendEventLog(localizedText(QStringLiteral("%1 asked to wait %2 s; nothing is sent to it until then"),
+                                 QString::fromUtf8("%1 pediu para aguardar %2 s; nada é enviado até lá"))
+                       .arg(hostDisplayName(host))
+                       .arg(seconds));
 }
 
 qint64 MainWindow::hostWaitRemainingMs(Endpoint host) const

@@ -1,3 +1,4 @@
+#include "providers/host_waits.h"
 #include "providers/provider_catalogue.h"
 #include "providers/provider_limits.h"
 #include "providers/quote.h"
@@ -58,6 +59,9 @@ void MainWindow::pollQuote(const QString &symbol)
     // ones, and the row would stay "loading". The running walk answers for this beat.
     if (quoteWalkRunning(symbol))
         return;
+    // A symbol its venue refused is asked again only when its back-off has passed, not at every beat.
+    if (!unknownSymbols.mayAsk(symbol, requestNowMs()))
+        return;
     requestQuote(symbol);
 }
 
@@ -114,6 +118,7 @@ void MainWindow::startQuoteCascade(int market, const QString &symbol, const QStr
 
     auto *cascade = new AsyncProviderCascade(this);
     quoteCascades.insert(symbol, cascade);
+    quoteWalkNotes.insert(symbol, QuoteWalkNotes());
     quoteWalkPriceMarks.insert(symbol, quoteRowPriceWrites.value(symbol));
     // Crypto rows follow the ticker stream; an HTTP refresh must not mark them as loading.
     if (market != ProviderMarket::Crypto)
@@ -121,9 +126,22 @@ void MainWindow::startQuoteCascade(int market, const QString &symbol, const QStr
 
     const AsyncProviderStarter starter = [this, market, run](const QString &key,
                                                              AsyncProviderCompletion done) {
+        const bool current = quoteGenerations.value(run.symbol, 0) == run.generation;
+        const bool fallback = current && quoteWalkNotes[run.symbol].attempts++ > 0;
         // Skipped like a provider in cooldown, before any gate stamps a call that is not made.
         if (const std::shared_ptr<const DataFetcher> fetcher = run.fetchers.value(key)) {
+            // The walk's first request was let go by its host's budget; a later one to a paced host
+            // goes only while that host has room.
+            if (fallback && !requestBudget.mayStart(fetcher->host(), requestNowMs())) {
+                done({false, true, QStringLiteral("request budget spent")});
+                return;
+            }
             if (const qint64 waitMs = hostWaitRemainingMs(fetcher->host()); waitMs > 0) {
+                if (current) {
+                    QuoteWalkNotes &notes = quoteWalkNotes[run.symbol];
+                    ++notes.heldBack;
+                    notes.waitHost = int(fetcher->host());
+                }
                 done({false, true,
                       QStringLiteral("host asked to wait, %1 s left").arg(waitSecondsLeft(waitMs))});
                 return;
@@ -231,6 +249,8 @@ void MainWindow::sendQuoteAttempt(int market, const QuoteCascadeRun &run, const 
                                       done,       nowMs(),       run.generation};
     // A walk runs one attempt at a time: one still in flight here was given up (its time ran out).
     abortQuoteAttempt(run.symbol);
+    ++quoteWalkNotes[run.symbol].sent;
+    requestBudget.charge(fetcher->host(), requestNowMs());
     QNetworkReply *reply = networkManager.get(request);
     quoteAttemptReplies.insert(run.symbol, reply);
     awaitReply(reply, this, replyDeadlines.quoteMs,
@@ -296,8 +316,19 @@ void MainWindow::handleQuoteAttemptReply(int market, const ReplyAnswer &answer,
     const QuoteAttemptVerdict verdict =
         quoteAttemptVerdict(market, context.providerKey, check, quote.has_value());
 
-    // What the provider said about its limits holds whether or not this attempt still counts.
+    // What the provider said about its limits, and about the symbol, holds whether or not this attempt
+    // still counts.
     noteHostWait(context.fetcher->host(), answer);
+    QuoteWalkNotes &notes = quoteWalkNotes[context.symbol];
+    if (hostWaitSeconds(answer.status, answer.headers, QDateTime::currentDateTimeUtc()) > 0) {
+        ++notes.startedWaits;
+        notes.waitHost = int(context.fetcher->host());
+    }
+    if (check.unknownSymbol) {
+        ++notes.unknown;
+        notes.unknownVenue = hostDisplayName(context.fetcher->host());
+        notes.unknownWords = unknownSymbolWords(body);
+    }
     if (verdict.startAlphaVantageCooldown)
         alphaVantageCooldownUntilMs = alphaVantageCooldownUntil(now, check.retryAfterSec);
     if (verdict.startProviderCooldown)
@@ -345,6 +376,10 @@ void MainWindow::forgetSymbolRequests(const QString &symbol)
     }
     quoteWalkPriceMarks.remove(symbol);
     quoteRowPriceWrites.remove(symbol);
+    quoteWalkNotes.remove(symbol);
+    unknownSymbols.forget(symbol);
+    quoteLastAskedMs.remove(symbol);
+    quoteUpdatedAt.remove(symbol);
     abortQuoteAttempt(symbol);
     const QList<QPointer<QNetworkReply>> charts = chartRequestReplies.values(symbol);
     chartRequestReplies.remove(symbol);
@@ -358,7 +393,8 @@ void MainWindow::onQuoteCascadeSucceeded(const QString &symbol, AsyncProviderCas
 {
     Q_UNUSED(providerKey);
     // The row was written inside the attempt that succeeded.
-    releaseQuoteCascade(symbol, cascade);
+    if (releaseQuoteCascade(symbol, cascade))
+        quoteWalkNotes.remove(symbol);
 }
 
 namespace {
@@ -369,11 +405,44 @@ bool rowPricedDuringWalk(const MainWindow &window, const QString &symbol)
     return window.quoteRowPriceWrites.value(symbol) != window.quoteWalkPriceMarks.value(symbol);
 }
 
+// A walk in which every provider asked said it does not know the symbol is the venue's refusal. One
+// in which some provider failed otherwise (a limit, a time-out, a key) proves nothing about the symbol.
+bool walkRefusedSymbol(const QuoteWalkNotes &notes)
+{
+    return notes.unknown > 0 && notes.unknown == notes.sent;
+}
+
+// Every failure of the walk was a host's wait (asked for now, or already running): the console says so
+// once a wait, for each symbol, not at every beat.
+bool failedOnlyForWaits(const QuoteWalkNotes &notes, const QStringList &errors)
+{
+    return !errors.isEmpty() && notes.heldBack + notes.startedWaits >= errors.size();
+}
+
+// Takes the walk's notes and tells the refusal, when it was one. True when the row now says the
+// symbol is unknown, which is all the failure shows.
+bool tellRefusal(MainWindow &window, const QString &symbol, const QuoteWalkNotes &notes)
+{
+    if (!walkRefusedSymbol(notes))
+        return false;
+    window.noteSymbolRefused(symbol, notes.unknownVenue, notes.unknownWords);
+    return window.unknownSymbols.isUnknown(symbol);
+}
+
 void reportQuoteCascadeFailure(MainWindow &window, int market, const QString &symbol,
                                const QStringList &errors)
 {
+    const QuoteWalkNotes notes = window.quoteWalkNotes.take(symbol);
+    if (tellRefusal(window, symbol, notes))
+        return;
     if (!rowPricedDuringWalk(window, symbol))
         window.setQuoteStatus(symbol, kAllProvidersFailed);
+    if (failedOnlyForWaits(notes, errors)) {
+        QSet<QString> &named = window.hostWaitNamedSymbols[notes.waitHost];
+        if (named.contains(symbol))
+            return;
+        named.insert(symbol);
+    }
     const QPair<QString, QString> texts = quoteCascadeFailureTexts(market);
     // Provider messages end up in these lines, and a provider may echo the caller's key.
     window.appendEventLog(window.redactedText(
@@ -406,9 +475,12 @@ void MainWindow::onCryptoQuoteCascadeFailed(const QString &symbol, AsyncProvider
                                             const QStringList &errors)
 {
     Q_UNUSED(errors);
+    if (!releaseQuoteCascade(symbol, cascade))
+        return;
+    if (tellRefusal(*this, symbol, quoteWalkNotes.take(symbol)))
+        return;
     // While the ticker stream is up the row is live anyway; the HTTP failure is not news.
-    if (releaseQuoteCascade(symbol, cascade) && tickerSocket.state() != QAbstractSocket::ConnectedState &&
-        !rowPricedDuringWalk(*this, symbol))
+    if (tickerSocket.state() != QAbstractSocket::ConnectedState && !rowPricedDuringWalk(*this, symbol))
         setQuoteStatus(symbol, kAllProvidersFailed);
 }
 

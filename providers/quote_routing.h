@@ -55,6 +55,19 @@ struct QuoteAttemptContext
     quint64 generation = 0;
 };
 
+// What one walk of a symbol's cascade met, beyond its error lines: read when the walk fails.
+struct QuoteWalkNotes
+{
+    int attempts = 0;     // attempts started, sent or not
+    int sent = 0;         // attempts that reached a provider
+    int unknown = 0;      // of those, answers that the venue does not know the symbol
+    int heldBack = 0;     // attempts not sent because their host was asked to wait
+    int startedWaits = 0; // answers that asked their host to wait
+    int waitHost = -1;    // the Endpoint of the last of those two kinds
+    QString unknownVenue; // the venue of the last "unknown" answer, and its words
+    QString unknownWords;
+};
+
 // What one checked (and, when the check passed, parsed) reply means.
 struct QuoteAttemptVerdict
 {

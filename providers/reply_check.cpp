@@ -93,7 +93,50 @@ bool payloadIsUsable(const QString &key, const QJsonDocument &document, const QJ
     return !document.isNull();
 }
 
+QString venueWordsOf(const QJsonObject &object)
+{
+    if (const QString msg = variantText(member(object, "msg")).trimmed(); !msg.isEmpty())
+        return msg;
+    for (const char *root : {"chart", "finance", "quoteSummary"}) {
+        const QJsonObject error = member(member(object, root).toObject(), "error").toObject();
+        if (const QString text = variantText(member(error, "description")).trimmed(); !text.isEmpty())
+            return text;
+    }
+    return QString();
+}
+
+constexpr int kUnknownWordsLength = 120;
+
 } // namespace
+
+QString unknownSymbolWords(const QByteArray &body)
+{
+    const QString words = venueWordsOf(QJsonDocument::fromJson(body).object()).simplified();
+    return cutText(redactEchoedKeys(words), kUnknownWordsLength);
+}
+
+bool replySaysUnknownSymbol(const QString &providerKey, int httpStatus, const QByteArray &body)
+{
+    if (httpStatus < 400 || httpStatus >= 500 || httpStatus == 429)
+        return false;
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject())
+        return false;
+    const QJsonObject object = document.object();
+    const QString key = providerKey.toLower();
+    if (key.contains(QLatin1String("binance"))) {
+        const QJsonValue code = member(object, "code");
+        return code.isDouble() && code.toDouble() == -1121.0;
+    }
+    if (key.contains(QLatin1String("yahoo")) && httpStatus == 404) {
+        for (const char *root : {"chart", "finance", "quoteSummary"}) {
+            const QJsonValue error = member(member(object, root).toObject(), "error");
+            if (error.isObject() && !error.toObject().isEmpty())
+                return true;
+        }
+    }
+    return false;
+}
 
 ProviderReplyCheck evaluateProviderReply(const QString &providerKey, int httpStatus,
                                          const ProviderReplyHeaders &headers, const QByteArray &body)
@@ -108,6 +151,8 @@ ProviderReplyCheck evaluateProviderReply(const QString &providerKey, int httpSta
     }
     if (httpStatus < 200 || httpStatus >= 300) {
         check.message = QStringLiteral("HTTP %1").arg(httpStatus);
+        // The status alone stays the message: the console line of an unknown symbol is the window's.
+        check.unknownSymbol = replySaysUnknownSymbol(providerKey, httpStatus, body);
         return check;
     }
 

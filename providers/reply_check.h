@@ -14,10 +14,11 @@ using ProviderReplyHeaders = QHash<QByteArray, QByteArray>;
 // What a provider's HTTP reply amounts to, before any fetcher reads it.
 struct ProviderReplyCheck
 {
-    bool ok = false;          // the body holds a usable payload for this provider
-    bool rateLimited = false; // HTTP 429, or the provider's own message speaks of a limit
-    int retryAfterSec = 0;    // from Retry-After, whatever the status; 0 when absent or unusable
-    QString message;          // why the reply is not usable; empty when ok
+    bool ok = false;            // the body holds a usable payload for this provider
+    bool rateLimited = false;   // HTTP 429, or the provider's own message speaks of a limit
+    int retryAfterSec = 0;      // from Retry-After, whatever the status; 0 when absent or unusable
+    bool unknownSymbol = false; // the venue says it has no such symbol (see replySaysUnknownSymbol)
+    QString message;            // why the reply is not usable; empty when ok
 };
 
 // Classifies one reply. `providerKey` is a catalogue key ("finnhub", "brapi_public") or a provider's
@@ -25,6 +26,16 @@ struct ProviderReplyCheck
 // is 0 when the reply carries none (network error, abort, time-out).
 ProviderReplyCheck evaluateProviderReply(const QString &providerKey, int httpStatus,
                                          const ProviderReplyHeaders &headers, const QByteArray &body);
+
+// Whether a reply is the venue's word that it does not know the symbol asked for, as opposed to a
+// failure that may pass: Binance's 4xx with error code -1121 ("Invalid symbol."), and Yahoo's 404 whose
+// body carries its own error object ({"chart":{"result":null,"error":{"code":"Not Found",...}}}). A bare
+// 404 without that object (a proxy, a moved path) says nothing about the symbol.
+bool replySaysUnknownSymbol(const QString &providerKey, int httpStatus, const QByteArray &body);
+
+// The venue's own words in such a reply (Binance's "msg", Yahoo's error "description"), on one line, at
+// most 120 characters, any echoed key "[redacted]"; empty when it gave none. They end up in the console.
+QString unknownSymbolWords(const QByteArray &body);
 
 // Whole seconds from the Retry-After header (name in any case), trimmed and read as a decimal int. The
 // date form, a negative number, a number beyond int and a missing header all give 0. Callers that turn

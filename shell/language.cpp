@@ -164,6 +164,10 @@ void MainWindow::retranslateUi()
     retranslateTables();
     retranslateStatusColumn();
     retranslateStreamPanels();
+    refreshQuoteAges();
+    // The chart's own word for a symbol the venue does not know.
+    if (priceChart && unknownSymbols.isUnknown(selectedSymbol()))
+        refreshChart();
 }
 
 void MainWindow::retranslateTables()

@@ -76,8 +76,8 @@ MainWindow::~MainWindow()
     // while being destroyed would reach members that are already gone. Everything that can call back
     // is cut off first, and the open connections and requests are dropped without a word.
     for (QTimer *timer :
-         {&quotePollTimer, &moversTimer, &newsTimer, &symbolSearchTimer, &settingsSaveTimer, &usdBrlTimer,
-          &itickPingTimer, &itickDepthTimer, &itickRetryTimer, &streamWatchTimer}) {
+         {&quotePollTimer, &quotePaceTimer, &moversTimer, &newsTimer, &symbolSearchTimer, &settingsSaveTimer,
+          &usdBrlTimer, &itickPingTimer, &itickDepthTimer, &itickRetryTimer, &streamWatchTimer}) {
         timer->stop();
         disconnect(timer, nullptr, this, nullptr);
     }

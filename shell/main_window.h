@@ -12,6 +12,8 @@
 #include "providers/provider_health.h"
 #include "providers/quote_routing.h"
 #include "providers/reply_deadline.h"
+#include "providers/request_budget.h"
+#include "providers/unknown_symbols.h"
 #include "settings/api_keys.h"
 #include "settings/json_file.h"
 #include "settings/local_settings.h"
@@ -302,6 +304,15 @@ public:
     void refreshCryptoCandles();
     void refreshCryptoRestQuotes();
     void refreshSymbolQuote(const QString &symbol);
+    // Quote polls paced by each host's budget (RequestBudget): a beat, or a refresh, queues its symbols
+    // in quotePollOrder, and dispatchQuoteQueue starts each as its host allows, the others when it
+    // does (quotePaceTimer). `replaceRunning`: a refresh the user asked for replaces a walk still
+    // running (requestQuote); a beat leaves it (pollQuote).
+    void scheduleQuoteRound(const QStringList &symbols, bool replaceRunning);
+    void dispatchQuoteQueue();
+    QStringList quoteSymbolsInView() const; // the rows the quote table shows, top to bottom
+    // The Updated cells of rows whose quote is older than twice the beat say how old it is.
+    void refreshQuoteAges();
 
     // ---- watchlist/: applying quotes to rows, the Status vocabulary, the table readers ------------
     void applyQuote(const QString &symbol, const QString &providerKey, const Quote &quote, qint64 latencyMs);
@@ -412,6 +423,14 @@ public:
     // reply, or nullptr when nothing was sent.
     QNetworkReply *getFromHost(Endpoint host, const QNetworkRequest &request, int limitMs,
                                std::function<void(const ReplyAnswer &)> done);
+    // Symbols a venue does not know: each refusal (a quote walk in which every provider asked said so,
+    // a history request, a depth snapshot) goes through noteSymbolRefused with the venue's name and
+    // words; the second in a row marks the row "unknown symbol", empties its Source while no price has
+    // come, gives the chart its "no data" text and says it once in the console. The beat asks such a
+    // symbol again only when its back-off (UnknownSymbols) allows.
+    void noteSymbolRefused(const QString &symbol, const QString &venue, const QString &words);
+    void showSymbolUnknown(const QString &symbol);
+    qint64 requestNowMs() const; // requestClock's time, or the monotonic clock's (milliseconds)
     bool readCachedReply(const QString &symbol);
     QString alphaVantageCacheReadPath(const QString &symbol) const;
     QString alphaVantageCacheWritePath(const QString &symbol) const;
@@ -614,6 +633,9 @@ public:
     void onStreamWatchTimer();
     void onStreamPong(QWebSocket &socket);
     void dropSilentStream(QWebSocket &socket, StreamLink &link);
+    // The book's or the tape's stream is up but has brought nothing for its symbol within
+    // streamNoDataLimitMs: its title says so instead of "live".
+    void showStreamWithoutSymbolData(const QWebSocket &socket);
     StreamLink *linkFor(const QWebSocket &socket);
 
     // ---- streams/: iTick Level 2 and the US Level 1 fallback -------------------------------------
@@ -1071,6 +1093,7 @@ public:
 
     // Timers
     QTimer quotePollTimer;
+    QTimer quotePaceTimer; // the next start the host budgets allow, while polls are queued
     QTimer moversTimer;
     QTimer newsTimer;
     QTimer symbolSearchTimer;
@@ -1109,6 +1132,7 @@ public:
     StreamBackoff depthBackoff;
     StreamBackoff tradeBackoff;
     int streamSilenceLimitMs = kStreamSilenceLimitMs; // only tests shorten it
+    int streamNoDataLimitMs = kStreamNoDataLimitMs;   // only tests shorten it
     QSet<QString> unstreamableSymbolsNamed; // crypto rows whose names cannot join a stream, named once
 
     // Market data and records
@@ -1166,6 +1190,19 @@ public:
     QMap<QString, qint64> providerLastRequestMs;
     QMap<QString, qint64> providerCooldownUntilMs;
     HostWaits hostWaits; // on the monotonic clock (QDeadlineTimer's milliseconds)
+    // Per host, the symbols whose quote walk failed only for the host's wait and has said so since that
+    // wait began: each says it once a wait, not at every beat.
+    QHash<int, QSet<QString>> hostWaitNamedSymbols;
+    // What the running quote walk of each symbol met, read when it fails.
+    QHash<QString, QuoteWalkNotes> quoteWalkNotes;
+    UnknownSymbols unknownSymbols;           // on requestNowMs()
+    RequestBudget requestBudget;             // on requestNowMs()
+    QList<QPair<QString, bool>> quoteQueue;  // symbol, replaceRunning: polls waiting for their host
+    QHash<QString, qint64> quoteLastAskedMs; // when the queue last started each symbol's walk
+    // When each row's quote was written (requestNowMs) and the Updated text written then.
+    QHash<QString, QPair<qint64, QString>> quoteUpdatedAt;
+    // Monotonic milliseconds for the refusal back-off: the platform's unless a test sets it.
+    std::function<qint64()> requestClock;
     QString pendingMoversScope;
     QJsonObject chartDrawings; // drawings per "symbol|timeframe", only keys that have drawings
     QString currentDrawingsKey;

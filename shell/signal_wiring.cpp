@@ -130,6 +130,8 @@ void MainWindow::connectSignals()
 
     configureTimer(quotePollTimer, 15000, false);
     connect(&quotePollTimer, &QTimer::timeout, this, [this]() { onQuotePollTimer(); });
+    quotePaceTimer.setSingleShot(true);
+    connect(&quotePaceTimer, &QTimer::timeout, this, [this]() { dispatchQuoteQueue(); });
     configureTimer(moversTimer, 60000, false);
     connect(&moversTimer, &QTimer::timeout, this, [this]() { onMoversRefreshRequested(); });
     configureTimer(newsTimer, 60000, false);

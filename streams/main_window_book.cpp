@@ -315,4 +315,10 @@ void MainWindow::retranslateStreamPanels()
     setTapeHeaders();
     if (tapeClearButton)
         tapeClearButton->setText(localizedText(QStringLiteral("Clear"), QStringLiteral("Limpar")));
+    for (const QWebSocket *socket : {&depthSocket, &tradeSocket}) {
+        const StreamLink *link = linkFor(*socket);
+        if (link && link->isCurrent() && link->noDataShown() &&
+            socket->state() == QAbstractSocket::ConnectedState)
+            showStreamWithoutSymbolData(*socket);
+    }
 }

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QNetworkRequest>
 
+#include <algorithm>
+
 void MainWindow::closeStream(QWebSocket &socket, StreamLink &link)
 {
     link.closedByUs();
@@ -18,7 +20,8 @@ void MainWindow::reopenStream(QWebSocket &socket, StreamLink &link, const QNetwo
     closeStream(socket, link);
     socket.open(request);
     link.opened();
-    const int interval = streamWatchIntervalMs(streamSilenceLimitMs);
+    const int interval =
+        std::min(streamWatchIntervalMs(streamSilenceLimitMs), streamWatchIntervalMs(streamNoDataLimitMs));
     if (!streamWatchTimer.isActive() || streamWatchTimer.interval() != interval)
         streamWatchTimer.start(interval);
 }
@@ -53,6 +56,13 @@ void MainWindow::onStreamWatchTimer()
         if (!link || !link->isCurrent() || socket->state() == QAbstractSocket::UnconnectedState)
             continue;
         watching = true;
+        // Only the book's and the tape's streams carry one symbol each.
+        if ((socket == &depthSocket || socket == &tradeSocket) && !link->noDataShown() &&
+            socket->state() == QAbstractSocket::ConnectedState &&
+            streamLacksSymbolData(link->upForMs(), link->hasSymbolData(), streamNoDataLimitMs)) {
+            link->setNoDataShown(true);
+            showStreamWithoutSymbolData(*socket);
+        }
         switch (streamSilenceStep(link->quietForMs(), link->sincePingMs(), streamSilenceLimitMs)) {
         case StreamSilenceStep::Wait:
             break;
@@ -69,6 +79,20 @@ void MainWindow::onStreamWatchTimer()
     }
     if (!watching)
         streamWatchTimer.stop();
+}
+
+void MainWindow::showStreamWithoutSymbolData(const QWebSocket &socket)
+{
+    const QString status = localizedText(QStringLiteral("no data for this symbol"),
+                                         QString::fromUtf8("sem dados para este símbolo"));
+    if (&socket == &depthSocket) {
+        // A book filled by the REST snapshot shows those levels; only the stream's own word changes.
+        if (bookTitleLabel && !bookSymbol.isEmpty() && !bookLive)
+            bookTitleLabel->setText(orderBookTitle(bookSymbol, status));
+    } else if (&socket == &tradeSocket) {
+        if (tapeTitleLabel && tradeStreamActive && !tapeSymbol.isEmpty())
+            tapeTitleLabel->setText(timeAndSalesTitle(tapeSymbol, status));
+    }
 }
 
 void MainWindow::dropSilentStream(QWebSocket &socket, StreamLink &link)
@@ -108,6 +132,8 @@ void MainWindow::dropSilentStream(QWebSocket &socket, StreamLink &link)
 void MainWindow::stopAllStreams()
 {
     quotePollTimer.stop();
+    quotePaceTimer.stop();
+    quoteQueue.clear();
     moversTimer.stop();
     newsTimer.stop();
     usdBrlTimer.stop();

@@ -1,4 +1,6 @@
 #include "app/endpoints.h"
+#include "providers/host_waits.h"
+#include "providers/reply_check.h"
 #include "providers/reply_deadline.h"
 #include "shell/main_window.h"
 #include "streams/stream_messages.h"
@@ -171,6 +173,8 @@ void MainWindow::onBinanceDepthReply(const ReplyAnswer &answer, const QString &s
     if (symbol != bookSymbol || attempt != bookAttempt || depthStreamDelivered)
         return;
     if (failed) {
+        if (replySaysUnknownSymbol(QStringLiteral("binance"), answer.status, body))
+            noteSymbolRefused(symbol, hostDisplayName(Endpoint::BinanceRest), unknownSymbolWords(body));
         bookPending = false;
         bookLive = false;
         showQuoteSnapshot(symbol);
@@ -203,6 +207,7 @@ void MainWindow::onBinanceDepth(const QString &message)
     const BinanceDepth depth = parseBinanceDepth(message.toUtf8());
     if (depth.symbol.isEmpty() || depth.symbol != bookSymbol)
         return;
+    depthLink.symbolData();
     QJsonObject sides;
     sides.insert(QStringLiteral("asks"), depth.asks);
     sides.insert(QStringLiteral("bids"), depth.bids);

@@ -1,11 +1,11 @@
 #include "app/endpoints.h"
 #include "shell/formats.h"
 #include "shell/main_window.h"
+#include "shell/themes.h"
 #include "streams/stream_messages.h"
 #include "watchlist/market_table_item.h"
 #include "watchlist/quote_columns.h"
 #include "watchlist/symbol_rules.h"
-#include "shell/themes.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -248,6 +248,14 @@ void MainWindow::onBinanceTrade(const QString &message)
         return;
     if (!std::isfinite(trade.price) || !(trade.price > 0.0))
         return;
+    tradeLink.symbolData();
+    // The title said no data had come: now it has.
+    if (tradeLink.noDataShown()) {
+        tradeLink.setNoDataShown(false);
+        if (tapeTitleLabel)
+            tapeTitleLabel->setText(timeAndSalesTitle(
+                tapeSymbol, localizedText(QStringLiteral("live"), QStringLiteral("ao vivo"))));
+    }
     // A trade without its own time is stamped on arrival rather than at the epoch.
     const QDateTime time =
         trade.hasTime ? QDateTime::fromMSecsSinceEpoch(trade.timeMs) : QDateTime::currentDateTime();

@@ -17,6 +17,8 @@ public:
     {
         m_openedAt = m_generation;
         m_connected = false;
+        m_symbolData = false;
+        m_noDataShown = false;
         heard();
     }
     void connected()
@@ -32,6 +34,12 @@ public:
         m_lastPing.invalidate();
     }
     void pinged() { m_lastPing.start(); }
+    // A frame for the stream's own symbol came (a pong or another pair's frame is no data for it).
+    void symbolData() { m_symbolData = true; }
+    bool hasSymbolData() const { return m_symbolData; }
+    // Whether the panel says no data has come for the symbol; cleared by the next open.
+    void setNoDataShown(bool shown) { m_noDataShown = shown; }
+    bool noDataShown() const { return m_noDataShown; }
     qint64 quietForMs() const { return m_lastHeard.isValid() ? m_lastHeard.elapsed() : 0; }
     qint64 sincePingMs() const { return m_lastPing.isValid() ? m_lastPing.elapsed() : -1; }
     // Whether the current connection got through its handshake: a drop of such a connection is news,
@@ -46,6 +54,8 @@ private:
     quint64 m_generation = 0;
     quint64 m_openedAt = 0;
     bool m_connected = false;
+    bool m_symbolData = false;
+    bool m_noDataShown = false;
     QElapsedTimer m_upSince;
     QElapsedTimer m_lastHeard;
     QElapsedTimer m_lastPing;

@@ -16,3 +16,8 @@ int streamWatchIntervalMs(int limitMs)
 {
     return std::max(1, limitMs / 6);
 }
+
+bool streamLacksSymbolData(qint64 upForMs, bool symbolDataCame, int limitMs)
+{
+    return !symbolDataCame && upForMs >= 0 && upForMs >= limitMs;
+}

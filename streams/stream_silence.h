@@ -23,3 +23,11 @@ StreamSilenceStep streamSilenceStep(qint64 quietMs, qint64 sincePingMs, int limi
 
 // How often the watch looks: a sixth of the limit, so a silent stream is dropped at most that late.
 int streamWatchIntervalMs(int limitMs = kStreamSilenceLimitMs);
+
+// A book's or tape's stream that is up (its pongs keep it so) but has brought nothing for its symbol
+// this long after its handshake says so: a pair the venue does not know streams nothing at all.
+inline constexpr int kStreamNoDataLimitMs = 10000;
+
+// Whether a connection up for `upForMs` (-1 before its handshake) without a frame for its symbol has
+// waited long enough to say that no data comes.
+bool streamLacksSymbolData(qint64 upForMs, bool symbolDataCame, int limitMs = kStreamNoDataLimitMs);

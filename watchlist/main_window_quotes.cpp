@@ -2,13 +2,13 @@
 #include "providers/quote.h"
 #include "shell/formats.h"
 #include "shell/main_window.h"
+#include "shell/themes.h"
 #include "watchlist/market_table_item.h"
 #include "watchlist/quote_columns.h"
 #include "watchlist/quote_display.h"
 #include "watchlist/quote_status.h"
 #include "watchlist/sorting_pause.h"
 #include "watchlist/symbol_rules.h"
-#include "shell/themes.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -46,7 +46,9 @@ void MainWindow::applyQuote(const QString &symbol, const QString &providerKey, c
     if (candles.isEmpty() || shorterThanHeld) {
         recordPolledQuote(symbol, quote);
         // brapi's quote carries no history, so the chart's series is fetched quietly beside it.
-        if (candles.isEmpty() && quoteWantsChartHistory(providerKey))
+        // It is the first thing to wait when Yahoo's budget is spent: the next quote asks again.
+        if (candles.isEmpty() && quoteWantsChartHistory(providerKey) &&
+            requestBudget.mayStart(Endpoint::Yahoo, requestNowMs()))
             requestYahooChart(symbol, false);
     } else {
         storeHistoryCandles(symbol, candles, timeframe);
@@ -85,9 +87,12 @@ void MainWindow::updateQuoteRow(const QString &symbol, double last, double chang
     int row = findSymbolRow(symbol);
     if (row < 0)
         return;
-    // A quote walk that fails later must not mark this price as failed.
-    if (std::isfinite(last))
+    // A quote walk that fails later must not mark this price as failed; a symbol a venue refused is
+    // known after all.
+    if (std::isfinite(last)) {
         quoteRowPriceWrites[symbol] += 1;
+        unknownSymbols.priced(symbol);
+    }
     {
         SortingPause pause(quoteTable);
         writeQuoteOhlc(symbol, row);
@@ -104,8 +109,10 @@ void MainWindow::updateQuoteRow(const QString &symbol, double last, double chang
         setQuoteCell(row, QuoteColumnSource, source);
         setQuoteCell(row, QuoteColumnLatency, latencyText);
         setQuoteCell(row, QuoteColumnStatus, status);
-        setQuoteCell(row, QuoteColumnUpdated,
-                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        const QString updated = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        setQuoteCell(row, QuoteColumnUpdated, updated);
+        // Its age is shown once the quote has grown stale (refreshQuoteAges).
+        quoteUpdatedAt.insert(symbol, {requestNowMs(), updated});
     }
     // Restoring the sort may have moved the row.
     row = findSymbolRow(symbol);
@@ -178,7 +185,9 @@ void MainWindow::setCryptoRowsStatus(const QString &status)
     SortingPause pause(quoteTable);
     for (int row = 0; row < quoteTable->rowCount(); ++row) {
         const QTableWidgetItem *item = quoteTable->item(row, QuoteColumnSymbol);
-        if (item && ::classifySymbol(item->text()) == QLatin1String("Crypto"))
+        // A pair the venue does not know keeps saying so: the stream's state is no news of it.
+        if (item && ::classifySymbol(item->text()) == QLatin1String("Crypto") &&
+            !unknownSymbols.isUnknown(item->text()))
             setQuoteCell(row, QuoteColumnStatus, status);
     }
 }
@@ -201,7 +210,8 @@ void MainWindow::colorQuoteRow(int row, double changePercent)
     if (!cellExists(quoteTable, row, QuoteColumnChange))
         return;
     if (QTableWidgetItem *item = quoteTable->item(row, QuoteColumnChange))
-        item->setForeground(colourForTheme(QColor(changeColorName(changePercent)), isLightThemeKey(settings.theme)));
+        item->setForeground(
+            colourForTheme(QColor(changeColorName(changePercent)), isLightThemeKey(settings.theme)));
 }
 
 void MainWindow::setRowToolTip(const QString &symbol)

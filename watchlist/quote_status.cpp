@@ -23,6 +23,7 @@ const StatusText kStatusTexts[] = {
     {"kline error", "erro kline"},
     {"no free data", "sem dado gratuito"},
     {"invalid free data", "dado gratuito inv\xc3\xa1lido"},
+    {"unknown symbol", "s\xc3\xadmbolo desconhecido"},
 };
 
 const QHash<QString, QString> &portugueseByKey()

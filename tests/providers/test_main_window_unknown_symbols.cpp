@@ -1,0 +1,270 @@
+#include "tests/providers/quote_road_fixture.h"
+#include "tests/streams/stream_window_fixture.h"
+#include "tests/support/fake_websocket_server.h"
+#include "tests/support/painted_texts.h"
+#include "tests/support/test_main.h"
+
+#include "chart/price_chart.h"
+
+#include <QLineEdit>
+#include <QRegularExpression>
+
+// A symbol the venue does not know, as the user meets it: Yahoo's 404 for a stock and Binance's -1121
+// for a coin, from the loopback server, with the window's request clock set by hand. The row says the
+// venue does not know the symbol (in both languages), its Source names nothing, the chart says there is
+// no data, the console says it once, and the beat asks again only as the back-off allows.
+namespace {
+const QByteArray kYahooUnknown = R"({"chart":{"result":null,"error":{"code":"Not Found",)"
+                                 R"("description":"No data found, symbol may be delisted"}}})";
+const QByteArray kBinanceUnknown = R"({"code":-1121,"msg":"Invalid symbol."})";
+constexpr qint64 kBeatMs = 15000;
+
+int linesWith(const QString &console, const QString &text)
+{
+    return int(console.split(QLatin1Char('\n')).filter(text).size());
+}
+
+// The window is never shown: the chart gets a size of its own to paint in.
+QStringList chartTexts(MainWindow &w)
+{
+    w.priceChart->resize(640, 400);
+    return PaintedTexts::of(*w.priceChart);
+}
+} // namespace
+
+class TestMainWindowUnknownSymbols : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Yahoo answers MSFT with its 404 every time. The first refusal fails the row as any failure does;
+    // the second, 30 s later, makes it unknown; from then on the beat asks only after 60, 120, 240,
+    // 480 and then every 900 s, while AAPL beside it is asked at every beat.
+    void aStockYahooDoesNotKnow()
+    {
+        QuoteRoad road;
+        MainWindow &w = road.w();
+        qint64 now = 5000000;
+        w.requestClock = [&now]() { return now; };
+        road.server.setReply(RoadPath::yahoo("MSFT"), FakeReply::json(kYahooUnknown, 404));
+        road.server.setReply(RoadPath::yahoo("AAPL"), FakeReply::json(RoadReply::yahoo(10)));
+        road.addRow("AAPL");
+        road.addRow("MSFT");
+        const qint64 start = now;
+
+        w.requestQuote("MSFT");
+        QTRY_COMPARE(road.status("MSFT"), QStringLiteral("all providers failed"));
+        QCOMPARE(road.source("MSFT"), QString());
+
+        QList<qint64> asked = {0};
+        int aaplAsks = 0;
+        int beats = 0;
+        for (now = start + kBeatMs; now <= start + 2000 * 1000; now += kBeatMs) {
+            const qsizetype before = road.server.requestsFor(RoadPath::yahoo("MSFT")).size();
+            const qsizetype aaplBefore = road.server.requestsFor(RoadPath::yahoo("AAPL")).size();
+            w.onQuotePollTimer();
+            ++beats;
+            QTRY_VERIFY(w.quoteCascades.isEmpty() && road.unfinishedRequests() == 0);
+            if (road.server.requestsFor(RoadPath::yahoo("MSFT")).size() > before)
+                asked << (now - start) / 1000;
+            aaplAsks += road.server.requestsFor(RoadPath::yahoo("AAPL")).size() > aaplBefore ? 1 : 0;
+            if (now - start == 30000) {
+                QCOMPARE(road.status("MSFT"), QStringLiteral("unknown symbol"));
+                QCOMPARE(road.source("MSFT"), QString());
+            }
+        }
+        QCOMPARE(asked, (QList<qint64>{0, 30, 90, 210, 450, 930, 1830}));
+        QCOMPARE(aaplAsks, beats);
+        QCOMPARE(road.status("MSFT"), QStringLiteral("unknown symbol"));
+        QCOMPARE(road.source("MSFT"), QString());
+
+        const QString console = road.console();
+        QCOMPARE(linesWith(console, "All quote providers failed for MSFT"), 1);
+        QCOMPARE(linesWith(console, "Yahoo does not know MSFT (No data found, symbol may be delisted); "
+                                    "asking again in 60 s"),
+                 1);
+        QCOMPARE(linesWith(console, "MSFT"), 2);
+
+        // Selected, the chart says the symbol has no data; its history request is refused as well, and
+        // says nothing more.
+        road.server.setReply(RoadPath::yahoo("MSFT"), FakeReply::json(kYahooUnknown, 404));
+        w.quoteTable->selectRow(w.findSymbolRow("MSFT"));
+        QTRY_VERIFY(w.quoteCascades.isEmpty() && road.unfinishedRequests() == 0);
+        QVERIFY2(chartTexts(w).contains(QStringLiteral("No data for MSFT")),
+                 qPrintable(chartTexts(w).join('|')));
+        QVERIFY(!chartTexts(w).contains(QStringLiteral("Waiting for market data")));
+        QCOMPARE(linesWith(road.console(), "All quote providers failed for MSFT"), 1);
+        QCOMPARE(linesWith(road.console(), "does not know MSFT"), 1);
+
+        w.setLanguage(QStringLiteral("pt_BR"));
+        QCOMPARE(road.status("MSFT"), QString::fromUtf8("símbolo desconhecido"));
+        QVERIFY(chartTexts(w).contains(QStringLiteral("Sem dados para MSFT")));
+        w.setLanguage(QStringLiteral("en"));
+        QCOMPARE(road.status("MSFT"), QStringLiteral("unknown symbol"));
+
+        // The symbol is listed after all: its next ask brings a price, and everything is as for any row.
+        road.server.setReply(RoadPath::yahoo("MSFT"), FakeReply::json(RoadReply::yahoo(321)));
+        now += kUnknownSymbolLongestRetryMs;
+        w.onQuotePollTimer();
+        QTRY_COMPARE(road.status("MSFT"), QStringLiteral("free/delayed"));
+        QVERIFY(!road.source("MSFT").isEmpty());
+        QVERIFY(!w.unknownSymbols.isRefused("MSFT"));
+        QTRY_VERIFY(!chartTexts(w).contains(QStringLiteral("No data for MSFT")));
+    }
+
+    // A symbol in Portuguese from the start: the row's status, and the console's one line, in Portuguese.
+    void theRefusalInPortuguese()
+    {
+        QuoteRoad road;
+        MainWindow &w = road.w();
+        w.setLanguage(QStringLiteral("pt_BR"));
+        qint64 now = 100000;
+        w.requestClock = [&now]() { return now; };
+        road.server.setReply(RoadPath::yahoo("ZZZZ"), FakeReply::json(kYahooUnknown, 404));
+        road.addRow("ZZZZ");
+        w.requestQuote("ZZZZ");
+        QTRY_VERIFY(w.quoteCascades.isEmpty());
+        now += 30000;
+        w.onQuotePollTimer();
+        QTRY_COMPARE(road.status("ZZZZ"), QString::fromUtf8("símbolo desconhecido"));
+        QCOMPARE(
+            linesWith(road.console(), QString::fromUtf8("Yahoo não conhece ZZZZ (No data found, symbol may "
+                                                        "be delisted); nova consulta em 60 s")),
+            1);
+    }
+
+    // One refusal among other failures proves nothing about the symbol: a provider that was limited may
+    // well know it. The row fails as before and is asked at every beat.
+    void aRefusalBesideOtherFailuresIsNoVerdict()
+    {
+        QuoteRoad road;
+        MainWindow &w = road.w();
+        qint64 now = 100000;
+        w.requestClock = [&now]() { return now; };
+        w.setApiKey("finnhub_api_key", "fh-secret-0001");
+        road.server.setReply(RoadPath::finnhub, FakeReply::json("{}", 500));
+        road.server.setReply(RoadPath::yahoo("MSFT"), FakeReply::json(kYahooUnknown, 404));
+        road.addRow("MSFT");
+        for (int beat = 0; beat < 3; ++beat) {
+            w.onQuotePollTimer();
+            QTRY_VERIFY(w.quoteCascades.isEmpty() && road.unfinishedRequests() == 0);
+            now += kBeatMs;
+        }
+        QCOMPARE(road.server.requestsFor(RoadPath::yahoo("MSFT")).size(), 3);
+        QCOMPARE(road.status("MSFT"), QStringLiteral("all providers failed"));
+        QVERIFY(!w.unknownSymbols.isRefused("MSFT"));
+    }
+
+    // A host wait is news once, when it starts: the beats during the wait add nothing to the console.
+    void aHostWaitIsLoggedOnceWhenItStarts()
+    {
+        QuoteRoad road;
+        MainWindow &w = road.w();
+        FakeReply asksToWait = FakeReply::json("{}", 429);
+        asksToWait.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("120")));
+        const QStringList symbols = {"AAPL", "MSFT", "NVDA", "AMZN", "META"};
+        for (const QString &symbol : symbols) {
+            road.server.setReply(RoadPath::yahoo(symbol), asksToWait);
+            road.addRow(symbol);
+        }
+        w.onQuotePollTimer();
+        QTRY_VERIFY(w.quoteCascades.isEmpty() && road.unfinishedRequests() == 0);
+        QVERIFY(w.hostWaitRemainingMs(Endpoint::Yahoo) > 0);
+        const QString afterFirst = road.console();
+        QCOMPARE(linesWith(afterFirst, "Yahoo asked to wait 120 s; nothing is sent to it until then"), 1);
+
+        road.server.clearRequests();
+        for (int beat = 0; beat < 4; ++beat) {
+            w.onQuotePollTimer();
+            QTRY_VERIFY(w.quoteCascades.isEmpty());
+        }
+        QuoteRoad::settle();
+        QVERIFY(road.server.requests().isEmpty());
+        const QString console = road.console();
+        QCOMPARE(linesWith(console, "asked to wait"), 1);
+        // Each symbol says once that it waits; four more beats say nothing.
+        for (const QString &symbol : symbols)
+            QCOMPARE(linesWith(console, QStringLiteral("failed for %1:").arg(symbol)), 1);
+        for (const QString &symbol : symbols)
+            QCOMPARE(road.status(symbol), QStringLiteral("all providers failed"));
+    }
+
+    // A coin Binance does not know: every REST request for it answers -1121, and the streams, whose
+    // pongs keep them up, send nothing for it.
+    void aCoinBinanceDoesNotKnow()
+    {
+        LoopbackServices services;
+        FakeWebSocketServer streams;
+        StreamWindow f;
+        MainWindow &w = f.window;
+        QVERIFY(QTest::qWaitFor([&w]() { return w.marketDataStarted; }));
+        qint64 now = 7000000;
+        w.requestClock = [&now]() { return now; };
+        w.streamSilenceLimitMs = 600; // pinged often, and every ping answered
+        w.streamNoDataLimitMs = 900;
+        FakeHttpServer &server = services.server();
+        server.setHandler([](const RecordedRequest &request) {
+            if (request.path.startsWith(QLatin1String("/api/v3/")))
+                return FakeReply::json(kBinanceUnknown, 400);
+            return FakeReply::json("{}", 404);
+        });
+        // The pair's own quote requests (the movers ask the same path for every pair).
+        const auto quoteAsks = [&server]() {
+            int count = 0;
+            for (const RecordedRequest &request : server.requestsFor(QStringLiteral("/api/v3/ticker/24hr")))
+                count += request.query.contains(QLatin1String("symbol=FOOUSDT")) ? 1 : 0;
+            return count;
+        };
+
+        w.symbolInput->setText(QStringLiteral("FOOUSDT"));
+        w.addSymbolFromInput();
+        const int row = w.findSymbolRow(QStringLiteral("FOOUSDT"));
+        QCOMPARE(w.selectedSymbol(), QStringLiteral("FOOUSDT"));
+        QVERIFY(streams.waitForClients(3));
+
+        // Connected, pinged and answered, yet nothing for the pair: the book and the tape say so.
+        QTRY_COMPARE(f.tapeTitle(), QStringLiteral("TIME & SALES  FOOUSDT  no data for this symbol"));
+        QTRY_COMPARE(f.bookTitle(), QStringLiteral("ORDER BOOK  FOOUSDT  no data for this symbol"));
+        QCOMPARE(w.tradeSocket.state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(w.depthSocket.state(), QAbstractSocket::ConnectedState);
+
+        // The first refusals (quote, history, depth) are one word; no price came, so no Source.
+        QTRY_VERIFY(quoteAsks() == 1 && !server.requestsFor(QStringLiteral("/api/v3/klines")).isEmpty());
+        QTRY_COMPARE(w.unknownSymbols.refusals(QStringLiteral("FOOUSDT")), 1);
+        QCOMPARE(w.tableText(row, QuoteColumnSource), QString());
+        QVERIFY(w.tableText(row, QuoteColumnStatus) != QLatin1String("unknown symbol"));
+
+        // The ticker stream is up, but the pair is asked again over HTTP when its back-off allows.
+        w.onQuotePollTimer();
+        QuoteRoad::settle();
+        QCOMPARE(quoteAsks(), 1);
+        now += 30000;
+        w.onQuotePollTimer();
+        QTRY_COMPARE(w.tableText(row, QuoteColumnStatus), QStringLiteral("unknown symbol"));
+        QCOMPARE(quoteAsks(), 2);
+        QCOMPARE(w.tableText(row, QuoteColumnSource), QString());
+        QVERIFY(chartTexts(w).contains(QStringLiteral("No data for FOOUSDT")));
+        QCOMPARE(linesWith(w.eventConsole->toPlainText(),
+                           "Binance does not know FOOUSDT (Invalid symbol.); asking again in 60 s"),
+                 1);
+
+        w.setLanguage(QStringLiteral("pt_BR"));
+        QCOMPARE(w.tableText(row, QuoteColumnStatus), QString::fromUtf8("símbolo desconhecido"));
+        QCOMPARE(f.tapeTitle(), QString::fromUtf8("NEGÓCIOS  FOOUSDT  sem dados para este símbolo"));
+        QCOMPARE(f.bookTitle(), QString::fromUtf8("LIVRO DE OFERTAS  FOOUSDT  sem dados para este símbolo"));
+        QVERIFY(chartTexts(w).contains(QStringLiteral("Sem dados para FOOUSDT")));
+
+        // The pair trades after all: the tape is live again and the row takes the stream's price.
+        streams.sendToStream(
+            QStringLiteral("foousdt@trade"),
+            R"({"stream":"foousdt@trade","data":{"s":"FOOUSDT","p":"1.25","q":"3","T":1592591955765,"m":false}})");
+        QTRY_COMPARE(f.tapeTitle(), QString::fromUtf8("NEGÓCIOS  FOOUSDT  ao vivo"));
+        streams.sendToStream(QStringLiteral("foousdt@ticker"),
+                             R"({"stream":"foousdt@ticker","data":{"s":"FOOUSDT","c":"1.25","P":"2"}})");
+        QTRY_COMPARE(w.tableText(row, QuoteColumnSource), QStringLiteral("Binance WS"));
+        QVERIFY(!w.unknownSymbols.isRefused(QStringLiteral("FOOUSDT")));
+    }
+};
+
+MVX_TEST_MAIN(TestMainWindowUnknownSymbols)
+#include "test_main_window_unknown_symbols.moc"
