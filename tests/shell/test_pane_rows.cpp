@@ -142,11 +142,11 @@ QList<int> maximizedSizes(MainWindow &window)
 }
 
 // Makes the lowest row wholly in view the table's current row, as a click on it does.
-void selectLowestRowInView(QTableWidget *table)
+void selectLowestRowInView(QTableView *table)
 {
     table->scrollToTop();
     const int row = qMax(0, wholeRowsInView(table) - 1);
-    table->setCurrentCell(row, 0);
+    table->setCurrentIndex(table->model()->index(row, 0));
 }
 
 QString whereIsCurrentRow(const QTableView *table)
@@ -265,7 +265,7 @@ private Q_SLOTS:
         QVERIFY(target);
         filled.at(target, size);
         QTableWidget *quotes = window.quoteTable;
-        QTableWidget *history = window.alertHistoryTable;
+        QTableView *history = window.alertHistoryTable;
 
         selectLowestRowInView(quotes);
         QVERIFY2(quotes->currentRow() >= 2, qPrintable(whereIsCurrentRow(quotes)));
@@ -293,12 +293,12 @@ private Q_SLOTS:
         dragSplitterHandle(window.leftSplitter, 1, QPoint(0, -rise));
         QTRY_VERIFY2(currentRowWhollyInView(quotes), qPrintable("drag: " + whereIsCurrentRow(quotes)));
         selectLowestRowInView(history);
-        QVERIFY(history->currentRow() >= 1);
+        QVERIFY(history->currentIndex().row() >= 1);
         dragSplitterHandle(window.leftSplitter, 2, QPoint(0, 120));
         QTRY_VERIFY2(currentRowWhollyInView(history), qPrintable("drag: " + whereIsCurrentRow(history)));
 
         // A row the user scrolled away from is not pulled back.
-        history->setCurrentCell(0, 0);
+        history->setCurrentIndex(history->model()->index(0, 0));
         history->scrollToBottom();
         QVERIFY(!currentRowWhollyInView(history));
         dragSplitterHandle(window.leftSplitter, 2, QPoint(0, -60));
