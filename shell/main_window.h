@@ -633,8 +633,8 @@ public:
     void onStreamWatchTimer();
     void onStreamPong(QWebSocket &socket);
     void dropSilentStream(QWebSocket &socket, StreamLink &link);
-    // The book's or the tape's stream is up but has brought nothing for its symbol within
-    // streamNoDataLimitMs: its title says so instead of "live".
+    // The book's (Binance or iTick) or the tape's stream is up but has brought nothing for its symbol
+    // within streamNoDataLimitMs: its title says so instead of "live".
     void showStreamWithoutSymbolData(const QWebSocket &socket);
     StreamLink *linkFor(const QWebSocket &socket);
 

@@ -315,7 +315,7 @@ void MainWindow::retranslateStreamPanels()
     setTapeHeaders();
     if (tapeClearButton)
         tapeClearButton->setText(localizedText(QStringLiteral("Clear"), QStringLiteral("Limpar")));
-    for (const QWebSocket *socket : {&depthSocket, &tradeSocket}) {
+    for (const QWebSocket *socket : {&depthSocket, &itickSocket, &tradeSocket}) {
         const StreamLink *link = linkFor(*socket);
         if (link && link->isCurrent() && link->noDataShown() &&
             socket->state() == QAbstractSocket::ConnectedState)

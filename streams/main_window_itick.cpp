@@ -87,6 +87,9 @@ void MainWindow::onItickMessage(const QString &message)
     if (parsed.symbol.isEmpty() || parsed.symbol != itickSymbol)
         return;
     if (parsed.type == QLatin1String("depth")) {
+        // Depth for the symbol, full or thin: the title that said none came is replaced below.
+        itickLink.symbolData();
+        itickLink.setNoDataShown(false);
         itickDepthTimer.stop();
         const BookSnapshot snapshot = itickSnapshot(parsed.data);
         if (!hasFullDepth(snapshot)) {
@@ -101,7 +104,8 @@ void MainWindow::onItickMessage(const QString &message)
                                                   QString::fromUtf8("EUA: Level 2 (5 níveis)  %1"))
                                         .arg(parsed.symbol));
     } else if (parsed.type == QLatin1String("quote")) {
-        if (parsed.symbol == selectedSymbol() && bookTitleLabel)
+        // A quote is no depth: once the title says no depth came, quotes leave it so.
+        if (parsed.symbol == selectedSymbol() && bookTitleLabel && !itickLink.noDataShown())
             bookTitleLabel->setText(orderBookTitle(parsed.symbol, QStringLiteral("iTick quote/depth")));
     }
 }

@@ -56,8 +56,8 @@ void MainWindow::onStreamWatchTimer()
         if (!link || !link->isCurrent() || socket->state() == QAbstractSocket::UnconnectedState)
             continue;
         watching = true;
-        // Only the book's and the tape's streams carry one symbol each.
-        if ((socket == &depthSocket || socket == &tradeSocket) && !link->noDataShown() &&
+        // Only the books' and the tape's streams carry one symbol each.
+        if (socket != &tickerSocket && !link->noDataShown() &&
             socket->state() == QAbstractSocket::ConnectedState &&
             streamLacksSymbolData(link->upForMs(), link->hasSymbolData(), streamNoDataLimitMs)) {
             link->setNoDataShown(true);
@@ -92,6 +92,12 @@ void MainWindow::showStreamWithoutSymbolData(const QWebSocket &socket)
     } else if (&socket == &tradeSocket) {
         if (tapeTitleLabel && tradeStreamActive && !tapeSymbol.isEmpty())
             tapeTitleLabel->setText(timeAndSalesTitle(tapeSymbol, status));
+    } else if (&socket == &itickSocket) {
+        // Only the subscribed US book's word changes: a retry wait says when it tries again, and the
+        // Level 1 fallback says what the panel shows instead.
+        if (bookTitleLabel && !itickSymbol.isEmpty() && itickSymbol == bookSymbol &&
+            itickSymbol == selectedSymbol() && !bookLive && !level1Started && !itickRetryTimer.isActive())
+            bookTitleLabel->setText(orderBookTitle(itickSymbol, status));
     }
 }
 

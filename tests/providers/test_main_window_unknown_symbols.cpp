@@ -8,6 +8,8 @@
 
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QWebSocket>
 
 // A symbol the venue does not know, as the user meets it: Yahoo's 404 for a stock and Binance's -1121
 // for a coin, from the loopback server, with the window's request clock set by hand. The row says the
@@ -18,6 +20,33 @@ const QByteArray kYahooUnknown = R"({"chart":{"result":null,"error":{"code":"Not
                                  R"("description":"No data found, symbol may be delisted"}}})";
 const QByteArray kBinanceUnknown = R"({"code":-1121,"msg":"Invalid symbol."})";
 constexpr qint64 kBeatMs = 15000;
+
+// iTick's depth for AAPL, `levels` a side.
+QByteArray itickDepth(int levels)
+{
+    QByteArray bids;
+    QByteArray asks;
+    for (int i = 0; i < levels; ++i) {
+        const QByteArray comma = i ? "," : "";
+        bids += comma + "{\"po\":" + QByteArray::number(i + 1) +
+                ",\"p\":" + QByteArray::number(187.24 - 0.01 * i) + ",\"v\":100}";
+        asks += comma + "{\"po\":" + QByteArray::number(i + 1) +
+                ",\"p\":" + QByteArray::number(187.25 + 0.01 * i) + ",\"v\":100}";
+    }
+    return "{\"type\":\"depth\",\"data\":{\"s\":\"AAPL\",\"b\":[" + bids + "],\"a\":[" + asks + "]}}";
+}
+
+const QByteArray kItickQuote =
+    R"({"type":"quote","data":{"s":"AAPL","ld":187.25,"o":186.1,"h":188,"l":185.9,)"
+    R"("t":1718890000000,"v":1200,"tu":224700}})";
+
+int stockHandshakes(const FakeWebSocketServer &streams)
+{
+    int count = 0;
+    for (const auto &handshake : streams.handshakes())
+        count += handshake.path == QLatin1String("/stock") ? 1 : 0;
+    return count;
+}
 
 int linesWith(const QString &console, const QString &text)
 {
@@ -263,6 +292,100 @@ private Q_SLOTS:
                              R"({"stream":"foousdt@ticker","data":{"s":"FOOUSDT","c":"1.25","P":"2"}})");
         QTRY_COMPARE(w.tableText(row, QuoteColumnSource), QStringLiteral("Binance WS"));
         QVERIFY(!w.unknownSymbols.isRefused(QStringLiteral("FOOUSDT")));
+    }
+
+    void aStockItickSendsNoDepthFor_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("quotes"); // the stream sends the symbol's quotes, never its depth
+        QTest::addColumn<QString>("noData");
+        QTest::addColumn<QString>("noDataSwitched"); // the same title in the other language
+        QTest::addColumn<QString>("live");
+        const QString english = QStringLiteral("ORDER BOOK  AAPL  no data for this symbol");
+        const QString portuguese = QString::fromUtf8("LIVRO DE OFERTAS  AAPL  sem dados para este símbolo");
+        QTest::newRow("nothing at all, English")
+            << "en" << false << english << portuguese << QStringLiteral("US: Level 2 (5 levels)  AAPL  ");
+        QTest::newRow("quotes only, Portuguese") << "pt_BR" << true << portuguese << english
+                                                 << QString::fromUtf8("EUA: Level 2 (5 níveis)  AAPL  ");
+    }
+
+    // A US stock whose iTick stream is up, answers its pings and its messages, yet sends no depth for the
+    // symbol: the book says so instead of the subscribed stream's word, until the first depth comes.
+    void aStockItickSendsNoDepthFor()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, quotes);
+        QFETCH(QString, noData);
+        QFETCH(QString, noDataSwitched);
+        QFETCH(QString, live);
+        LoopbackServices services;
+        FakeWebSocketServer streams;
+        streams.setAnswer(QStringLiteral("auth"), R"({"code":1,"resAc":"auth","msg":"authenticated"})");
+        streams.setAnswer(QStringLiteral("subscribe"),
+                          R"({"code":1,"resAc":"subscribe","msg":"subscribed"})");
+        StreamWindow f;
+        MainWindow &w = f.window;
+        QVERIFY(QTest::qWaitFor([&w]() { return w.marketDataStarted; }));
+        w.setLanguage(language);
+        w.settings.itickApiKey = QStringLiteral("ITICKKEY");
+        w.streamSilenceLimitMs = 600; // pinged often, and every ping answered
+        w.streamNoDataLimitMs = 900;
+        QSignalSpy frames(&w.itickSocket, &QWebSocket::textMessageReceived);
+
+        f.addRow(QStringLiteral("AAPL"));
+        f.select(QStringLiteral("AAPL"));
+        QVERIFY(streams.waitForReceived(2)); // authentication and subscription
+        if (quotes)
+            streams.send(kItickQuote);
+        QTRY_COMPARE(f.bookTitle(), noData);
+        QCOMPARE(w.itickSocket.state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(stockHandshakes(streams), 1);
+        QVERIFY(!w.bookLive);
+        if (quotes) {
+            // A later quote is still no depth.
+            const qsizetype before = frames.size();
+            streams.send(kItickQuote);
+            QTRY_COMPARE(frames.size(), before + 1);
+            QCOMPARE(f.bookTitle(), noData);
+        }
+
+        w.setLanguage(language == QLatin1String("en") ? QStringLiteral("pt_BR") : QStringLiteral("en"));
+        QCOMPARE(f.bookTitle(), noDataSwitched);
+        w.setLanguage(language);
+        QCOMPARE(f.bookTitle(), noData);
+
+        // The first depth for the symbol: the book is live.
+        streams.send(itickDepth(5));
+        QTRY_VERIFY2(f.bookTitle().startsWith(live), qPrintable(f.bookTitle()));
+        QVERIFY(w.bookLive);
+        QVERIFY2(f.cards().at(0).endsWith(QStringLiteral("\n187.2400")), qPrintable(f.cards().at(0)));
+        QVERIFY(!w.eventConsole->toPlainText().contains(QStringLiteral("ITICKKEY")));
+    }
+
+    // After the retries the US book shows the Level 1 fallback, and says so, while the last iTick
+    // connection stays up without depth: the fallback's title stays.
+    void theLevelOneFallbackKeepsItsTitle()
+    {
+        LoopbackServices services;
+        FakeWebSocketServer streams;
+        StreamWindow f;
+        MainWindow &w = f.window;
+        QVERIFY(QTest::qWaitFor([&w]() { return w.marketDataStarted; }));
+        w.settings.itickApiKey = QStringLiteral("ITICKKEY");
+        w.itickRetryBaseMs = 20;
+        w.itickDepthTimer.setInterval(150);
+        w.streamSilenceLimitMs = 600;
+        w.streamNoDataLimitMs = 900;
+        f.addRow(QStringLiteral("AAPL"));
+        f.select(QStringLiteral("AAPL"));
+        const QString fallback = QStringLiteral(
+            "QUOTE SNAPSHOT  AAPL  US Level 1 fallback snapshot (iTick depth timeout; retries exhausted)");
+        QTRY_COMPARE(f.bookTitle(), fallback);
+        QTRY_VERIFY(w.itickLink.noDataShown());
+        QCOMPARE(w.itickSocket.state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(f.bookTitle(), fallback);
+        w.setLanguage(QStringLiteral("pt_BR"));
+        QVERIFY2(!f.bookTitle().contains(QString::fromUtf8("sem dados")), qPrintable(f.bookTitle()));
     }
 };
 
