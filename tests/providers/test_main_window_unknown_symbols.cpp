@@ -360,6 +360,12 @@ private Q_SLOTS:
         QVERIFY(w.bookLive);
         QVERIFY2(f.cards().at(0).endsWith(QStringLiteral("\n187.2400")), qPrintable(f.cards().at(0)));
         QVERIFY(!w.eventConsole->toPlainText().contains(QStringLiteral("ITICKKEY")));
+        // Depth came on this connection: its quotes name the stream again.
+        if (quotes) {
+            streams.send(kItickQuote);
+            QTRY_COMPARE(f.bookTitle(),
+                         noData.section(QStringLiteral("  "), 0, 1) + QStringLiteral("  iTick quote/depth"));
+        }
     }
 
     // After the retries the US book shows the Level 1 fallback, and says so, while the last iTick
