@@ -368,28 +368,41 @@ private Q_SLOTS:
         }
     }
 
-    // After the retries the US book shows the Level 1 fallback, and says so, while the last iTick
-    // connection stays up without depth: the fallback's title stays.
-    void theLevelOneFallbackKeepsItsTitle()
+    void aRetryWaitOrTheFallbackKeepsItsTitle_data()
     {
+        QTest::addColumn<int>("retryBaseMs");
+        QTest::addColumn<QString>("title");
+        // The first retry waits longer than the no-data limit, on the connection that brought nothing.
+        QTest::newRow("retry wait") << 60000 << QStringLiteral("ORDER BOOK  AAPL  iTick retry in 60000 ms");
+        // The retries are used up; the last connection stays up without depth.
+        QTest::newRow("Level 1 fallback")
+            << 20
+            << QStringLiteral("QUOTE SNAPSHOT  AAPL  US Level 1 fallback snapshot "
+                              "(iTick depth timeout; retries exhausted)");
+    }
+
+    // While the US book waits for its next iTick attempt, or shows the Level 1 fallback, its title says
+    // so, not that the stream brings no data.
+    void aRetryWaitOrTheFallbackKeepsItsTitle()
+    {
+        QFETCH(int, retryBaseMs);
+        QFETCH(QString, title);
         LoopbackServices services;
         FakeWebSocketServer streams;
         StreamWindow f;
         MainWindow &w = f.window;
         QVERIFY(QTest::qWaitFor([&w]() { return w.marketDataStarted; }));
         w.settings.itickApiKey = QStringLiteral("ITICKKEY");
-        w.itickRetryBaseMs = 20;
+        w.itickRetryBaseMs = retryBaseMs;
         w.itickDepthTimer.setInterval(150);
         w.streamSilenceLimitMs = 600;
         w.streamNoDataLimitMs = 900;
         f.addRow(QStringLiteral("AAPL"));
         f.select(QStringLiteral("AAPL"));
-        const QString fallback = QStringLiteral(
-            "QUOTE SNAPSHOT  AAPL  US Level 1 fallback snapshot (iTick depth timeout; retries exhausted)");
-        QTRY_COMPARE(f.bookTitle(), fallback);
+        QTRY_COMPARE(f.bookTitle(), title);
         QTRY_VERIFY(w.itickLink.noDataShown());
         QCOMPARE(w.itickSocket.state(), QAbstractSocket::ConnectedState);
-        QCOMPARE(f.bookTitle(), fallback);
+        QCOMPARE(f.bookTitle(), title);
         w.setLanguage(QStringLiteral("pt_BR"));
         QVERIFY2(!f.bookTitle().contains(QString::fromUtf8("sem dados")), qPrintable(f.bookTitle()));
     }
