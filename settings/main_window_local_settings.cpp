@@ -69,8 +69,11 @@ void MainWindow::saveLocalSettings()
     object.insert(QStringLiteral("sync_last_status"), settings.syncLastStatus);
     // The file holds the account session: it is readable by its owner only. A failed write leaves the
     // previous file whole and is told once; everything stays in memory and the next save tries again.
+    // A file held back at start is written once a whole copy of it is kept.
+    const QString path = localSettingsWritePath();
+    if (protectSettingsFile && keptHeldBackFileAside(path, true))
+        protectSettingsFile = false;
     if (!protectSettingsFile) {
-        const QString path = localSettingsWritePath();
         QString reason;
         noteSaveResult(path, writeJsonObjectFile(path, object, true, &reason), reason, true);
     }
@@ -79,10 +82,12 @@ void MainWindow::saveLocalSettings()
 
 void MainWindow::retryFailedSaves()
 {
-    if (saveFailures.isFailing(watchlistWritePath()))
+    if (protectWatchlistFile || saveFailures.isFailing(watchlistWritePath()))
         saveWatchlist();
     if (saveFailures.isFailing(configFileWritePath()))
         writeApiKeyFile();
+    if (pendingWorkspaceSnapshot)
+        writeWorkspaceSnapshot(*pendingWorkspaceSnapshot);
 }
 
 bool MainWindow::noteSaveResult(const QString &path, bool saved, const QString &reason, bool keptInMemory)
@@ -111,8 +116,8 @@ bool MainWindow::noteSaveResult(const QString &path, bool saved, const QString &
 
 void MainWindow::refreshSaveFailureLabel()
 {
-    const std::optional<SaveFailure> failure = saveFailures.latest();
-    if (!failure) {
+    const QList<SaveFailure> unsaved = unsavedFiles();
+    if (unsaved.isEmpty()) {
         if (saveFailureLabel)
             saveFailureLabel->hide();
         return;
@@ -122,12 +127,9 @@ void MainWindow::refreshSaveFailureLabel()
         saveFailureLabel->setObjectName(QStringLiteral("saveFailureLabel"));
         statusBar()->addPermanentWidget(saveFailureLabel);
     }
-    // The file's name keeps the bar short; the whole path is one hover away.
-    const QString name = QFileInfo(failure->path).fileName();
-    saveFailureLabel->setText(
-        localizedText(QStringLiteral("Not saved: %1 (%2)"), QString::fromUtf8("Não salvo: %1 (%2)"))
-            .arg(name, failure->reason));
-    saveFailureLabel->setToolTip(QDir::toNativeSeparators(failure->path));
+    // Paths within the configuration folder keep the bar short; the whole paths are one hover away.
+    saveFailureLabel->setText(saveFailureMarkText(unsaved, configDir(), isPortuguese()));
+    saveFailureLabel->setToolTip(saveFailureList(unsaved, QString(), isPortuguese()));
     saveFailureLabel->show();
 }
 

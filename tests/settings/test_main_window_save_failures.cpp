@@ -151,7 +151,7 @@ private Q_SLOTS:
         window.setLanguage(QStringLiteral("pt_BR"));
         QVERIFY(window.saveFailureLabel);
         QCOMPARE(window.saveFailureLabel->text(),
-                 QString::fromUtf8("Não salvo: local.json (%1)").arg(tooLarge()));
+                 QString::fromUtf8("Não salvo: local.json (Arquivo grande demais)"));
         QVERIFY(window.eventConsole->toPlainText().contains(
             QString::fromUtf8("Não foi possível salvar %1: %2; as alterações são mantidas")
                 .arg(QDir::toNativeSeparators(path), tooLarge())));
@@ -183,12 +183,13 @@ private Q_SLOTS:
             window.saveWorkspaceSnapshot();
             QCOMPARE(boxes.seen.size(), 1);
         }
+        // The settings file is held back for the run, and marked with the snapshot.
         QVERIFY(window.saveFailureLabel);
         QCOMPARE(window.saveFailureLabel->text(),
-                 QStringLiteral("Not saved: workspace.default.json (%1)").arg(tooLarge()));
+                 QStringLiteral("Not saved: local.json and workspace.default.json"));
         window.setLanguage(QStringLiteral("pt_BR"));
         QCOMPARE(window.saveFailureLabel->text(),
-                 QString::fromUtf8("Não salvo: workspace.default.json (%1)").arg(tooLarge()));
+                 QString::fromUtf8("Não salvo: local.json e workspace.default.json"));
     }
 
     void aSymbolAddedOnAFullDiskLeavesTheWatchlistAndIsSavedLater_data() { addSizeRows(); }
@@ -314,7 +315,9 @@ private Q_SLOTS:
     }
 
     // A hand-damaged file that no whole copy can be kept of: no copy is named, the console says the
-    // file is left alone, and nothing of the run writes over it, even once space is back.
+    // file is left alone, and nothing of the run writes over it while no copy can be kept, a close
+    // without saving included. (Once space is back it is copied, then written: see
+    // test_main_window_unsaved_files.)
     void anUnreadableFileWithoutAWholeCopyIsLeftAlone_data()
     {
         QTest::addColumn<QString>("file");
@@ -341,10 +344,11 @@ private Q_SLOTS:
             QVERIFY(window.eventConsole->toPlainText().contains(
                 QStringLiteral("no copy could be kept, so it will not be overwritten during this run")));
             QCOMPARE(asideCopies(folder), QStringList());
-            full.lift();
             addThroughTheSymbolBox(window, QStringLiteral("msft"));
             window.setLanguage(QStringLiteral("pt_BR"));
-            window.close();
+            ModalScript quit({QMessageBox::Discard});
+            QVERIFY(window.close());
+            QCOMPARE(quit.seen.size(), 1);
         }
         QCOMPARE(TempHome::readFile(path), damaged);
         QCOMPARE(asideCopies(folder), QStringList());
