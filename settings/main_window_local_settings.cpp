@@ -1,4 +1,6 @@
+#include "alerts/price_alert.h"
 #include "chart/price_chart.h"
+#include "portfolio/portfolio_model.h"
 #include "settings/json_file.h"
 #include "settings/local_settings_file.h"
 #include "shell/main_window.h"
@@ -59,9 +61,12 @@ void MainWindow::saveLocalSettings()
 {
     QJsonObject object;
     insertWorkspaceKeys(object);
-    object.insert(QStringLiteral("alerts"), alertsToJsonArray());
-    object.insert(QStringLiteral("alert_history"), alertHistoryToJsonArray());
-    object.insert(QStringLiteral("portfolios"), portfoliosToJson());
+    // The records that grow with months of use are copied as they are (implicitly shared: no record is
+    // copied) and turned into the file on the writer's thread, with the file's bytes.
+    const QList<PriceAlert> alertsNow = alerts;
+    const QList<AlertHistoryEntry> historyNow = alertHistory;
+    const PortfolioSet portfoliosNow{portfolioPositions, portfolioTransactions, portfolioBaseCurrency,
+                                     activePortfolio};
     object.insert(QStringLiteral("api_health"), providerHealthToJson());
     object.insert(QStringLiteral("auth"), authToJson(settings));
     object.insert(QStringLiteral("sync_versions"), syncVersionsToJson());
@@ -74,10 +79,20 @@ void MainWindow::saveLocalSettings()
     if (protectSettingsFile && keptHeldBackFileAside(path, true))
         protectSettingsFile = false;
     if (!protectSettingsFile) {
-        QString reason;
-        noteSaveResult(path, writeJsonObjectFile(path, object, true, &reason), reason, true);
+        saveWriter.write(path, true, [object, alertsNow, historyNow, portfoliosNow]() {
+            QJsonObject file = object;
+            file.insert(QStringLiteral("alerts"), alertsToJson(alertsNow));
+            file.insert(QStringLiteral("alert_history"), alertHistoryToJson(historyNow));
+            file.insert(QStringLiteral("portfolios"), ::portfoliosToJson(portfoliosNow));
+            return jsonObjectFileBytes(file);
+        });
     }
     retryFailedSaves();
+}
+
+void MainWindow::flushSaves()
+{
+    saveWriter.flush();
 }
 
 void MainWindow::retryFailedSaves()

@@ -48,6 +48,8 @@ bool MainWindow::keptHeldBackFileAside(const QString &path, bool ownerOnly)
 bool MainWindow::confirmCloseWithUnsavedFiles()
 {
     for (;;) {
+        // The question is about the saves' outcomes: the writes in flight end first.
+        flushSaves();
         const QList<SaveFailure> unsaved = unsavedFiles();
         if (unsaved.isEmpty())
             return true;

@@ -15,6 +15,7 @@
 #include "settings/json_file.h"
 #include "settings/local_settings.h"
 #include "settings/save_failures.h"
+#include "settings/save_writer.h"
 #include "settings/shortcuts.h"
 #include "shell/layout_geometry.h"
 #include "shell/qt_texts.h"
@@ -192,6 +193,8 @@ public:
     bool confirmCloseWithUnsavedFiles();
     // Writes a workspace snapshot; a failed one is kept and written again by the next save.
     bool writeWorkspaceSnapshot(const QJsonObject &snapshot);
+    // Waits for the saves in flight and tells their outcomes: a close, and whoever reads the files next.
+    void flushSaves();
     // At start: removes what writes killed half-way left behind (the writer's temporary files) beside
     // the terminal's own files in its configuration and cache directories.
     void removeLeftoverTemporaryFiles();
@@ -1167,6 +1170,10 @@ public:
     bool protectWatchlistFile = false;
     SaveFailureLatch saveFailures;
     std::optional<QJsonObject> pendingWorkspaceSnapshot; // a snapshot whose save failed, until one succeeds
+    // Writes the settings file and the watchlist off the GUI thread; their outcomes come back here.
+    SaveWriter saveWriter{[this](const SaveWriter::Outcome &outcome) {
+        noteSaveResult(outcome.path, outcome.saved, outcome.reason, true);
+    }};
 
     // Portfolios: the three maps share their keys; a portfolio exists when it has a positions entry.
     PortfolioPositionMap portfolioPositions;

@@ -47,8 +47,7 @@ void MainWindow::saveWatchlist()
         protectWatchlistFile = false;
     if (protectWatchlistFile)
         return;
-    QString reason;
-    noteSaveResult(path, writeJsonObjectFile(path, buildWatchlistJson(), false, &reason), reason, true);
+    saveWriter.write(path, false, [list = buildWatchlistJson()]() { return jsonObjectFileBytes(list); });
 }
 
 void MainWindow::loadWatchlist()

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 #include "tests/alerts/alert_window_fixture.h"
+#include "tests/settings/saved_files.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/loopback_services.h"
 #include "tests/support/plain_user.h"
@@ -23,51 +24,10 @@
 #include <functional>
 
 namespace {
-QString tooLarge()
+// The mark once the saves in flight have ended and told their outcomes.
+QString markText(MainWindow &window)
 {
-    return QString::fromLocal8Bit(std::strerror(EFBIG));
-}
-
-QJsonObject readJson(const QString &path)
-{
-    return QJsonDocument::fromJson(TempHome::readFile(path)).object();
-}
-
-QJsonArray alerts(int count)
-{
-    QJsonArray array;
-    for (int i = 0; i < count; ++i)
-        array.append(QJsonObject{{"symbol", "AAPL"},
-                                 {"target", 100.0 + i},
-                                 {"above", true},
-                                 {"triggered", false},
-                                 {"repeating", false},
-                                 {"last_trigger_ms", "0"}});
-    return array;
-}
-
-QStringList asideCopies(const QString &directory)
-{
-    return QDir(directory).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files);
-}
-
-void addThroughTheSymbolBox(MainWindow &window, const QString &typed)
-{
-    window.symbolInput->clear();
-    QTest::keyClicks(window.symbolInput, typed);
-    QTest::keyClick(window.symbolInput, Qt::Key_Return);
-}
-
-QStringList watchlistSymbols(const QString &path)
-{
-    QStringList symbols;
-    for (const QJsonValue &entry : readJson(path).value(QStringLiteral("symbols")).toArray())
-        symbols << entry.toObject().value(QStringLiteral("symbol")).toString();
-    return symbols;
-}
-
-QString markText(const MainWindow &window)
-{
+    window.flushSaves();
     return window.saveFailureLabel && window.saveFailureLabel->isVisibleTo(&window)
                ? window.saveFailureLabel->text()
                : QString();
@@ -391,7 +351,9 @@ private Q_SLOTS:
         QVERIFY(full.isActive());
 
         window.saveLocalSettings();
+        window.flushSaves();
         addThroughTheSymbolBox(window, QStringLiteral("msft"));
+        window.flushSaves();
         window.setApiKey(QStringLiteral("finnhub_api_key"), QString(5000, QLatin1Char('k')));
         QVERIFY(!window.saveLocalApiKeys());
         {
@@ -459,6 +421,7 @@ private Q_SLOTS:
         FileSizeLimit full(TempHome::readFile(path).size());
         QVERIFY(QFile::setPermissions(watchlists, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         QVERIFY(armTypedTarget(window, QStringLiteral("AAPL"), QStringLiteral("321")));
+        window.flushSaves();
         addThroughTheSymbolBox(window, QStringLiteral("msft"));
         QCOMPARE(markText(window), both);
 
