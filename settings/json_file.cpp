@@ -29,7 +29,12 @@ JsonFileRead readJsonObjectFile(const QString &path)
 
 bool writeJsonObjectFile(const QString &path, const QJsonObject &object, bool ownerOnly, QString *error)
 {
-    return writeFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented), ownerOnly, error);
+    return writeFileAtomically(path, jsonObjectFileBytes(object), ownerOnly, error);
+}
+
+QByteArray jsonObjectFileBytes(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
 namespace {

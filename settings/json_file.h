@@ -25,6 +25,8 @@ JsonFileRead readJsonObjectFile(const QString &path);
 // `error` when given.
 bool writeJsonObjectFile(const QString &path, const QJsonObject &object, bool ownerOnly,
                          QString *error = nullptr);
+// The bytes writeJsonObjectFile writes for `object`.
+QByteArray jsonObjectFileBytes(const QJsonObject &object);
 
 // Writes `content` to a new file beside `path` named "<name>.unreadable-<time>" (a counter is added when
 // that name exists) and returns its path; empty when no whole copy could be written (a copy that does not

@@ -1,4 +1,6 @@
+#include "alerts/price_alert.h"
 #include "chart/price_chart.h"
+#include "portfolio/portfolio_model.h"
 #include "settings/json_file.h"
 #include "settings/local_settings_file.h"
 #include "shell/main_window.h"
@@ -59,9 +61,12 @@ void MainWindow::saveLocalSettings()
 {
     QJsonObject object;
     insertWorkspaceKeys(object);
-    object.insert(QStringLiteral("alerts"), alertsToJsonArray());
-    object.insert(QStringLiteral("alert_history"), alertHistoryToJsonArray());
-    object.insert(QStringLiteral("portfolios"), portfoliosToJson());
+    // The records that grow with months of use are copied as they are (implicitly shared: no record is
+    // copied) and turned into the file on the writer's thread, with the file's bytes.
+    const QList<PriceAlert> alertsNow = alerts;
+    const QList<AlertHistoryEntry> historyNow = alertHistory;
+    const PortfolioSet portfoliosNow{portfolioPositions, portfolioTransactions, portfolioBaseCurrency,
+                                     activePortfolio};
     object.insert(QStringLiteral("api_health"), providerHealthToJson());
     object.insert(QStringLiteral("auth"), authToJson(settings));
     object.insert(QStringLiteral("sync_versions"), syncVersionsToJson());
@@ -69,20 +74,35 @@ void MainWindow::saveLocalSettings()
     object.insert(QStringLiteral("sync_last_status"), settings.syncLastStatus);
     // The file holds the account session: it is readable by its owner only. A failed write leaves the
     // previous file whole and is told once; everything stays in memory and the next save tries again.
+    // A file held back at start is written once a whole copy of it is kept.
+    const QString path = localSettingsWritePath();
+    if (protectSettingsFile && keptHeldBackFileAside(path, true))
+        protectSettingsFile = false;
     if (!protectSettingsFile) {
-        const QString path = localSettingsWritePath();
-        QString reason;
-        noteSaveResult(path, writeJsonObjectFile(path, object, true, &reason), reason, true);
+        saveWriter.write(path, true, [object, alertsNow, historyNow, portfoliosNow]() {
+            QJsonObject file = object;
+            file.insert(QStringLiteral("alerts"), alertsToJson(alertsNow));
+            file.insert(QStringLiteral("alert_history"), alertHistoryToJson(historyNow));
+            file.insert(QStringLiteral("portfolios"), ::portfoliosToJson(portfoliosNow));
+            return jsonObjectFileBytes(file);
+        });
     }
     retryFailedSaves();
 }
 
+void MainWindow::flushSaves()
+{
+    saveWriter.flush();
+}
+
 void MainWindow::retryFailedSaves()
 {
-    if (saveFailures.isFailing(watchlistWritePath()))
+    if (protectWatchlistFile || saveFailures.isFailing(watchlistWritePath()))
         saveWatchlist();
     if (saveFailures.isFailing(configFileWritePath()))
         writeApiKeyFile();
+    if (pendingWorkspaceSnapshot)
+        writeWorkspaceSnapshot(*pendingWorkspaceSnapshot);
 }
 
 bool MainWindow::noteSaveResult(const QString &path, bool saved, const QString &reason, bool keptInMemory)
@@ -111,8 +131,8 @@ bool MainWindow::noteSaveResult(const QString &path, bool saved, const QString &
 
 void MainWindow::refreshSaveFailureLabel()
 {
-    const std::optional<SaveFailure> failure = saveFailures.latest();
-    if (!failure) {
+    const QList<SaveFailure> unsaved = unsavedFiles();
+    if (unsaved.isEmpty()) {
         if (saveFailureLabel)
             saveFailureLabel->hide();
         return;
@@ -122,12 +142,9 @@ void MainWindow::refreshSaveFailureLabel()
         saveFailureLabel->setObjectName(QStringLiteral("saveFailureLabel"));
         statusBar()->addPermanentWidget(saveFailureLabel);
     }
-    // The file's name keeps the bar short; the whole path is one hover away.
-    const QString name = QFileInfo(failure->path).fileName();
-    saveFailureLabel->setText(
-        localizedText(QStringLiteral("Not saved: %1 (%2)"), QString::fromUtf8("Não salvo: %1 (%2)"))
-            .arg(name, failure->reason));
-    saveFailureLabel->setToolTip(QDir::toNativeSeparators(failure->path));
+    // Paths within the configuration folder keep the bar short; the whole paths are one hover away.
+    saveFailureLabel->setText(saveFailureMarkText(unsaved, configDir(), isPortuguese()));
+    saveFailureLabel->setToolTip(saveFailureList(unsaved, QString(), isPortuguese()));
     saveFailureLabel->show();
 }
 

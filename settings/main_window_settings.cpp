@@ -59,12 +59,22 @@ QJsonObject MainWindow::buildWorkspaceJson()
     return object;
 }
 
-void MainWindow::saveWorkspaceSnapshot()
+bool MainWindow::writeWorkspaceSnapshot(const QJsonObject &snapshot)
 {
+    // The snapshot the user asked for, not the workspace as it is at the retry, is what a retry writes.
     const QString path = workspaceSnapshotWritePath();
     QString reason;
-    if (!noteSaveResult(path, writeJsonObjectFile(path, buildWorkspaceJson(), false, &reason), reason,
-                        false)) {
+    const bool saved = writeJsonObjectFile(path, snapshot, false, &reason);
+    if (saved)
+        pendingWorkspaceSnapshot.reset();
+    else
+        pendingWorkspaceSnapshot = snapshot;
+    return noteSaveResult(path, saved, reason, true);
+}
+
+void MainWindow::saveWorkspaceSnapshot()
+{
+    if (!writeWorkspaceSnapshot(buildWorkspaceJson())) {
         QMessageBox::warning(
             this, appTitle(),
             localizedText(QStringLiteral("Could not save the workspace snapshot."),

@@ -42,6 +42,8 @@ MainWindow::MainWindow()
     applyColumnVisibilityConfig();
     writeStartupLog(QStringLiteral("MainWindow ctor: before loadWatchlist"));
     loadWatchlist();
+    // A file held back by the loading is marked from the start.
+    refreshSaveFailureLabel();
     writeStartupLog(QStringLiteral("MainWindow ctor: before refreshPortfolio"));
     refreshPortfolio();
     writeStartupLog(QStringLiteral("MainWindow ctor: before applyTheme"));
@@ -139,15 +141,19 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     closeAfterAccountWait = false;
-    if (quitting || settings.authToken.trimmed().isEmpty()) {
-        saveLocalSettings();
-        event->accept();
-        return;
-    }
-    // The question runs its own event loop, where a second close request (another click on the close
+    // A question runs its own event loop, where a second close request (another click on the close
     // button, the session ending) would otherwise open a second question over the first.
     if (closeQuestionOpen) {
         event->ignore();
+        return;
+    }
+    // The close saves once more; a file whose save still fails is asked about before anything is lost.
+    if (quitting || settings.authToken.trimmed().isEmpty()) {
+        saveLocalSettings();
+        if (confirmCloseWithUnsavedFiles())
+            event->accept();
+        else
+            event->ignore();
         return;
     }
     QMessageBox box(this);
@@ -172,6 +178,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
         logout();
     } else if (chosen == closeButton) {
         saveLocalSettings();
+        if (!confirmCloseWithUnsavedFiles()) {
+            event->ignore();
+            return;
+        }
         quitting = true;
         event->accept();
     } else {

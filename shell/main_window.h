@@ -18,6 +18,7 @@
 #include "settings/json_file.h"
 #include "settings/local_settings.h"
 #include "settings/save_failures.h"
+#include "settings/save_writer.h"
 #include "settings/shortcuts.h"
 #include "shell/layout_geometry.h"
 #include "shell/qt_texts.h"
@@ -186,6 +187,20 @@ public:
     // Saves again the files whose last save failed, so what they should hold reaches the disk with the
     // next save that succeeds, not only with their own next change.
     void retryFailedSaves();
+    // Every file whose changes are not on disk: those held back at start, then those whose last save
+    // failed, for the status bar's mark and the close question.
+    QList<SaveFailure> unsavedFiles() const;
+    // A file held back at start (no whole copy of it could be kept): tries again to keep it aside, and
+    // names the copy. True once it is kept (or the file is gone): the save may then write the file.
+    bool keptHeldBackFileAside(const QString &path, bool ownerOnly);
+    // Asked by a close while a file is not saved (none: true at once): Try again saves now and closes
+    // once every save succeeds (asking again otherwise), Quit without saving closes, Cancel (and Esc)
+    // keeps the window. True when the window may close.
+    bool confirmCloseWithUnsavedFiles();
+    // Writes a workspace snapshot; a failed one is kept and written again by the next save.
+    bool writeWorkspaceSnapshot(const QJsonObject &snapshot);
+    // Waits for the saves in flight and tells their outcomes: a close, and whoever reads the files next.
+    void flushSaves();
     // At start: removes what writes killed half-way left behind (the writer's temporary files) beside
     // the terminal's own files in its configuration and cache directories.
     void removeLeftoverTemporaryFiles();
@@ -1209,11 +1224,16 @@ public:
     QMap<QString, quint64> klineGenerations;              // the newest klines request per symbol
     QHash<QString, QPointer<QNetworkReply>> klineReplies; // and that request while in flight
     LocalSettings settings;
-    // A settings or watchlist file that could not be read nor kept aside at start: this run never
-    // writes over it.
+    // A settings or watchlist file that could not be read nor kept aside at start: held back, every save
+    // first tries to keep it aside again, and writes over it only once that succeeded.
     bool protectSettingsFile = false;
     bool protectWatchlistFile = false;
     SaveFailureLatch saveFailures;
+    std::optional<QJsonObject> pendingWorkspaceSnapshot; // a snapshot whose save failed, until one succeeds
+    // Writes the settings file and the watchlist off the GUI thread; their outcomes come back here.
+    SaveWriter saveWriter{[this](const SaveWriter::Outcome &outcome) {
+        noteSaveResult(outcome.path, outcome.saved, outcome.reason, true);
+    }};
 
     // Portfolios: the three maps share their keys; a portfolio exists when it has a positions entry.
     PortfolioPositionMap portfolioPositions;

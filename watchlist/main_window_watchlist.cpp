@@ -41,12 +41,14 @@ QJsonObject MainWindow::buildWatchlistJson() const
 void MainWindow::saveWatchlist()
 {
     // A failed write leaves the previous file whole and is told once; the table keeps its rows, and the
-    // next settings save tries the file again.
+    // next settings save tries the file again. A file held back at start is written once a whole copy
+    // of it is kept.
+    const QString path = watchlistWritePath();
+    if (protectWatchlistFile && keptHeldBackFileAside(path, false))
+        protectWatchlistFile = false;
     if (protectWatchlistFile)
         return;
-    const QString path = watchlistWritePath();
-    QString reason;
-    noteSaveResult(path, writeJsonObjectFile(path, buildWatchlistJson(), false, &reason), reason, true);
+    saveWriter.write(path, false, [list = buildWatchlistJson()]() { return jsonObjectFileBytes(list); });
 }
 
 void MainWindow::loadWatchlist()

@@ -53,6 +53,7 @@ struct AccountWindow
 
     QJsonObject savedSettings() const
     {
+        waitForWindowSaves();
         QFile file(home.appConfigDir() + QStringLiteral("/local.json"));
         if (!file.open(QIODevice::ReadOnly))
             return QJsonObject();
@@ -62,6 +63,7 @@ struct AccountWindow
     // Every file under the home, path and contents, but the settings file.
     QByteArray everyFileButSettings() const
     {
+        waitForWindowSaves();
         QByteArray all;
         QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {

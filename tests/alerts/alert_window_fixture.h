@@ -113,6 +113,7 @@ struct AlertWindow
 
     QJsonObject savedSettings() const
     {
+        waitForWindowSaves();
         QFile file(settingsPath());
         if (!file.open(QIODevice::ReadOnly))
             return QJsonObject();

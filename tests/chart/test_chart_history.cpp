@@ -68,6 +68,7 @@ void drawOnChart(MainWindow &window, const char *json)
 
 QJsonObject settingsFile()
 {
+    waitForWindowSaves();
     QFile file(QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
                    .filePath(QStringLiteral("local.json")));
     if (!file.open(QIODevice::ReadOnly))

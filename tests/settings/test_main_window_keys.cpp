@@ -202,6 +202,7 @@ private Q_SLOTS:
         TempHome home;
         MainWindow window;
         window.setLanguage(language);
+        window.flushSaves(); // the settings are written off the GUI thread, before the folder goes
         const QString dir = window.configDir();
         if (blocker == QLatin1String("directory")) {
             QVERIFY(QDir(dir).removeRecursively());

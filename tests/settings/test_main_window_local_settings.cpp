@@ -252,6 +252,7 @@ private Q_SLOTS:
                                                               QFileDevice::ReadOther));
         MainWindow window;
         window.saveLocalSettings();
+        window.flushSaves(); // the file is written off the GUI thread
         const QFileDevice::Permissions permissions = QFile::permissions(settingsPath(home));
         QVERIFY(permissions & QFileDevice::ReadOwner);
         QCOMPARE(permissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
@@ -386,6 +387,7 @@ private Q_SLOTS:
         QVERIFY(window.eventConsole->toPlainText().contains(moved));
         QVERIFY(!window.protectSettingsFile);
         window.saveLocalSettings();
+        window.flushSaves(); // the file is written off the GUI thread
         QVERIFY(QFileInfo(settingsPath(home)).isFile());
     }
 

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 #include "tests/alerts/alert_window_fixture.h"
+#include "tests/settings/saved_files.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/loopback_services.h"
 #include "tests/support/plain_user.h"
@@ -23,16 +24,6 @@ namespace {
 // buffer is flushed at the end, a larger one while it is being written.
 constexpr int kQtWriteBuffer = 16384;
 
-QString tooLarge()
-{
-    return QString::fromLocal8Bit(std::strerror(EFBIG));
-}
-
-QJsonObject readJson(const QString &path)
-{
-    return QJsonDocument::fromJson(TempHome::readFile(path)).object();
-}
-
 // The console lines that tell a failed save of `path`, in either language.
 int failureLines(const MainWindow &window, const QString &path)
 {
@@ -47,39 +38,6 @@ QString failureLine(const QString &path, const QString &reason)
     return QStringLiteral("Could not save %1: %2; the changes are kept and written by the next save that "
                           "succeeds")
         .arg(QDir::toNativeSeparators(path), reason);
-}
-
-QJsonArray alerts(int count)
-{
-    QJsonArray array;
-    for (int i = 0; i < count; ++i)
-        array.append(QJsonObject{{"symbol", "AAPL"},
-                                 {"target", 100.0 + i},
-                                 {"above", true},
-                                 {"triggered", false},
-                                 {"repeating", false},
-                                 {"last_trigger_ms", "0"}});
-    return array;
-}
-
-void addThroughTheSymbolBox(MainWindow &window, const QString &typed)
-{
-    window.symbolInput->clear();
-    QTest::keyClicks(window.symbolInput, typed);
-    QTest::keyClick(window.symbolInput, Qt::Key_Return);
-}
-
-QStringList asideCopies(const QString &directory)
-{
-    return QDir(directory).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files);
-}
-
-QStringList watchlistSymbols(const QString &path)
-{
-    QStringList symbols;
-    for (const QJsonValue &entry : readJson(path).value(QStringLiteral("symbols")).toArray())
-        symbols << entry.toObject().value(QStringLiteral("symbol")).toString();
-    return symbols;
 }
 
 void addSizeRows()
@@ -149,9 +107,10 @@ private Q_SLOTS:
         const QString path = home.appConfigDir() + QStringLiteral("/local.json");
         FileSizeLimit full(TempHome::readFile(path).size() / 2);
         window.setLanguage(QStringLiteral("pt_BR"));
+        window.flushSaves(); // the settings are written off the GUI thread
         QVERIFY(window.saveFailureLabel);
         QCOMPARE(window.saveFailureLabel->text(),
-                 QString::fromUtf8("Não salvo: local.json (%1)").arg(tooLarge()));
+                 QString::fromUtf8("Não salvo: local.json (Arquivo grande demais)"));
         QVERIFY(window.eventConsole->toPlainText().contains(
             QString::fromUtf8("Não foi possível salvar %1: %2; as alterações são mantidas")
                 .arg(QDir::toNativeSeparators(path), tooLarge())));
@@ -183,12 +142,13 @@ private Q_SLOTS:
             window.saveWorkspaceSnapshot();
             QCOMPARE(boxes.seen.size(), 1);
         }
+        // The settings file is held back for the run, and marked with the snapshot.
         QVERIFY(window.saveFailureLabel);
         QCOMPARE(window.saveFailureLabel->text(),
-                 QStringLiteral("Not saved: workspace.default.json (%1)").arg(tooLarge()));
+                 QStringLiteral("Not saved: local.json and workspace.default.json"));
         window.setLanguage(QStringLiteral("pt_BR"));
         QCOMPARE(window.saveFailureLabel->text(),
-                 QString::fromUtf8("Não salvo: workspace.default.json (%1)").arg(tooLarge()));
+                 QString::fromUtf8("Não salvo: local.json e workspace.default.json"));
     }
 
     void aSymbolAddedOnAFullDiskLeavesTheWatchlistAndIsSavedLater_data() { addSizeRows(); }
@@ -314,7 +274,9 @@ private Q_SLOTS:
     }
 
     // A hand-damaged file that no whole copy can be kept of: no copy is named, the console says the
-    // file is left alone, and nothing of the run writes over it, even once space is back.
+    // file is left alone, and nothing of the run writes over it while no copy can be kept, a close
+    // without saving included. (Once space is back it is copied, then written: see
+    // test_main_window_unsaved_files.)
     void anUnreadableFileWithoutAWholeCopyIsLeftAlone_data()
     {
         QTest::addColumn<QString>("file");
@@ -341,10 +303,11 @@ private Q_SLOTS:
             QVERIFY(window.eventConsole->toPlainText().contains(
                 QStringLiteral("no copy could be kept, so it will not be overwritten during this run")));
             QCOMPARE(asideCopies(folder), QStringList());
-            full.lift();
             addThroughTheSymbolBox(window, QStringLiteral("msft"));
             window.setLanguage(QStringLiteral("pt_BR"));
-            window.close();
+            ModalScript quit({QMessageBox::Discard});
+            QVERIFY(window.close());
+            QCOMPARE(quit.seen.size(), 1);
         }
         QCOMPARE(TempHome::readFile(path), damaged);
         QCOMPARE(asideCopies(folder), QStringList());
@@ -360,6 +323,7 @@ private Q_SLOTS:
         QVERIFY2(user.isActive(), "cannot run as a plain user here");
         MainWindow window;
         window.saveLocalSettings();
+        window.flushSaves(); // written off the GUI thread: written before the folder turns read-only
         const QString folder = home.appConfigDir();
         // The whole folder is read-only, as on a read-only mount: its watchlist folder too.
         const QStringList folders{folder, folder + QStringLiteral("/watchlists")};
@@ -368,6 +332,7 @@ private Q_SLOTS:
             QVERIFY(QFile::setPermissions(each, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         window.setLanguage(QStringLiteral("pt_BR"));
         window.setLanguage(QStringLiteral("en"));
+        window.flushSaves(); // the settings are written off the GUI thread
         const QString path = folder + QStringLiteral("/local.json");
         QCOMPARE(failureLines(window, path), 1);
         QVERIFY(window.saveFailureLabel && window.saveFailureLabel->isVisibleTo(&window));

@@ -1,6 +1,11 @@
 #include "settings/save_failures.h"
 #include "tests/support/test_main.h"
 
+#include <QDir>
+
+#include <cerrno>
+#include <cstring>
+
 class TestSaveFailures : public QObject
 {
     Q_OBJECT
@@ -53,6 +58,125 @@ private Q_SLOTS:
         const std::optional<SaveFailure> shown = latch.latest();
         QCOMPARE(shown ? shown->path : QString(),
                  latest.isEmpty() ? QString() : QStringLiteral("/cfg/") + latest);
+    }
+
+    // The mark keeps each file's place while it fails, so a list that does not shuffle at every save.
+    void failuresKeepTheOrderTheirRunsStarted()
+    {
+        SaveFailureLatch latch;
+        for (const QString &key : {"a", "b", "c", "a", "b"})
+            latch.recordFailure(key, {key, QStringLiteral("full"), true});
+        latch.recordSuccess(QStringLiteral("b"));
+        latch.recordFailure(QStringLiteral("b"), {QStringLiteral("b"), QStringLiteral("again"), true});
+        QStringList order;
+        for (const SaveFailure &failure : latch.failures())
+            order << failure.path + QLatin1Char(':') + failure.reason;
+        QCOMPARE(order, (QStringList{"a:full", "c:full", "b:again"}));
+    }
+
+    // `files` are paths within /cfg, "!" before one marks it held back; each fails with "File too large".
+    void theMarkNamesEveryFileStillFailing_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("portuguese");
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("none") << QStringList{} << false << "";
+        QTest::newRow("one, with its reason")
+            << QStringList{"local.json"} << false << "Not saved: local.json (File too large)";
+        QTest::newRow("one, in Portuguese")
+            << QStringList{"local.json"} << true
+            << QString::fromUtf8("Não salvo: local.json (Arquivo grande demais)");
+        QTest::newRow("one within a folder") << QStringList{"watchlists/default.json"} << false
+                                             << "Not saved: watchlists/default.json (File too large)";
+        QTest::newRow("held back") << QStringList{"!local.json"} << false
+                                   << "Not saved: local.json (held back until a copy of it can be kept)";
+        QTest::newRow("held back, in Portuguese")
+            << QStringList{"!local.json"} << true
+            << QString::fromUtf8("Não salvo: local.json (retido até que uma cópia dele possa ser guardada)");
+        QTest::newRow("two") << QStringList{"local.json", "watchlists/default.json"} << false
+                             << "Not saved: local.json and watchlists/default.json";
+        QTest::newRow("three") << QStringList{"local.json", "watchlists/default.json", "config.txt"} << false
+                               << "Not saved: local.json, watchlists/default.json and config.txt";
+        QTest::newRow("four") << QStringList{"local.json", "watchlists/default.json", "config.txt",
+                                             "workspace.default.json"}
+                              << false << "Not saved: local.json, watchlists/default.json and 2 more";
+        QTest::newRow("four, in Portuguese")
+            << QStringList{"local.json", "watchlists/default.json", "config.txt", "workspace.default.json"}
+            << true << QString::fromUtf8("Não salvo: local.json, watchlists/default.json e mais 2");
+        QTest::newRow("outside the folder, by its whole path")
+            << QStringList{"../elsewhere/local.json"} << false
+            << "Not saved: " + QDir::toNativeSeparators("/elsewhere/local.json") + " (File too large)";
+    }
+
+    void theMarkNamesEveryFileStillFailing()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(bool, portuguese);
+        QFETCH(QString, mark);
+        QList<SaveFailure> failures;
+        for (QString file : files) {
+            const bool heldBack = file.startsWith(QLatin1Char('!'));
+            file.remove(QLatin1Char('!'));
+            failures.append({QDir::cleanPath(QStringLiteral("/cfg/") + file),
+                             heldBack ? QString() : QString::fromLocal8Bit(std::strerror(EFBIG)), true,
+                             heldBack});
+        }
+        QCOMPARE(saveFailureMarkText(failures, QStringLiteral("/cfg"), portuguese), mark);
+        // The whole list names each file with its reason.
+        const QString list = saveFailureList(failures, QStringLiteral("/cfg"), portuguese);
+        QCOMPARE(list.count(QLatin1Char('\n')), qMax(0, int(files.size()) - 1));
+    }
+
+    // The system's words for the common reasons, in the window's language wherever they stand; any other
+    // reason as the system gave it.
+    void commonReasonsAreInTheWindowsLanguage_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("portuguese");
+        QTest::newRow("no space") << ENOSPC << "No space left on device"
+                                  << QString::fromUtf8("Sem espaço livre no dispositivo");
+        QTest::newRow("permission") << EACCES << "Permission denied" << QString::fromUtf8("Permissão negada");
+        QTest::newRow("too large") << EFBIG << "File too large" << QString::fromUtf8("Arquivo grande demais");
+        QTest::newRow("read-only") << EROFS << "Read-only file system"
+                                   << QString::fromUtf8("Sistema de arquivos somente para leitura");
+        QTest::newRow("quota") << EDQUOT << "Disk quota exceeded"
+                               << QString::fromUtf8("Cota de disco excedida");
+    }
+
+    void commonReasonsAreInTheWindowsLanguage()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, english);
+        QFETCH(QString, portuguese);
+        const QString system = QString::fromLocal8Bit(std::strerror(code));
+        QCOMPARE(localizedSaveReason(system, false), english);
+        QCOMPARE(localizedSaveReason(system, true), portuguese);
+        QCOMPARE(localizedSaveReason(english, true), portuguese);
+        QCOMPARE(localizedSaveReason(QStringLiteral("Cannot open: ") + system, true),
+                 QStringLiteral("Cannot open: ") + portuguese);
+    }
+
+    void otherReasonsStayAsGiven()
+    {
+        const QString odd = QStringLiteral("only 10 of 20 bytes were written");
+        QCOMPARE(localizedSaveReason(odd, true), odd);
+        QCOMPARE(localizedSaveReason(QString(), true), QString());
+    }
+
+    // What quitting without saving loses, named by what the files hold.
+    void theCloseQuestionSaysWhatIsLost()
+    {
+        const QList<SaveFailure> failures{
+            {QStringLiteral("/cfg/local.json"), QStringLiteral("x"), true},
+            {QStringLiteral("/cfg/watchlists/default.json"), QStringLiteral("x"), true},
+            {QStringLiteral("/cfg/other.json"), QStringLiteral("x"), true}};
+        QCOMPARE(
+            unsavedContentsList(failures, QStringLiteral("/cfg"), false),
+            QStringLiteral("your alerts, alert history, portfolios, drawings and settings (local.json), your "
+                           "watchlist (watchlists/default.json) and other.json"));
+        QCOMPARE(unsavedContentsList(failures.mid(1, 1), QStringLiteral("/cfg"), true),
+                 QString::fromUtf8("sua lista de ativos (watchlists/default.json)"));
     }
 };
 

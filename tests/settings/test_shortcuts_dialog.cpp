@@ -81,6 +81,7 @@ DialogRun pressInShortcutsDialog(MainWindow &window, const QString &id, const QL
 
 QJsonObject storedSettings(const MainWindow &window)
 {
+    waitForWindowSaves();
     return readJsonObjectFile(window.localSettingsWritePath()).object;
 }
 } // namespace

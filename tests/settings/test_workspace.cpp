@@ -37,6 +37,7 @@ void closeNextModal(QString *text)
 
 QJsonObject storedSettings(const MainWindow &window)
 {
+    waitForWindowSaves();
     return readJsonObjectFile(window.localSettingsWritePath()).object;
 }
 

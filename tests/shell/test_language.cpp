@@ -337,12 +337,14 @@ private Q_SLOTS:
         MainWindow window;
         window.setLanguage(start);
         const QString settingsPath = window.localSettingsWritePath();
+        window.flushSaves(); // the file is written off the GUI thread
         QFile::remove(settingsPath);
         window.eventConsole->clear();
         window.addSymbolButton->setText(QStringLiteral("untouched"));
 
         window.setLanguage(requested);
         QCOMPARE(window.settings.language, result);
+        window.flushSaves(); // the file is written off the GUI thread
         if (logged.isEmpty()) {
             QVERIFY(window.eventConsole->toPlainText().isEmpty());
             QVERIFY(!QFile::exists(settingsPath));

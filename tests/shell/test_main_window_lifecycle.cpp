@@ -253,6 +253,7 @@ private Q_SLOTS:
 
         QCOMPARE(window.isVisible(), !closed);
         QCOMPARE(window.quitting, closed);
+        window.flushSaves(); // the file is written off the GUI thread
         QCOMPARE(QFile::exists(settingsPath(home)), saved);
         QCOMPARE(window.settings.authToken.isEmpty(), signedOut);
         if (signedOut) {

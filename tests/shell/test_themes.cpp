@@ -330,6 +330,7 @@ private Q_SLOTS:
         QCOMPARE(window.styleSheet(), themeStyleSheet(light));
         QCOMPARE(window.themeLightAction->isChecked(), light);
         QCOMPARE(window.themeDarkAction->isChecked(), !light);
+        window.flushSaves(); // the file is written off the GUI thread
         QCOMPARE(readJsonObjectFile(window.localSettingsWritePath()).object.value("theme").toString(),
                  window.settings.theme);
         window.grab(); // paints every panel under the sheet, so a bad rule would complain now
@@ -347,10 +348,12 @@ private Q_SLOTS:
         MainWindow window;
         window.themeLightAction->trigger();
         const QString path = window.localSettingsWritePath();
+        window.flushSaves(); // the file is written off the GUI thread
         QVERIFY(QFile::exists(path));
         QVERIFY(QFile::remove(path));
         window.eventConsole->clear();
         window.themeLightAction->trigger();
+        window.flushSaves();
         QVERIFY(QFile::exists(path));
         QCOMPARE(window.styleSheet(), themeStyleSheet(true));
         QVERIFY(window.eventConsole->toPlainText().isEmpty());

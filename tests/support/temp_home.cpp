@@ -2,15 +2,30 @@
 
 #include "app/endpoints.h"
 #include "settings/config_paths.h"
+#include "shell/main_window.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace {
 const QList<QByteArray> kIsolatedVariables = {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"};
+
+}
+
+void waitForWindowSaves()
+{
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *widget : windows) {
+        if (auto *window = dynamic_cast<MainWindow *>(widget))
+            window->flushSaves();
+    }
 }
 
 TempHome::TempHome()
@@ -68,6 +83,7 @@ QString TempHome::appCacheDir() const
 
 QString TempHome::writeFile(const QString &relativePath, const QByteArray &contents) const
 {
+    waitForWindowSaves();
     const QString full = QDir(m_dir.path()).absoluteFilePath(relativePath);
     QDir().mkpath(QFileInfo(full).absolutePath());
     QFile file(full);
@@ -78,6 +94,7 @@ QString TempHome::writeFile(const QString &relativePath, const QByteArray &conte
 
 QByteArray TempHome::readFile(const QString &absolutePath)
 {
+    waitForWindowSaves();
     QFile file(absolutePath);
     if (!file.open(QIODevice::ReadOnly))
         return {};

@@ -25,7 +25,8 @@ public:
     QString appConfigDir() const;
     QString appCacheDir() const;
 
-    // Writes a file below the home (parents created); returns its absolute path.
+    // Writes a file below the home (parents created); returns its absolute path. Both first wait for
+    // the open windows' saves in flight, which run off the GUI thread.
     QString writeFile(const QString &relativePath, const QByteArray &contents) const;
     static QByteArray readFile(const QString &absolutePath);
 
@@ -35,6 +36,11 @@ private:
     QMap<QByteArray, bool> m_hadEnv;
     QString m_savedCwd;
 };
+
+// The windows write their files off the GUI thread: waits for every open window's writes in flight to
+// end (and their outcomes to be told), so that a test reading a file after an action meets the file as
+// the action left it. TempHome's own reads and writes do this first.
+void waitForWindowSaves();
 
 // Clears every MVX_* variable (API keys, endpoint overrides) so a developer's own environment can
 // never leak real keys or hosts into a test, then points the services at nothing (below).
