@@ -1,3 +1,4 @@
+#include "providers/request_budget.h"
 #include "tests/providers/quote_road_fixture.h"
 #include "tests/streams/stream_window_fixture.h"
 #include "tests/support/fake_websocket_server.h"
@@ -75,6 +76,9 @@ private Q_SLOTS:
         MainWindow &w = road.w();
         qint64 now = 5000000;
         w.requestClock = [&now]() { return now; };
+        // What the start-up's requests spent was on the platform's clock: the budget starts afresh on
+        // the test's, whatever the machine's uptime.
+        w.requestBudget = RequestBudget();
         road.server.setReply(RoadPath::yahoo("MSFT"), FakeReply::json(kYahooUnknown, 404));
         road.server.setReply(RoadPath::yahoo("AAPL"), FakeReply::json(RoadReply::yahoo(10)));
         road.addRow("AAPL");
@@ -149,6 +153,9 @@ private Q_SLOTS:
         w.setLanguage(QStringLiteral("pt_BR"));
         qint64 now = 100000;
         w.requestClock = [&now]() { return now; };
+        // What the start-up's requests spent was on the platform's clock: the budget starts afresh on
+        // the test's, whatever the machine's uptime.
+        w.requestBudget = RequestBudget();
         road.server.setReply(RoadPath::yahoo("ZZZZ"), FakeReply::json(kYahooUnknown, 404));
         road.addRow("ZZZZ");
         w.requestQuote("ZZZZ");
@@ -170,6 +177,9 @@ private Q_SLOTS:
         MainWindow &w = road.w();
         qint64 now = 100000;
         w.requestClock = [&now]() { return now; };
+        // What the start-up's requests spent was on the platform's clock: the budget starts afresh on
+        // the test's, whatever the machine's uptime.
+        w.requestBudget = RequestBudget();
         w.setApiKey("finnhub_api_key", "fh-secret-0001");
         road.server.setReply(RoadPath::finnhub, FakeReply::json("{}", 500));
         road.server.setReply(RoadPath::yahoo("MSFT"), FakeReply::json(kYahooUnknown, 404));
@@ -229,6 +239,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&w]() { return w.marketDataStarted; }));
         qint64 now = 7000000;
         w.requestClock = [&now]() { return now; };
+        // What the start-up's requests spent was on the platform's clock: the budget starts afresh on
+        // the test's, whatever the machine's uptime.
+        w.requestBudget = RequestBudget();
         w.streamSilenceLimitMs = 600; // pinged often, and every ping answered
         w.streamNoDataLimitMs = 900;
         FakeHttpServer &server = services.server();
