@@ -17,6 +17,7 @@
 #include "settings/api_keys.h"
 #include "settings/json_file.h"
 #include "settings/local_settings.h"
+#include "settings/local_settings_file.h"
 #include "settings/save_failures.h"
 #include "settings/shortcuts.h"
 #include "shell/layout_geometry.h"
@@ -46,6 +47,7 @@
 
 #include <functional>
 #include <optional>
+#include <thread>
 
 class AlertHistoryModel;
 class MoversMosaic;
@@ -173,6 +175,10 @@ public:
     // or holds `mistypedKeys` is copied aside. `englishName` and `portugueseName` name the kind of file
     // ("Settings file", "arquivo de configurações"). False when it could be neither moved nor copied:
     // the caller must then not write over it during this run.
+    // The settings file is read and checked on a worker while the panels are built; loadLocalSettings
+    // waits for it before applying anything.
+    void startLocalSettingsRead();
+    LocalSettingsFileRead takeLocalSettingsRead(const QString &path);
     bool keepUnusableFileAside(const QString &path, const JsonFileRead &read, const QString &englishName,
                                const QString &portugueseName, const QStringList &mistypedKeys,
                                bool ownerOnly);
@@ -1212,6 +1218,8 @@ public:
     // A settings or watchlist file that could not be read nor kept aside at start: this run never
     // writes over it.
     bool protectSettingsFile = false;
+    std::thread localSettingsReader;
+    std::optional<LocalSettingsFileRead> localSettingsPrefetch; // written by the reader until joined
     bool protectWatchlistFile = false;
     SaveFailureLatch saveFailures;
 
