@@ -3,6 +3,8 @@
 
 #include "shell/formats.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 
@@ -137,8 +139,13 @@ QList<AlertHistoryEntry> withNormalizedSymbols(QList<AlertHistoryEntry> history,
 {
     QList<AlertHistoryEntry> kept;
     kept.reserve(history.size());
+    // Months of history name the same few hundred symbols again and again: each is normalized once.
+    QHash<QString, QString> normalized;
     for (AlertHistoryEntry &entry : history) {
-        entry.symbol = normalize(entry.symbol);
+        auto known = normalized.constFind(entry.symbol);
+        if (known == normalized.cend())
+            known = normalized.insert(entry.symbol, normalize(entry.symbol));
+        entry.symbol = *known;
         if (!entry.symbol.isEmpty())
             kept.append(std::move(entry));
     }

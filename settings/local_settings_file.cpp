@@ -173,6 +173,21 @@ QStringList wrongFormRecordKeys(const QJsonObject &object, QList<AlertHistoryEnt
     return keys;
 }
 
+LocalSettingsFileRead readLocalSettingsFile(const QString &path)
+{
+    LocalSettingsFileRead read;
+    read.path = path;
+    read.file = readJsonObjectFile(path);
+    if (!read.file.opened)
+        return read;
+    read.unusableKeys = mistypedUserDataKeys(read.file.object);
+    for (const QString &key : wrongFormRecordKeys(read.file.object, &read.historyAsWritten)) {
+        if (!read.unusableKeys.contains(key))
+            read.unusableKeys << key;
+    }
+    return read;
+}
+
 double numberSetting(const QJsonValue &value)
 {
     const double number = value.toDouble(0.0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "alerts/price_alert.h"
+#include "settings/json_file.h"
 #include "settings/local_settings.h"
 
 #include <QByteArray>
@@ -66,6 +67,19 @@ QStringList mistypedUserDataKeys(const QJsonObject &object);
 // `historyAsWritten` when given, so that the loader need not read months of entries a second time.
 QStringList wrongFormRecordKeys(const QJsonObject &object,
                                 QList<AlertHistoryEntry> *historyAsWritten = nullptr);
+
+// What start-up reads of the settings file before applying it: the file, the keys whose records are
+// mistyped or in a wrong form (mistypedUserDataKeys first, then wrongFormRecordKeys, each key once), and
+// the history as written. Touches nothing but the file, so it may run on a worker thread while the
+// window is built. A file that could not be opened gives only `file`.
+struct LocalSettingsFileRead
+{
+    QString path;
+    JsonFileRead file;
+    QStringList unusableKeys;
+    QList<AlertHistoryEntry> historyAsWritten;
+};
+LocalSettingsFileRead readLocalSettingsFile(const QString &path);
 
 // A number setting ("book_step", the movers and screener minimums): the number, 0 when missing, not a
 // number or not finite.

@@ -16,6 +16,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 
+#include <utility>
 #include <vector>
 
 // The keys a workspace snapshot shares with the settings file, encoded once for both writers.
@@ -148,10 +149,29 @@ void MainWindow::refreshSaveFailureLabel()
     saveFailureLabel->show();
 }
 
+void MainWindow::startLocalSettingsRead()
+{
+    const QString path = localSettingsReadPath();
+    localSettingsReader =
+        std::thread([this, path]() { localSettingsPrefetch = readLocalSettingsFile(path); });
+}
+
+LocalSettingsFileRead MainWindow::takeLocalSettingsRead(const QString &path)
+{
+    if (localSettingsReader.joinable())
+        localSettingsReader.join();
+    std::optional<LocalSettingsFileRead> prefetched = std::exchange(localSettingsPrefetch, std::nullopt);
+    // Read again where the file to read is not the one read ahead.
+    if (prefetched && prefetched->path == path)
+        return std::move(*prefetched);
+    return readLocalSettingsFile(path);
+}
+
 void MainWindow::loadLocalSettings()
 {
     const QString path = localSettingsReadPath();
-    const JsonFileRead read = readJsonObjectFile(path);
+    LocalSettingsFileRead fileRead = takeLocalSettingsRead(path);
+    const JsonFileRead &read = fileRead.file;
     const QString englishName = QStringLiteral("Settings file");
     const QString portugueseName = QString::fromUtf8("arquivo de configurações");
     // A legacy file is never written, so only the file at the write path needs keeping from the saves.
@@ -164,12 +184,8 @@ void MainWindow::loadLocalSettings()
     }
     // What follows reads an unparseable file as empty, and a mistyped member of the user's records as
     // empty, and the next save replaces the file: keep the user's bytes first.
-    QStringList mistyped = mistypedUserDataKeys(read.object);
-    QList<AlertHistoryEntry> historyAsWritten;
-    for (const QString &key : wrongFormRecordKeys(read.object, &historyAsWritten)) {
-        if (!mistyped.contains(key))
-            mistyped << key;
-    }
+    const QStringList &mistyped = fileRead.unusableKeys;
+    QList<AlertHistoryEntry> &historyAsWritten = fileRead.historyAsWritten;
     if ((!read.parsed && !read.content.trimmed().isEmpty()) || !mistyped.isEmpty()) {
         if (!keepUnusableFileAside(path, read, englishName, portugueseName, mistyped, true) && written)
             protectSettingsFile = true;

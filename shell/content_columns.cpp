@@ -103,7 +103,8 @@ private:
         const auto padding = m_paddings.constFind(column);
         if (plain && padding != m_paddings.cend() && advance + *padding <= need)
             return false;
-        const int width = table()->sizeHintForIndex(index).width() + (table()->showGrid() ? 1 : 0) + outline();
+        const int width =
+            table()->sizeHintForIndex(index).width() + (table()->showGrid() ? 1 : 0) + outline();
         if (plain)
             m_paddings.insert(column, std::max(m_paddings.value(column, width - advance), width - advance));
         if (width <= need)
@@ -182,7 +183,8 @@ private:
         QStyle *style = table()->style();
         const int plain = style->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), table()).width();
         option.state |= QStyle::State_HasFocus;
-        const int focused = style->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), table()).width();
+        const int focused =
+            style->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), table()).width();
         m_outline = std::max(0, focused - plain);
         return m_outline;
     }
@@ -194,6 +196,70 @@ private:
         m_metrics.reset();
         m_characterWidths.clear();
         fitSoon();
+    }
+
+    // The rows the view itself would measure for a column: from the first row in view down to the
+    // last (to the end while the table is hidden), then alternately above and below, up to the
+    // header's precision, hidden rows left out. Logical rows.
+    QList<int> rowsToMeasure() const
+    {
+        const QTableView *view = table();
+        const QHeaderView *vertical = view->verticalHeader();
+        const int maximum = view->horizontalHeader()->resizeContentsPrecision();
+        const int last = view->model()->rowCount() - 1;
+        QList<int> rows;
+        int top = std::max(0, vertical->visualIndexAt(0));
+        int bottom = vertical->visualIndexAt(view->viewport()->height());
+        if (!view->isVisible() || bottom == -1)
+            bottom = last;
+        int row = top;
+        for (; row <= bottom; ++row) {
+            const int logical = vertical->logicalIndex(row);
+            if (vertical->isSectionHidden(logical))
+                continue;
+            rows << logical;
+            if (rows.size() == maximum)
+                break;
+        }
+        if (maximum == 0)
+            return rows;
+        // Each turn moves one way or ends the walk: up while rows remain above, else down.
+        while (rows.size() != maximum && (top > 0 || row < last)) {
+            int logical = -1;
+            if ((rows.size() % 2 && top > 0) || row >= last) {
+                while (top > 0 && logical < 0) {
+                    --top;
+                    if (!vertical->isSectionHidden(vertical->logicalIndex(top)))
+                        logical = vertical->logicalIndex(top);
+                }
+            } else {
+                while (row < last && logical < 0) {
+                    ++row;
+                    if (!vertical->isSectionHidden(vertical->logicalIndex(row)))
+                        logical = vertical->logicalIndex(row);
+                }
+            }
+            if (logical >= 0)
+                rows << logical;
+        }
+        return rows;
+    }
+
+    // Every column measured over the rows the view would measure, but through the estimate of
+    // considerCell: a long table (months of alert history) is measured at start before the first
+    // paint, and the style's measure of each of its cells would hold the window back.
+    void measureAll()
+    {
+        const QTableView *view = table();
+        const QAbstractItemModel *model = view->model();
+        const int columns = model->columnCount();
+        const int empty = (view->showGrid() ? 1 : 0) + outline();
+        for (int column = 0; column < columns; ++column)
+            m_needs.insert(column, empty);
+        for (const int row : rowsToMeasure()) {
+            for (int column = 0; column < columns; ++column)
+                considerCell(model->index(row, column));
+        }
     }
 
     void fit() override
@@ -210,11 +276,9 @@ private:
         QList<int> current;
         QList<int> headers;
         QList<int> contents;
+        if (m_measureAll)
+            measureAll();
         for (int column = 0; column < count; ++column) {
-            if (m_measureAll)
-                // Through the base class, where the view's own answer is public.
-                m_needs.insert(column,
-                               static_cast<const QAbstractItemView *>(view)->sizeHintForColumn(column) + outline());
             current << header->sectionSize(column);
             const bool keep = header->isSectionHidden(column) || sizedByHand(column);
             headers << (keep ? -1 : header->sectionSizeHint(column));

@@ -17,6 +17,7 @@
 #include "settings/api_keys.h"
 #include "settings/json_file.h"
 #include "settings/local_settings.h"
+#include "settings/local_settings_file.h"
 #include "settings/save_failures.h"
 #include "settings/save_writer.h"
 #include "settings/shortcuts.h"
@@ -47,6 +48,7 @@
 
 #include <functional>
 #include <optional>
+#include <thread>
 
 class AlertHistoryModel;
 class MoversMosaic;
@@ -174,6 +176,10 @@ public:
     // or holds `mistypedKeys` is copied aside. `englishName` and `portugueseName` name the kind of file
     // ("Settings file", "arquivo de configurações"). False when it could be neither moved nor copied:
     // the caller must then not write over it during this run.
+    // The settings file is read and checked on a worker while the panels are built; loadLocalSettings
+    // waits for it before applying anything.
+    void startLocalSettingsRead();
+    LocalSettingsFileRead takeLocalSettingsRead(const QString &path);
     bool keepUnusableFileAside(const QString &path, const JsonFileRead &read, const QString &englishName,
                                const QString &portugueseName, const QStringList &mistypedKeys,
                                bool ownerOnly);
@@ -1227,6 +1233,8 @@ public:
     // A settings or watchlist file that could not be read nor kept aside at start: held back, every save
     // first tries to keep it aside again, and writes over it only once that succeeded.
     bool protectSettingsFile = false;
+    std::thread localSettingsReader;
+    std::optional<LocalSettingsFileRead> localSettingsPrefetch; // written by the reader until joined
     bool protectWatchlistFile = false;
     SaveFailureLatch saveFailures;
     std::optional<QJsonObject> pendingWorkspaceSnapshot; // a snapshot whose save failed, until one succeeds

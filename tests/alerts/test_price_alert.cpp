@@ -204,11 +204,38 @@ private Q_SLOTS:
         const auto normalise = [](const QString &text) {
             return text.contains(QLatin1Char(' ')) ? QString() : text.toUpper();
         };
-        const QList<AlertHistoryEntry> once =
-            withNormalizedSymbols(alertHistoryFromJson(stored, [](const QString &text) { return text; }), normalise);
+        const QList<AlertHistoryEntry> once = withNormalizedSymbols(
+            alertHistoryFromJson(stored, [](const QString &text) { return text; }), normalise);
         QCOMPARE(alertHistoryToJson(once), alertHistoryToJson(alertHistoryFromJson(stored, normalise)));
         QCOMPARE(once.size(), 2);
         QCOMPARE(once.at(1).symbol, QStringLiteral("MSFT"));
+    }
+
+    // The same symbol written again and again (months of history) is normalised the same every time,
+    // one that normalises to nothing left out every time.
+    void repeatedHistorySymbolsAreEachNormalised()
+    {
+        const QJsonArray stored = arrayOf(R"([
+            {"timestamp": "2024-01-02 10:00:00", "event": "Armed", "symbol": "aapl", "target": 1},
+            {"timestamp": "2024-01-02 10:00:01", "event": "Hit", "symbol": "drop me", "target": 2},
+            {"timestamp": "2024-01-02 10:00:02", "event": "Hit", "symbol": "aapl", "target": 3},
+            {"timestamp": "2024-01-02 10:00:03", "event": "Armed", "symbol": "drop me", "target": 4},
+            {"timestamp": "2024-01-02 10:00:04", "event": "Removed", "symbol": "AAPL", "target": 5},
+            {"timestamp": "2024-01-02 10:00:05", "event": "Removed", "symbol": "aapl", "target": 6}
+        ])");
+        const auto normalise = [](const QString &text) {
+            return text.contains(QLatin1Char(' ')) ? QString() : text.toUpper();
+        };
+        const QList<AlertHistoryEntry> once = withNormalizedSymbols(
+            alertHistoryFromJson(stored, [](const QString &text) { return text; }), normalise);
+        QStringList symbols;
+        QList<double> targets;
+        for (const AlertHistoryEntry &entry : once) {
+            symbols << entry.symbol;
+            targets << entry.target;
+        }
+        QCOMPARE(symbols, QStringList({"AAPL", "AAPL", "AAPL", "AAPL"}));
+        QCOMPARE(targets, QList<double>({1, 3, 5, 6}));
     }
 
     void historyEntriesShowTheRuleAndTheRepeatStatus_data()

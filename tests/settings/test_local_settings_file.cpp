@@ -1,7 +1,9 @@
 #include "settings/local_settings_file.h"
 #include "tests/support/test_main.h"
 
+#include <QFile>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include <limits>
 
@@ -204,6 +206,60 @@ private Q_SLOTS:
         QCOMPARE(geometryFromText(QJsonValue(text)), blob);
         QVERIFY(geometryFromText(QJsonValue()).isEmpty());
         QVERIFY(geometryFromText(QJsonValue(42)).isEmpty());
+    }
+
+    // What start-up reads ahead of applying the file: the file itself, every key whose records could be
+    // lost (mistyped members first, then records in a wrong form, each key once, in file order) and
+    // the history as written.
+    void theFileIsReadAheadWithItsUnusableKeys_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // "absent" for no file
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<bool>("parsed");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("historySymbols");
+        QTest::newRow("no file") << QByteArray("absent") << false << false << QStringList() << QStringList();
+        QTest::newRow("not JSON") << QByteArray("{\"alerts\": [") << true << false << QStringList()
+                                  << QStringList();
+        QTest::newRow("sound records") << QByteArray(R"({"theme": "dark", "alert_history": [
+                   {"timestamp": "2024-01-02 10:00:00", "event": "Hit", "symbol": "aapl", "target": 1}]})")
+                                       << true << true << QStringList() << QStringList{"aapl"};
+        QTest::newRow("a mistyped member and wrong-form records")
+            << QByteArray(R"({"alerts": {"a": 1}, "alert_history": [
+                   {"timestamp": "2024-01-02 10:00:00", "event": "Hit", "symbol": "aapl", "target": "x"},
+                   {"timestamp": "2024-01-02 10:00:01", "event": "Hit", "symbol": "msft", "target": 2}],
+                   "drawings": {"AAPL|1d": 7}})")
+            << true << true << QStringList{"alerts", "alert_history", "drawings"} << QStringList{"msft"};
+        QTest::newRow("a mistyped history") << QByteArray(R"({"alert_history": {"a": 1}})") << true << true
+                                            << QStringList{"alert_history"} << QStringList();
+    }
+
+    void theFileIsReadAheadWithItsUnusableKeys()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, opened);
+        QFETCH(bool, parsed);
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, historySymbols);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("local.json"));
+        if (content != "absent") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        const LocalSettingsFileRead read = readLocalSettingsFile(path);
+        QCOMPARE(read.path, path);
+        QCOMPARE(read.file.opened, opened);
+        QCOMPARE(read.file.parsed, parsed);
+        if (opened)
+            QCOMPARE(read.file.content, content);
+        QCOMPARE(read.unusableKeys, keys);
+        QStringList symbols;
+        for (const AlertHistoryEntry &entry : read.historyAsWritten)
+            symbols << entry.symbol;
+        QCOMPARE(symbols, historySymbols);
     }
 };
 

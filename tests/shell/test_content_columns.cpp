@@ -169,6 +169,63 @@ private Q_SLOTS:
             qPrintable(QStringLiteral("%1 < %2").arg(t.header()->sectionSize(1)).arg(t.contentsNeed(1))));
     }
 
+    // A table filled before it is kept (the window's tables at start: months of alert history) is
+    // measured over the rows the view itself measures: every row of a hidden table up to the header's
+    // precision, the rows around the view in a shown one, hidden rows never.
+    void aFilledTableIsMeasuredAsTheViewMeasuresIt_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("longRow");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("longRowHidden");
+        QTest::addColumn<bool>("scrolledToTheEnd");
+        QTest::newRow("short table, the long text last") << 30 << 29 << true << false << false;
+        QTest::newRow("hidden long table, the long text deep down") << 3000 << 900 << false << false << false;
+        QTest::newRow("shown long table, the long text deep down") << 3000 << 900 << true << false << false;
+        QTest::newRow("shown at its end, the long text above the view")
+            << 3000 << 2500 << true << false << true;
+        QTest::newRow("the long text in a hidden row") << 40 << 20 << true << true << false;
+    }
+
+    void aFilledTableIsMeasuredAsTheViewMeasuresIt()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, longRow);
+        QFETCH(bool, shown);
+        QFETCH(bool, longRowHidden);
+        QFETCH(bool, scrolledToTheEnd);
+        const QString longText = QStringLiteral("Withdrawal of the quarter's dividends");
+        QTableWidget table(rows, 2);
+        table.setHorizontalHeaderLabels({QStringLiteral("Type"), QStringLiteral("Note")});
+        table.horizontalHeader()->setStretchLastSection(true);
+        table.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+        for (int row = 0; row < rows; ++row) {
+            table.setItem(row, 0, new QTableWidgetItem(row == longRow ? longText : QStringLiteral("Cash")));
+            table.setItem(row, 1, new QTableWidgetItem(QString()));
+        }
+        if (longRowHidden)
+            table.setRowHidden(longRow, true);
+        table.resize(1000, 200);
+        if (shown) {
+            table.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&table));
+        }
+        if (scrolledToTheEnd) {
+            table.scrollToBottom();
+            ShownTable::settle();
+        }
+        keepColumnsWideForContents(&table);
+        ShownTable::settle();
+        const int size = table.horizontalHeader()->sectionSize(0);
+        const int need = static_cast<const QAbstractItemView &>(table).sizeHintForColumn(0);
+        QVERIFY2(size >= need, qPrintable(QStringLiteral("%1 < %2").arg(size).arg(need)));
+        const int longNeed = table.sizeHintForIndex(table.model()->index(longRow, 0)).width();
+        if (longRowHidden)
+            QVERIFY2(size < longNeed, qPrintable(QStringLiteral("%1 >= %2").arg(size).arg(longNeed)));
+        else
+            QVERIFY2(size >= longNeed, qPrintable(QStringLiteral("%1 < %2").arg(size).arg(longNeed)));
+    }
+
     // A column the user drags narrower stays so while rows come and go; new header texts (a language
     // switch) widen it to what it holds again.
     void aDraggedColumnStaysUntilTheHeadersChange()
