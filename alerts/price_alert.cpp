@@ -120,36 +120,27 @@ QJsonArray alertHistoryToJson(const QList<AlertHistoryEntry> &history)
 QList<AlertHistoryEntry> alertHistoryFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
                                               int *wrongForm)
 {
-    return readStoredRecords<AlertHistoryEntry>(array, wrongForm, [&](StoredRecord &record) {
-        AlertHistoryEntry entry;
-        entry.timestamp = record.text(QLatin1String("timestamp"));
-        entry.event = record.text(QLatin1String("event"));
-        entry.symbol = normalize(record.text(QLatin1String("symbol")));
-        entry.condition = record.text(QLatin1String("condition"));
-        entry.target = record.number(QLatin1String("target"), 0.0);
-        entry.price = record.number(QLatin1String("price"), 0.0);
-        entry.status = record.text(QLatin1String("status"));
-        return !entry.timestamp.isEmpty() && !entry.symbol.isEmpty() ? std::optional<AlertHistoryEntry>(entry)
-                                                                     : std::nullopt;
+    return readStoredRecordsInParts<AlertHistoryEntry>(array, wrongForm, [&normalize]() {
+        // Months of history name the same few hundred symbols again and again: each is normalized once
+        // a part, and the entries share its text.
+        return [&normalize, normalized = QHash<QString, QString>()](StoredRecord &record) mutable {
+            AlertHistoryEntry entry;
+            entry.timestamp = record.text(QLatin1String("timestamp"));
+            entry.event = record.text(QLatin1String("event"));
+            const QString written = record.text(QLatin1String("symbol"));
+            auto known = normalized.constFind(written);
+            if (known == normalized.cend())
+                known = normalized.insert(written, normalize(written));
+            entry.symbol = *known;
+            entry.condition = record.text(QLatin1String("condition"));
+            entry.target = record.number(QLatin1String("target"), 0.0);
+            entry.price = record.number(QLatin1String("price"), 0.0);
+            entry.status = record.text(QLatin1String("status"));
+            return !entry.timestamp.isEmpty() && !entry.symbol.isEmpty()
+                       ? std::optional<AlertHistoryEntry>(std::move(entry))
+                       : std::nullopt;
+        };
     });
-}
-
-QList<AlertHistoryEntry> withNormalizedSymbols(QList<AlertHistoryEntry> history,
-                                               const SymbolNormalizer &normalize)
-{
-    QList<AlertHistoryEntry> kept;
-    kept.reserve(history.size());
-    // Months of history name the same few hundred symbols again and again: each is normalized once.
-    QHash<QString, QString> normalized;
-    for (AlertHistoryEntry &entry : history) {
-        auto known = normalized.constFind(entry.symbol);
-        if (known == normalized.cend())
-            known = normalized.insert(entry.symbol, normalize(entry.symbol));
-        entry.symbol = *known;
-        if (!entry.symbol.isEmpty())
-            kept.append(std::move(entry));
-    }
-    return kept;
 }
 
 AlertHistoryEntry makeAlertHistoryEntry(const PriceAlert &alert, const QString &event, double price,

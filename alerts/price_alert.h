@@ -80,13 +80,10 @@ QList<PriceAlert> alertsFromJson(const QJsonArray &array, const SymbolNormalizer
 QJsonObject alertHistoryEntryToJson(const AlertHistoryEntry &entry);
 QJsonArray alertHistoryToJson(const QList<AlertHistoryEntry> &history);
 // The entries that have a timestamp and a symbol, in order, read as alertsFromJson reads the alerts.
+// A long history is read in parts side by side: `normalize` may be called from several threads at once,
+// and is called once for each distinct symbol of a part.
 QList<AlertHistoryEntry> alertHistoryFromJson(const QJsonArray &array, const SymbolNormalizer &normalize,
                                               int *wrongForm = nullptr);
-
-// Entries read with their symbols as written, as alertHistoryFromJson with `normalize` reads them: each
-// symbol normalised, and an entry whose symbol normalises to nothing left out.
-QList<AlertHistoryEntry> withNormalizedSymbols(QList<AlertHistoryEntry> history,
-                                               const SymbolNormalizer &normalize);
 
 // The entry an event writes: the condition from the alert, and "Active" shown as "Active / Repeat" for
 // a repeating alert.

@@ -105,11 +105,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QJsonArray historyWritten = alertHistoryToJson(history);
         require(alertHistoryToJson(alertHistoryFromJson(historyWritten, normalize)) == historyWritten);
         checkHistoryOrder(history);
-        // The start-up reads the entries once with their symbols as written and normalises them after:
-        // the same entries as reading them normalised.
-        const QList<AlertHistoryEntry> asWritten =
-            alertHistoryFromJson(document.array(), [](const QString &text) { return text; });
-        require(alertHistoryToJson(withNormalizedSymbols(asWritten, normalize)) == historyWritten);
+        // Reading normalised is reading as written and normalising each symbol after, an entry whose
+        // symbol normalises to nothing left out (the history reader normalises each symbol once).
+        QList<AlertHistoryEntry> normalizedAfter;
+        for (AlertHistoryEntry entry :
+             alertHistoryFromJson(document.array(), [](const QString &text) { return text; })) {
+            entry.symbol = normalize(entry.symbol);
+            if (!entry.symbol.isEmpty())
+                normalizedAfter << entry;
+        }
+        require(alertHistoryToJson(normalizedAfter) == historyWritten);
         for (const QJsonValue &element : document.array())
             (void)jsonInt64(element.toObject().value(QLatin1String("last_trigger_ms")));
         checkStoredRecords(document.array());

@@ -104,16 +104,20 @@ QJsonObject MainWindow::portfoliosToJson() const
 int MainWindow::loadPortfolios(const QJsonObject &portfolios, const QJsonArray &legacyPortfolio)
 {
     int leftOut = 0;
-    PortfolioSet set = portfoliosFromJson(
-        portfolios, legacyPortfolio, defaultPortfolioName(isPortuguese()),
-        [this](const QString &text) { return normalizeSymbol(text); }, &leftOut);
+    takePortfolios(portfoliosFromJson(portfolios, legacyPortfolio, defaultPortfolioName(isPortuguese()),
+                                      [this](const QString &text) { return normalizeSymbol(text); },
+                                      &leftOut));
+    return leftOut;
+}
+
+void MainWindow::takePortfolios(PortfolioSet set)
+{
     portfolioPositions = std::move(set.positions);
     portfolioTransactions = std::move(set.transactions);
     portfolioBaseCurrency = std::move(set.baseCurrency);
-    activePortfolio = set.active;
+    activePortfolio = std::move(set.active);
     populatePortfolioCombo();
     refreshPortfolio();
-    return leftOut;
 }
 
 bool MainWindow::applySyncPortfoliosPayload(const QJsonValue &payload)

@@ -3,6 +3,7 @@
 #include "alerts/price_alert.h"
 #include "chart/drawing.h"
 #include "portfolio/portfolio_model.h"
+#include "shell/text_picker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,42 +147,62 @@ QStringList mistypedUserDataKeys(const QJsonObject &object)
     return keys;
 }
 
-QStringList wrongFormRecordKeys(const QJsonObject &object, QList<AlertHistoryEntry> *historyAsWritten)
+StoredUserRecords readStoredUserRecords(const QJsonObject &object, const SymbolNormalizer &normalize,
+                                        const QString &defaultPortfolioName)
 {
-    // Which symbol a record names does not decide its form.
-    const auto asWritten = [](const QString &text) { return text; };
-    QStringList keys;
+    StoredUserRecords records;
+    const QJsonArray legacy = object.value(QLatin1String("portfolio")).toArray();
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         int wrongForm = 0;
         const QString &key = it.key();
-        if (key == QLatin1String("alerts"))
-            alertsFromJson(it.value().toArray(), asWritten, &wrongForm);
-        else if (key == QLatin1String("alert_history")) {
-            QList<AlertHistoryEntry> history =
-                alertHistoryFromJson(it.value().toArray(), asWritten, &wrongForm);
-            if (historyAsWritten)
-                *historyAsWritten = std::move(history);
-        } else if (key == QLatin1String("portfolios"))
-            portfoliosFromJson(it.value().toObject(), {}, QString(), asWritten, &wrongForm);
-        else if (key == QLatin1String("portfolio"))
-            positionsFromJson(it.value().toArray(), asWritten, &wrongForm);
-        else if (key == QLatin1String("drawings"))
+        if (key == QLatin1String("alerts")) {
+            records.alerts = alertsFromJson(it.value().toArray(), normalize, &wrongForm);
+        } else if (key == QLatin1String("alert_history")) {
+            records.history = alertHistoryFromJson(it.value().toArray(), normalize, &wrongForm);
+        } else if (key == QLatin1String("portfolios")) {
+            // The legacy array's records are counted under its own key.
+            int legacyWrongForm = 0;
+            positionsFromJson(legacy, normalize, &legacyWrongForm);
+            records.portfolios = portfoliosFromJson(it.value().toObject(), legacy, defaultPortfolioName,
+                                                    normalize, &wrongForm);
+            wrongForm -= legacyWrongForm;
+        } else if (key == QLatin1String("portfolio")) {
+            positionsFromJson(legacy, normalize, &wrongForm);
+        } else if (key == QLatin1String("drawings")) {
             wrongForm = wrongFormDrawings(it.value().toObject());
+        }
         if (wrongForm > 0)
-            keys << key;
+            records.wrongFormKeys << key;
     }
-    return keys;
+    if (!object.contains(QLatin1String("portfolios")))
+        records.portfolios = portfoliosFromJson(QJsonObject(), legacy, defaultPortfolioName, normalize);
+    return records;
 }
 
-LocalSettingsFileRead readLocalSettingsFile(const QString &path)
+QStringList wrongFormRecordKeys(const QJsonObject &object)
+{
+    return readStoredUserRecords(object, [](const QString &text) { return text; }, QString()).wrongFormKeys;
+}
+
+QString defaultPortfolioNameAfter(const QJsonObject &object, const QString &languageBefore)
+{
+    return defaultPortfolioName(isPortugueseLanguage(acceptedLanguage(object.value(QLatin1String("language")),
+                                                                      languageBefore)));
+}
+
+LocalSettingsFileRead readLocalSettingsFile(const QString &path, const QString &languageBefore,
+                                            const std::function<SymbolNormalization()> &normalization)
 {
     LocalSettingsFileRead read;
     read.path = path;
     read.file = readJsonObjectFile(path);
     if (!read.file.opened)
         return read;
+    read.normalization = normalization();
+    read.defaultPortfolioName = defaultPortfolioNameAfter(read.file.object, languageBefore);
+    read.records = readStoredUserRecords(read.file.object, read.normalization, read.defaultPortfolioName);
     read.unusableKeys = mistypedUserDataKeys(read.file.object);
-    for (const QString &key : wrongFormRecordKeys(read.file.object, &read.historyAsWritten)) {
+    for (const QString &key : std::as_const(read.records.wrongFormKeys)) {
         if (!read.unusableKeys.contains(key))
             read.unusableKeys << key;
     }

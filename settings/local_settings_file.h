@@ -1,8 +1,10 @@
 #pragma once
 
 #include "alerts/price_alert.h"
+#include "portfolio/portfolio_model.h"
 #include "settings/json_file.h"
 #include "settings/local_settings.h"
+#include "watchlist/symbol_rules.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -13,6 +15,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // Readers and writers of single keys of the local settings file. A reader given a value of the wrong
 // type, or a value outside the ones it accepts, keeps what it is given as the current value.
@@ -60,26 +64,46 @@ qint64 syncLastUnixFromJson(const QJsonValue &value);
 // member is fine. In file order of the keys.
 QStringList mistypedUserDataKeys(const QJsonObject &object);
 
-// The members holding the user's records ("alerts", "alert_history", "portfolios", the legacy
-// "portfolio", "drawings") in which a record has a member in the wrong form, so that the record is left
-// out when the file is read and the next save would write the file without it. In file order.
-// The history is the longest of them: its entries as read here (symbols as written) go to
-// `historyAsWritten` when given, so that the loader need not read months of entries a second time.
-QStringList wrongFormRecordKeys(const QJsonObject &object,
-                                QList<AlertHistoryEntry> *historyAsWritten = nullptr);
+// The user's records of a settings file as the loader takes them, each read once: the alerts, the alert
+// history and the portfolios (the legacy "portfolio" array folded in), their symbols through `normalize`,
+// and a portfolio made when there is none named `defaultPortfolioName`. `wrongFormKeys` names the members
+// ("alerts", "alert_history", "portfolios", the legacy "portfolio", "drawings") in which a record has a
+// member in the wrong form, so that the record is left out and the next save would write the file
+// without it, in file order.
+struct StoredUserRecords
+{
+    QList<PriceAlert> alerts;
+    QList<AlertHistoryEntry> history;
+    PortfolioSet portfolios;
+    QStringList wrongFormKeys;
+};
+StoredUserRecords readStoredUserRecords(const QJsonObject &object, const SymbolNormalizer &normalize,
+                                        const QString &defaultPortfolioName);
+
+// Just the wrong-form keys of readStoredUserRecords: which symbol a record names does not decide its form.
+QStringList wrongFormRecordKeys(const QJsonObject &object);
+
+// The portfolio made when there is none is named in the language the file leaves the window in.
+QString defaultPortfolioNameAfter(const QJsonObject &object, const QString &languageBefore);
 
 // What start-up reads of the settings file before applying it: the file, the keys whose records are
-// mistyped or in a wrong form (mistypedUserDataKeys first, then wrongFormRecordKeys, each key once), and
-// the history as written. Touches nothing but the file, so it may run on a worker thread while the
-// window is built. A file that could not be opened gives only `file`.
+// mistyped or in a wrong form (mistypedUserDataKeys first, then the wrong-form keys, each key once), and
+// the user's records (readStoredUserRecords, with `normalization` and the default portfolio name the
+// file leaves a window in `languageBefore`), with what they were read with. `normalization` is asked for
+// only once the file is parsed, so that the caller may still be making it meanwhile. Touches nothing but
+// the file, so it may run on a worker thread while the window is built. A file that could not be opened
+// gives only `file`.
 struct LocalSettingsFileRead
 {
     QString path;
     JsonFileRead file;
     QStringList unusableKeys;
-    QList<AlertHistoryEntry> historyAsWritten;
+    StoredUserRecords records;
+    SymbolNormalization normalization;
+    QString defaultPortfolioName;
 };
-LocalSettingsFileRead readLocalSettingsFile(const QString &path);
+LocalSettingsFileRead readLocalSettingsFile(const QString &path, const QString &languageBefore,
+                                            const std::function<SymbolNormalization()> &normalization);
 
 // A number setting ("book_step", the movers and screener minimums): the number, 0 when missing, not a
 // number or not finite.

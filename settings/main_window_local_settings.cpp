@@ -152,25 +152,44 @@ void MainWindow::refreshSaveFailureLabel()
 void MainWindow::startLocalSettingsRead()
 {
     const QString path = localSettingsReadPath();
-    localSettingsReader =
-        std::thread([this, path]() { localSettingsPrefetch = readLocalSettingsFile(path); });
+    const QString languageBefore = settings.language;
+    localSettingsReader = std::thread([this, path, languageBefore,
+                                       rules = localSettingsReadRules.get_future()]() mutable {
+        localSettingsPrefetch = readLocalSettingsFile(path, languageBefore, [&rules]() { return rules.get(); });
+    });
+}
+
+void MainWindow::giveSymbolRulesToLocalSettingsRead()
+{
+    if (std::exchange(localSettingsReadRulesGiven, true))
+        return;
+    localSettingsReadRules.set_value(symbolNormalization());
 }
 
 LocalSettingsFileRead MainWindow::takeLocalSettingsRead(const QString &path)
 {
+    giveSymbolRulesToLocalSettingsRead();
     if (localSettingsReader.joinable())
         localSettingsReader.join();
     std::optional<LocalSettingsFileRead> prefetched = std::exchange(localSettingsPrefetch, std::nullopt);
     // Read again where the file to read is not the one read ahead.
     if (prefetched && prefetched->path == path)
         return std::move(*prefetched);
-    return readLocalSettingsFile(path);
+    return readLocalSettingsFile(path, settings.language, [this]() { return symbolNormalization(); });
 }
 
 void MainWindow::loadLocalSettings()
 {
-    const QString path = localSettingsReadPath();
-    LocalSettingsFileRead fileRead = takeLocalSettingsRead(path);
+    LocalSettingsFileRead fileRead = takeLocalSettingsRead(localSettingsReadPath());
+    applyLocalSettings(fileRead);
+    // Months of records make a parsed file of tens of megabytes in memory: it is let go on the reader's
+    // thread, which is joined by the destructor.
+    localSettingsReader = std::thread([doomed = std::move(fileRead)]() mutable { doomed = {}; });
+}
+
+void MainWindow::applyLocalSettings(LocalSettingsFileRead &fileRead)
+{
+    const QString &path = fileRead.path;
     const JsonFileRead &read = fileRead.file;
     const QString englishName = QStringLiteral("Settings file");
     const QString portugueseName = QString::fromUtf8("arquivo de configurações");
@@ -185,7 +204,6 @@ void MainWindow::loadLocalSettings()
     // What follows reads an unparseable file as empty, and a mistyped member of the user's records as
     // empty, and the next save replaces the file: keep the user's bytes first.
     const QStringList &mistyped = fileRead.unusableKeys;
-    QList<AlertHistoryEntry> &historyAsWritten = fileRead.historyAsWritten;
     if ((!read.parsed && !read.content.trimmed().isEmpty()) || !mistyped.isEmpty()) {
         if (!keepUnusableFileAside(path, read, englishName, portugueseName, mistyped, true) && written)
             protectSettingsFile = true;
@@ -221,12 +239,16 @@ void MainWindow::loadLocalSettings()
         priceChart->applyIndicatorSettings(object.value(QStringLiteral("indicators")).toObject());
     chartDrawings = object.value(QStringLiteral("drawings")).toObject();
     loadShortcuts(object.value(QStringLiteral("shortcuts")).toObject());
-    loadAlerts(object.value(QStringLiteral("alerts")).toArray());
-    // Read once, by the check above: the same entries loadAlertHistory would read from the array.
-    alertHistory = withNormalizedSymbols(std::move(historyAsWritten),
-                                         [this](const QString &text) { return normalizeSymbol(text); });
-    loadPortfolios(object.value(QStringLiteral("portfolios")).toObject(),
-                   object.value(QStringLiteral("portfolio")).toArray());
+    // The records were read with the file, each once; read again only if the rules they were read by
+    // are not the window's now.
+    StoredUserRecords &records = fileRead.records;
+    const SymbolNormalization normalization = symbolNormalization();
+    const QString portfolioName = defaultPortfolioName(isPortuguese());
+    if (fileRead.normalization != normalization || fileRead.defaultPortfolioName != portfolioName)
+        records = readStoredUserRecords(object, normalization, portfolioName);
+    alerts = std::move(records.alerts);
+    alertHistory = std::move(records.history);
+    takePortfolios(std::move(records.portfolios));
     loadProviderHealth(object.value(QStringLiteral("api_health")).toObject());
     readAuthJson(object.value(QStringLiteral("auth")), settings);
     loadSyncVersions(object.value(QStringLiteral("sync_versions")).toObject());

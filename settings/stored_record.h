@@ -7,7 +7,10 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
+#include <thread>
+#include <vector>
 
 // The text of a number as a person editing a file by hand writes it: an optional minus, digits, and
 // optionally a point followed by more digits ("40", "5000", "0.5", "-3"), in the C locale whatever the
@@ -61,10 +64,17 @@ private:
 template <typename T, typename Read>
 QList<T> readStoredRecords(const QJsonArray &array, int *wrongForm, Read read)
 {
+    return readStoredRecords<T>(array, 0, array.size(), wrongForm, read);
+}
+
+// The same over the elements [first, last) of `array`.
+template <typename T, typename Read>
+QList<T> readStoredRecords(const QJsonArray &array, qsizetype first, qsizetype last, int *wrongForm, Read read)
+{
     QList<T> records;
-    records.reserve(array.size());
-    for (const QJsonValue &element : array) {
-        StoredRecord record(element);
+    records.reserve(last - first);
+    for (qsizetype index = first; index < last; ++index) {
+        StoredRecord record(array.at(index));
         std::optional<T> value = read(record);
         if (record.inWrongForm()) {
             if (wrongForm)
@@ -73,6 +83,54 @@ QList<T> readStoredRecords(const QJsonArray &array, int *wrongForm, Read read)
         }
         if (value)
             records.append(std::move(*value));
+    }
+    return records;
+}
+
+// readStoredRecords for an array that grows with months of use (the alert history): cut into parts of
+// at least kStoredRecordPartSize elements, one a core and at most kStoredRecordParts, read side by side
+// and joined in the array's order, so that what is read and counted is what one pass would give.
+// `makeRead` gives each part a reader of its own (it may keep a cache); whatever the readers share must
+// bear being used from several threads at once. The array is only read, which its shared data allows
+// from several threads.
+constexpr qsizetype kStoredRecordPartSize = 2048;
+constexpr unsigned kStoredRecordParts = 8;
+
+template <typename T, typename MakeRead>
+QList<T> readStoredRecordsInParts(const QJsonArray &array, int *wrongForm, MakeRead makeRead)
+{
+    const qsizetype size = array.size();
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const qsizetype parts =
+        std::clamp<qsizetype>(size / kStoredRecordPartSize, 1, std::min(cores, kStoredRecordParts));
+    if (parts == 1)
+        return readStoredRecords<T>(array, 0, size, wrongForm, makeRead());
+    std::vector<QList<T>> read(static_cast<size_t>(parts));
+    std::vector<int> wrong(static_cast<size_t>(parts), 0);
+    const auto readPart = [&](qsizetype part) {
+        const qsizetype first = size * part / parts;
+        const qsizetype last = size * (part + 1) / parts;
+        read[size_t(part)] = readStoredRecords<T>(array, first, last, &wrong[size_t(part)], makeRead());
+    };
+    std::vector<std::thread> others;
+    others.reserve(static_cast<size_t>(parts - 1));
+    for (qsizetype part = 1; part < parts; ++part)
+        others.emplace_back(readPart, part);
+    readPart(0);
+    for (std::thread &other : others)
+        other.join();
+    QList<T> records = std::move(read.front());
+    qsizetype total = 0;
+    for (const QList<T> &part : read)
+        total += part.size();
+    records.reserve(total);
+    for (size_t part = 1; part < read.size(); ++part) {
+        for (T &value : read[part])
+            records.append(std::move(value));
+    }
+    if (wrongForm) {
+        for (int count : wrong)
+            *wrongForm += count;
     }
     return records;
 }

@@ -75,6 +75,7 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow()
 {
+    giveSymbolRulesToLocalSettingsRead();
     if (localSettingsReader.joinable())
         localSettingsReader.join();
     // Members go before the window base, so a socket, timer or reply that still reported to the window

@@ -47,6 +47,7 @@
 #include <QWebSocket>
 
 #include <functional>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -180,6 +181,10 @@ public:
     // waits for it before applying anything.
     void startLocalSettingsRead();
     LocalSettingsFileRead takeLocalSettingsRead(const QString &path);
+    // The reader waits for the symbol rules, ready once the top bar's completer is set up, to normalize
+    // the records' symbols as the loader would. Given once; giving again does nothing.
+    void giveSymbolRulesToLocalSettingsRead();
+    void applyLocalSettings(LocalSettingsFileRead &fileRead);
     bool keepUnusableFileAside(const QString &path, const JsonFileRead &read, const QString &englishName,
                                const QString &portugueseName, const QStringList &mistypedKeys,
                                bool ownerOnly);
@@ -254,6 +259,7 @@ public:
 
     // ---- watchlist/: symbol rules and the built-in universe ----------------------------------------
     QString normalizeSymbol(const QString &text) const;
+    SymbolNormalization symbolNormalization() const;
     QString parseForexPair(const QString &text) const;
     bool isKnownCurrency(const QString &code) const;
     QString classifySymbol(const QString &symbol) const;
@@ -810,6 +816,7 @@ public:
     QJsonObject portfoliosToJson() const;
     // How many records were left out for a member in the wrong form.
     int loadPortfolios(const QJsonObject &portfolios, const QJsonArray &legacyPortfolio);
+    void takePortfolios(PortfolioSet set);
     // The sync namespace "portfolios": false (and nothing changes) when the payload is not an object
     // with an "items" array, so that a bad download never wipes the local portfolios.
     bool applySyncPortfoliosPayload(const QJsonValue &payload);
@@ -1235,6 +1242,8 @@ public:
     bool protectSettingsFile = false;
     std::thread localSettingsReader;
     std::optional<LocalSettingsFileRead> localSettingsPrefetch; // written by the reader until joined
+    std::promise<SymbolNormalization> localSettingsReadRules;
+    bool localSettingsReadRulesGiven = false;
     bool protectWatchlistFile = false;
     SaveFailureLatch saveFailures;
     std::optional<QJsonObject> pendingWorkspaceSnapshot; // a snapshot whose save failed, until one succeeds

@@ -8,6 +8,11 @@ QString MainWindow::normalizeSymbol(const QString &text) const
     return ::normalizeSymbol(text, cryptoBaseAssets, b3BaseSymbols);
 }
 
+SymbolNormalization MainWindow::symbolNormalization() const
+{
+    return SymbolNormalization{cryptoBaseAssets, b3BaseSymbols};
+}
+
 QString MainWindow::parseForexPair(const QString &text) const
 {
     return ::parseForexPair(text);

@@ -30,6 +30,20 @@ QString parseForexPair(const QString &text);
 // B3 tickers without ".SA" that a bare ticker is completed to.
 QString normalizeSymbol(const QString &text, const QStringList &cryptoBases, const QStringList &b3Bases);
 
+// normalizeSymbol with its lists held as one value, which can be handed to another thread (start-up
+// reads the settings file on one).
+struct SymbolNormalization
+{
+    QStringList cryptoBases;
+    QStringList b3Bases;
+    QString operator()(const QString &text) const { return normalizeSymbol(text, cryptoBases, b3Bases); }
+    bool operator==(const SymbolNormalization &other) const
+    {
+        return cryptoBases == other.cryptoBases && b3Bases == other.b3Bases;
+    }
+    bool operator!=(const SymbolNormalization &other) const { return !(*this == other); }
+};
+
 // The longest symbol a row takes.
 constexpr int kMaxSymbolLength = 64;
 

@@ -192,28 +192,9 @@ private Q_SLOTS:
                  (QStringList{"condition", "event", "price", "status", "symbol", "target", "timestamp"}));
     }
 
-    // Read as written and normalised after, as the start-up reads the file once: the same entries as
-    // reading them normalised, a symbol that normalises to nothing left out.
-    void historyNormalisedAfterReadingIsTheSame()
-    {
-        const QJsonArray stored = arrayOf(R"([
-            {"timestamp": "2024-01-02 10:00:00", "event": "Armed", "symbol": "aapl", "target": 31.2},
-            {"timestamp": "2024-01-02 10:00:01", "event": "Hit", "symbol": "drop me", "target": 2},
-            {"timestamp": "2024-01-02 10:00:02", "event": "Removed", "symbol": "msft", "target": 5}
-        ])");
-        const auto normalise = [](const QString &text) {
-            return text.contains(QLatin1Char(' ')) ? QString() : text.toUpper();
-        };
-        const QList<AlertHistoryEntry> once = withNormalizedSymbols(
-            alertHistoryFromJson(stored, [](const QString &text) { return text; }), normalise);
-        QCOMPARE(alertHistoryToJson(once), alertHistoryToJson(alertHistoryFromJson(stored, normalise)));
-        QCOMPARE(once.size(), 2);
-        QCOMPARE(once.at(1).symbol, QStringLiteral("MSFT"));
-    }
-
-    // The same symbol written again and again (months of history) is normalised the same every time,
-    // one that normalises to nothing left out every time.
-    void repeatedHistorySymbolsAreEachNormalised()
+    // The same symbol written again and again (months of history) is normalised once and the same every
+    // time, one that normalises to nothing left out every time.
+    void repeatedHistorySymbolsAreEachNormalisedOnce()
     {
         const QJsonArray stored = arrayOf(R"([
             {"timestamp": "2024-01-02 10:00:00", "event": "Armed", "symbol": "aapl", "target": 1},
@@ -223,19 +204,72 @@ private Q_SLOTS:
             {"timestamp": "2024-01-02 10:00:04", "event": "Removed", "symbol": "AAPL", "target": 5},
             {"timestamp": "2024-01-02 10:00:05", "event": "Removed", "symbol": "aapl", "target": 6}
         ])");
-        const auto normalise = [](const QString &text) {
+        QStringList asked;
+        const QList<AlertHistoryEntry> read = alertHistoryFromJson(stored, [&asked](const QString &text) {
+            asked << text;
             return text.contains(QLatin1Char(' ')) ? QString() : text.toUpper();
-        };
-        const QList<AlertHistoryEntry> once = withNormalizedSymbols(
-            alertHistoryFromJson(stored, [](const QString &text) { return text; }), normalise);
+        });
         QStringList symbols;
         QList<double> targets;
-        for (const AlertHistoryEntry &entry : once) {
+        for (const AlertHistoryEntry &entry : read) {
             symbols << entry.symbol;
             targets << entry.target;
         }
         QCOMPARE(symbols, QStringList({"AAPL", "AAPL", "AAPL", "AAPL"}));
         QCOMPARE(targets, QList<double>({1, 3, 5, 6}));
+        QCOMPARE(asked, QStringList({"aapl", "drop me", "AAPL"}));
+    }
+
+    // Months of history are read in parts side by side: what is kept, its order and what is counted as
+    // in the wrong form are what one pass over the entries gives, however the parts fall.
+    void aLongHistoryIsReadWhole_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("one entry") << 1;
+        QTest::newRow("just under two parts") << 2 * 2048 - 1;
+        QTest::newRow("parts of unequal size") << 3 * 2048 + 5;
+        QTest::newRow("months of use") << 20000;
+        QTest::newRow("more than a part for each of eight cores") << 8 * 2048 * 2 + 3;
+    }
+
+    void aLongHistoryIsReadWhole()
+    {
+        QFETCH(int, size);
+        // Every 97th entry has its target in words (the wrong form), every 89th names a symbol that
+        // normalises to nothing, and the symbols repeat as months of use repeat them.
+        QJsonArray stored;
+        QList<double> expectedTargets;
+        QStringList expectedSymbols;
+        int expectedWrong = 0;
+        for (int i = 0; i < size; ++i) {
+            const bool wrong = i % 97 == 13;
+            const bool dropped = i % 89 == 7;
+            const QString symbol = dropped ? QStringLiteral("drop me") : QStringLiteral("sym%1").arg(i % 300);
+            stored.append(QJsonObject{{"timestamp", QStringLiteral("2024-01-02 10:00:%1").arg(i % 60)},
+                                      {"event", "Hit"},
+                                      {"symbol", symbol},
+                                      {"target", wrong ? QJsonValue("ten") : QJsonValue(i + 1)}});
+            if (wrong)
+                ++expectedWrong;
+            else if (!dropped) {
+                expectedTargets << i + 1;
+                expectedSymbols << symbol.toUpper();
+            }
+        }
+        int wrongForm = 0;
+        const QList<AlertHistoryEntry> read = alertHistoryFromJson(
+            stored,
+            [](const QString &text) { return text.contains(QLatin1Char(' ')) ? QString() : text.toUpper(); },
+            &wrongForm);
+        QList<double> targets;
+        QStringList symbols;
+        for (const AlertHistoryEntry &entry : read) {
+            targets << entry.target;
+            symbols << entry.symbol;
+        }
+        QCOMPARE(targets, expectedTargets);
+        QCOMPARE(symbols, expectedSymbols);
+        QCOMPARE(wrongForm, expectedWrong);
     }
 
     void historyEntriesShowTheRuleAndTheRepeatStatus_data()

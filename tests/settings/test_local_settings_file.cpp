@@ -210,7 +210,7 @@ private Q_SLOTS:
 
     // What start-up reads ahead of applying the file: the file itself, every key whose records could be
     // lost (mistyped members first, then records in a wrong form, each key once, in file order) and
-    // the history as written.
+    // the records as the loader takes them, their symbols normalised.
     void theFileIsReadAheadWithItsUnusableKeys_data()
     {
         QTest::addColumn<QByteArray>("content"); // "absent" for no file
@@ -223,13 +223,24 @@ private Q_SLOTS:
                                   << QStringList();
         QTest::newRow("sound records") << QByteArray(R"({"theme": "dark", "alert_history": [
                    {"timestamp": "2024-01-02 10:00:00", "event": "Hit", "symbol": "aapl", "target": 1}]})")
-                                       << true << true << QStringList() << QStringList{"aapl"};
+                                       << true << true << QStringList() << QStringList{"AAPL"};
         QTest::newRow("a mistyped member and wrong-form records")
             << QByteArray(R"({"alerts": {"a": 1}, "alert_history": [
                    {"timestamp": "2024-01-02 10:00:00", "event": "Hit", "symbol": "aapl", "target": "x"},
                    {"timestamp": "2024-01-02 10:00:01", "event": "Hit", "symbol": "msft", "target": 2}],
                    "drawings": {"AAPL|1d": 7}})")
-            << true << true << QStringList{"alerts", "alert_history", "drawings"} << QStringList{"msft"};
+            << true << true << QStringList{"alerts", "alert_history", "drawings"} << QStringList{"MSFT"};
+        // The legacy array is folded into the portfolios, but its records are counted under its own key.
+        QTest::newRow("a wrong-form legacy position beside sound portfolios")
+            << QByteArray(R"({"portfolios": {"active": "B3", "items": [{"name": "B3", "positions": [
+                   {"symbol": "PETR4.SA", "quantity": 1, "average_price": 30}]}]},
+                   "portfolio": [{"symbol": "AAPL", "quantity": null, "average_price": 100}]})")
+            << true << true << QStringList{"portfolio"} << QStringList();
+        QTest::newRow("a wrong-form position beside a sound legacy array")
+            << QByteArray(R"({"portfolios": {"active": "B3", "items": [{"name": "B3", "positions": [
+                   {"symbol": "PETR4.SA", "quantity": "one", "average_price": 30}]}]},
+                   "portfolio": [{"symbol": "AAPL", "quantity": 2, "average_price": 100}]})")
+            << true << true << QStringList{"portfolios"} << QStringList();
         QTest::newRow("a mistyped history") << QByteArray(R"({"alert_history": {"a": 1}})") << true << true
                                             << QStringList{"alert_history"} << QStringList();
     }
@@ -249,7 +260,8 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
         }
-        const LocalSettingsFileRead read = readLocalSettingsFile(path);
+        const LocalSettingsFileRead read =
+            readLocalSettingsFile(path, QStringLiteral("en"), []() { return SymbolNormalization(); });
         QCOMPARE(read.path, path);
         QCOMPARE(read.file.opened, opened);
         QCOMPARE(read.file.parsed, parsed);
@@ -257,9 +269,73 @@ private Q_SLOTS:
             QCOMPARE(read.file.content, content);
         QCOMPARE(read.unusableKeys, keys);
         QStringList symbols;
-        for (const AlertHistoryEntry &entry : read.historyAsWritten)
+        for (const AlertHistoryEntry &entry : read.records.history)
             symbols << entry.symbol;
         QCOMPARE(symbols, historySymbols);
+    }
+
+    // The records read ahead are the loader's: alerts, history and portfolios normalised by the rules
+    // handed over, a portfolio made from none named in the language the file leaves the window in, and
+    // the rules and the name kept beside them so that the loader can tell whether they still hold.
+    void theRecordsAreReadAheadAsTheLoaderTakesThem_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("languageBefore");
+        QTest::addColumn<QString>("defaultName");
+        QTest::addColumn<QStringList>("portfolioNames");
+        QTest::addColumn<QStringList>("positionSymbols"); // of the active portfolio
+        QTest::newRow("English file, no portfolios")
+            << QByteArray(R"({"language": "en", "alerts": [{"symbol": "petr4", "target": 30}]})") << "pt_BR"
+            << "Main" << QStringList{"Main"} << QStringList();
+        QTest::newRow("Portuguese file, a legacy array")
+            << QByteArray(R"({"language": "pt_BR", "portfolio": [
+                   {"symbol": "vale3", "quantity": 2, "average_price": 60}]})")
+            << "en"
+            << "Principal" << QStringList{"Principal"} << QStringList{"VALE3.SA"};
+        QTest::newRow("no language: the window's stays")
+            << QByteArray(R"({"alerts": [{"symbol": "btc", "target": 1}]})") << "pt_BR"
+            << "Principal" << QStringList{"Principal"} << QStringList();
+        QTest::newRow("a language the window does not take")
+            << QByteArray(R"({"language": "fr"})") << "en"
+            << "Main" << QStringList{"Main"} << QStringList();
+        QTest::newRow("portfolios and a legacy array beside them")
+            << QByteArray(R"({"portfolios": {"active": "B3", "items": [{"name": "B3", "positions": [
+                   {"symbol": "petr4", "quantity": 1, "average_price": 30}], "transactions": []}]},
+                   "portfolio": [{"symbol": "aapl", "quantity": 2, "average_price": 100}]})")
+            << "en"
+            << "Main" << QStringList{"B3", "Main"} << QStringList{"PETR4.SA"};
+    }
+
+    void theRecordsAreReadAheadAsTheLoaderTakesThem()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, languageBefore);
+        QFETCH(QString, defaultName);
+        QFETCH(QStringList, portfolioNames);
+        QFETCH(QStringList, positionSymbols);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("local.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        const SymbolNormalization rules{{QStringLiteral("BTC")}, {QStringLiteral("PETR4"), QStringLiteral("VALE3")}};
+        const LocalSettingsFileRead read = readLocalSettingsFile(path, languageBefore, [&]() { return rules; });
+        QVERIFY(read.normalization == rules);
+        QCOMPARE(read.defaultPortfolioName, defaultName);
+        QCOMPARE(read.records.portfolios.positions.keys(), portfolioNames);
+        QStringList symbols;
+        for (const PortfolioPosition &position :
+             read.records.portfolios.positions.value(read.records.portfolios.active))
+            symbols << position.symbol;
+        QCOMPARE(symbols, positionSymbols);
+        // The same records as reading the parsed file on the spot with the same rules and name.
+        const StoredUserRecords again = readStoredUserRecords(read.file.object, rules, defaultName);
+        QCOMPARE(alertsToJson(read.records.alerts), alertsToJson(again.alerts));
+        QCOMPARE(portfoliosToJson(read.records.portfolios), portfoliosToJson(again.portfolios));
+        for (const PriceAlert &alert : read.records.alerts)
+            QVERIFY(alert.symbol == QLatin1String("PETR4.SA") || alert.symbol == QLatin1String("BTCUSDT"));
     }
 };
 
