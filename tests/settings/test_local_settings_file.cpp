@@ -13,6 +13,21 @@ QJsonValue jsonValue(const char *text)
     // Wrapped in an array so that any JSON value, a bare string or number included, can be written.
     return QJsonDocument::fromJson(QByteArray("[") + text + "]").array().at(0);
 }
+
+// A local.json in `dir` holding `content` ("absent": no file); its path, or empty when it cannot be
+// written.
+QString settingsFileHolding(const QTemporaryDir &dir, const QByteArray &content)
+{
+    if (!dir.isValid())
+        return QString();
+    const QString path = dir.filePath(QStringLiteral("local.json"));
+    if (content == "absent")
+        return path;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    return path;
+}
 } // namespace
 
 class TestLocalSettingsFile : public QObject
@@ -253,13 +268,8 @@ private Q_SLOTS:
         QFETCH(QStringList, keys);
         QFETCH(QStringList, historySymbols);
         QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("local.json"));
-        if (content != "absent") {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(content);
-        }
+        const QString path = settingsFileHolding(dir, content);
+        QVERIFY(!path.isEmpty());
         const LocalSettingsFileRead read =
             readLocalSettingsFile(path, QStringLiteral("en"), []() { return SymbolNormalization(); });
         QCOMPARE(read.path, path);
@@ -314,12 +324,8 @@ private Q_SLOTS:
         QFETCH(QStringList, portfolioNames);
         QFETCH(QStringList, positionSymbols);
         QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("local.json"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        file.close();
+        const QString path = settingsFileHolding(dir, content);
+        QVERIFY(!path.isEmpty());
         const SymbolNormalization rules{{QStringLiteral("BTC")}, {QStringLiteral("PETR4"), QStringLiteral("VALE3")}};
         const LocalSettingsFileRead read = readLocalSettingsFile(path, languageBefore, [&]() { return rules; });
         QVERIFY(read.normalization == rules);
