@@ -229,11 +229,12 @@ void MainWindow::refreshPortfolioTransactions()
     {
         SortingPause pause(transactionsTable);
         const QSignalBlocker quiet(transactionsTable);
+        // The rows are made at once: inserted one by one, each would move the rows below it.
         transactionsTable->setRowCount(0);
+        transactionsTable->setRowCount(int(transactions.size()));
+        int row = 0;
         for (const PortfolioTransaction &transaction : transactions) {
             const TransactionRow shown = transactionRow(transaction, isPortuguese());
-            const int row = transactionsTable->rowCount();
-            transactionsTable->insertRow(row);
             transactionsTable->setItem(row, 0, plainItem(shown.time));
             transactionsTable->setItem(row, 1, plainItem(shown.typeText));
             transactionsTable->setItem(row, 2, plainItem(shown.symbol));
@@ -243,6 +244,7 @@ void MainWindow::refreshPortfolioTransactions()
             transactionsTable->setItem(row, 3, amount);
             transactionsTable->setItem(row, 4, plainItem(shown.currency));
             transactionsTable->setItem(row, 5, plainItem(shown.note));
+            ++row;
         }
     }
     place.restore();

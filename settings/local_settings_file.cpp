@@ -3,11 +3,15 @@
 #include "alerts/price_alert.h"
 #include "chart/drawing.h"
 #include "portfolio/portfolio_model.h"
+#include "settings/stored_record.h"
 #include "shell/text_picker.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace {
 QString acceptedString(const QJsonValue &value, const QString &current, const QStringList &accepted)
@@ -151,31 +155,37 @@ StoredUserRecords readStoredUserRecords(const QJsonObject &object, const SymbolN
                                         const QString &defaultPortfolioName)
 {
     StoredUserRecords records;
+    // Months of history are most of a heavy user's file: read beside the other records.
+    const QJsonArray history = object.value(QLatin1String("alert_history")).toArray();
+    int historyWrongForm = 0;
+    const auto readHistory = [&]() { records.history = alertHistoryFromJson(history, normalize, &historyWrongForm); };
+    std::thread historyReader;
+    if (history.size() >= 2 * kStoredRecordPartSize)
+        historyReader = std::thread(readHistory);
+    else
+        readHistory();
+    int alertsWrongForm = 0;
+    records.alerts = alertsFromJson(object.value(QLatin1String("alerts")).toArray(), normalize, &alertsWrongForm);
+    // The legacy array is folded into the portfolios, but its records are counted under its own key.
     const QJsonArray legacy = object.value(QLatin1String("portfolio")).toArray();
+    int legacyWrongForm = 0;
+    positionsFromJson(legacy, normalize, &legacyWrongForm);
+    int portfoliosWrongForm = 0;
+    records.portfolios = portfoliosFromJson(object.value(QLatin1String("portfolios")).toObject(), legacy,
+                                            defaultPortfolioName, normalize, &portfoliosWrongForm);
+    portfoliosWrongForm -= legacyWrongForm;
+    const int drawingsWrongForm = wrongFormDrawings(object.value(QLatin1String("drawings")).toObject());
+    if (historyReader.joinable())
+        historyReader.join();
+    const QHash<QString, int> wrongForm{{QStringLiteral("alerts"), alertsWrongForm},
+                                        {QStringLiteral("alert_history"), historyWrongForm},
+                                        {QStringLiteral("portfolios"), portfoliosWrongForm},
+                                        {QStringLiteral("portfolio"), legacyWrongForm},
+                                        {QStringLiteral("drawings"), drawingsWrongForm}};
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        int wrongForm = 0;
-        const QString &key = it.key();
-        if (key == QLatin1String("alerts")) {
-            records.alerts = alertsFromJson(it.value().toArray(), normalize, &wrongForm);
-        } else if (key == QLatin1String("alert_history")) {
-            records.history = alertHistoryFromJson(it.value().toArray(), normalize, &wrongForm);
-        } else if (key == QLatin1String("portfolios")) {
-            // The legacy array's records are counted under its own key.
-            int legacyWrongForm = 0;
-            positionsFromJson(legacy, normalize, &legacyWrongForm);
-            records.portfolios = portfoliosFromJson(it.value().toObject(), legacy, defaultPortfolioName,
-                                                    normalize, &wrongForm);
-            wrongForm -= legacyWrongForm;
-        } else if (key == QLatin1String("portfolio")) {
-            positionsFromJson(legacy, normalize, &wrongForm);
-        } else if (key == QLatin1String("drawings")) {
-            wrongForm = wrongFormDrawings(it.value().toObject());
-        }
-        if (wrongForm > 0)
-            records.wrongFormKeys << key;
+        if (wrongForm.value(it.key()) > 0)
+            records.wrongFormKeys << it.key();
     }
-    if (!object.contains(QLatin1String("portfolios")))
-        records.portfolios = portfoliosFromJson(QJsonObject(), legacy, defaultPortfolioName, normalize);
     return records;
 }
 

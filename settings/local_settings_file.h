@@ -69,7 +69,8 @@ QStringList mistypedUserDataKeys(const QJsonObject &object);
 // and a portfolio made when there is none named `defaultPortfolioName`. `wrongFormKeys` names the members
 // ("alerts", "alert_history", "portfolios", the legacy "portfolio", "drawings") in which a record has a
 // member in the wrong form, so that the record is left out and the next save would write the file
-// without it, in file order.
+// without it, in file order. A long history is read beside the rest: `normalize` may be called from
+// several threads at once.
 struct StoredUserRecords
 {
     QList<PriceAlert> alerts;

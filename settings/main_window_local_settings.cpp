@@ -149,32 +149,12 @@ void MainWindow::refreshSaveFailureLabel()
     saveFailureLabel->show();
 }
 
-void MainWindow::startLocalSettingsRead()
-{
-    const QString path = localSettingsReadPath();
-    const QString languageBefore = settings.language;
-    localSettingsReader = std::thread([this, path, languageBefore,
-                                       rules = localSettingsReadRules.get_future()]() mutable {
-        localSettingsPrefetch = readLocalSettingsFile(path, languageBefore, [&rules]() { return rules.get(); });
-    });
-}
-
-void MainWindow::giveSymbolRulesToLocalSettingsRead()
-{
-    if (std::exchange(localSettingsReadRulesGiven, true))
-        return;
-    localSettingsReadRules.set_value(symbolNormalization());
-}
-
 LocalSettingsFileRead MainWindow::takeLocalSettingsRead(const QString &path)
 {
-    giveSymbolRulesToLocalSettingsRead();
-    if (localSettingsReader.joinable())
-        localSettingsReader.join();
-    std::optional<LocalSettingsFileRead> prefetched = std::exchange(localSettingsPrefetch, std::nullopt);
+    std::optional<LocalSettingsFileRead> readAhead = localSettingsReadAhead.take();
     // Read again where the file to read is not the one read ahead.
-    if (prefetched && prefetched->path == path)
-        return std::move(*prefetched);
+    if (readAhead && readAhead->path == path)
+        return std::move(*readAhead);
     return readLocalSettingsFile(path, settings.language, [this]() { return symbolNormalization(); });
 }
 
@@ -182,9 +162,7 @@ void MainWindow::loadLocalSettings()
 {
     LocalSettingsFileRead fileRead = takeLocalSettingsRead(localSettingsReadPath());
     applyLocalSettings(fileRead);
-    // Months of records make a parsed file of tens of megabytes in memory: it is let go on the reader's
-    // thread, which is joined by the destructor.
-    localSettingsReader = std::thread([doomed = std::move(fileRead)]() mutable { doomed = {}; });
+    localSettingsReadAhead.letGo(std::move(fileRead));
 }
 
 void MainWindow::applyLocalSettings(LocalSettingsFileRead &fileRead)

@@ -16,7 +16,6 @@
 MainWindow::MainWindow()
 {
     writeStartupLog(QStringLiteral("MainWindow ctor: enter"));
-    startLocalSettingsRead();
 
     // The literal title is replaced by the current language's title during the initial loading.
     setWindowTitle(QStringLiteral("Terminal Murvex"));
@@ -75,9 +74,6 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow()
 {
-    giveSymbolRulesToLocalSettingsRead();
-    if (localSettingsReader.joinable())
-        localSettingsReader.join();
     // Members go before the window base, so a socket, timer or reply that still reported to the window
     // while being destroyed would reach members that are already gone. Everything that can call back
     // is cut off first, and the open connections and requests are dropped without a word.

@@ -18,6 +18,7 @@
 #include "settings/json_file.h"
 #include "settings/local_settings.h"
 #include "settings/local_settings_file.h"
+#include "settings/local_settings_read_ahead.h"
 #include "settings/save_failures.h"
 #include "settings/save_writer.h"
 #include "settings/shortcuts.h"
@@ -47,7 +48,6 @@
 #include <QWebSocket>
 
 #include <functional>
-#include <future>
 #include <optional>
 #include <thread>
 
@@ -179,11 +179,7 @@ public:
     // the caller must then not write over it during this run.
     // The settings file is read and checked on a worker while the panels are built; loadLocalSettings
     // waits for it before applying anything.
-    void startLocalSettingsRead();
     LocalSettingsFileRead takeLocalSettingsRead(const QString &path);
-    // The reader waits for the symbol rules, ready once the top bar's completer is set up, to normalize
-    // the records' symbols as the loader would. Given once; giving again does nothing.
-    void giveSymbolRulesToLocalSettingsRead();
     void applyLocalSettings(LocalSettingsFileRead &fileRead);
     bool keepUnusableFileAside(const QString &path, const JsonFileRead &read, const QString &englishName,
                                const QString &portugueseName, const QStringList &mistypedKeys,
@@ -949,6 +945,10 @@ public:
 
     // ======================================== state ===============================================
 
+    // First of the members, so that the settings file is being read while the others are built. Its
+    // reader waits for the symbol rules, given once the top bar's completer is set up.
+    LocalSettingsReadAhead localSettingsReadAhead{localSettingsReadPath(), LocalSettings().language};
+
     // Symbol box
     QLineEdit *symbolInput = nullptr;
 
@@ -1240,10 +1240,6 @@ public:
     // A settings or watchlist file that could not be read nor kept aside at start: held back, every save
     // first tries to keep it aside again, and writes over it only once that succeeded.
     bool protectSettingsFile = false;
-    std::thread localSettingsReader;
-    std::optional<LocalSettingsFileRead> localSettingsPrefetch; // written by the reader until joined
-    std::promise<SymbolNormalization> localSettingsReadRules;
-    bool localSettingsReadRulesGiven = false;
     bool protectWatchlistFile = false;
     SaveFailureLatch saveFailures;
     std::optional<QJsonObject> pendingWorkspaceSnapshot; // a snapshot whose save failed, until one succeeds

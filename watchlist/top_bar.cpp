@@ -44,7 +44,7 @@ QWidget *MainWindow::buildTopBar(QWidget *root)
     symbolInput->setClearButtonEnabled(true);
     writeStartupLog(QStringLiteral("MainWindow ctor: before setupCompleter"));
     setupCompleter();
-    giveSymbolRulesToLocalSettingsRead();
+    localSettingsReadAhead.giveSymbolRules(symbolNormalization());
     writeStartupLog(QStringLiteral("MainWindow ctor: after setupCompleter"));
     writeStartupLog(QStringLiteral("MainWindow ctor: before loadSymbolClassifications"));
     loadSymbolClassifications();

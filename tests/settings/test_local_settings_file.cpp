@@ -1,4 +1,5 @@
 #include "settings/local_settings_file.h"
+#include "settings/local_settings_read_ahead.h"
 #include "tests/support/test_main.h"
 
 #include <QFile>
@@ -342,6 +343,49 @@ private Q_SLOTS:
         QCOMPARE(portfoliosToJson(read.records.portfolios), portfoliosToJson(again.portfolios));
         for (const PriceAlert &alert : read.records.alerts)
             QVERIFY(alert.symbol == QLatin1String("PETR4.SA") || alert.symbol == QLatin1String("BTCUSDT"));
+    }
+
+    // The window's read-ahead: started before anything else is built, it reads the records by the rules
+    // handed over while it runs; taken before they are handed over, or dropped untaken, it still ends.
+    void theReadAheadReadsByTheRulesHandedOver_data()
+    {
+        QTest::addColumn<bool>("rulesGiven");
+        QTest::addColumn<QString>("alertSymbol");
+        QTest::newRow("rules handed over") << true << "PETR4.SA";
+        QTest::newRow("taken before the rules: the defaults") << false << "PETR4";
+    }
+
+    void theReadAheadReadsByTheRulesHandedOver()
+    {
+        QFETCH(bool, rulesGiven);
+        QFETCH(QString, alertSymbol);
+        QTemporaryDir dir;
+        const QString path =
+            settingsFileHolding(dir, R"({"language": "pt_BR", "alerts": [{"symbol": "petr4", "target": 30}]})");
+        QVERIFY(!path.isEmpty());
+        const SymbolNormalization rules{{}, {QStringLiteral("PETR4")}};
+        LocalSettingsReadAhead readAhead(path, QStringLiteral("en"));
+        if (rulesGiven)
+            readAhead.giveSymbolRules(rules);
+        std::optional<LocalSettingsFileRead> read = readAhead.take();
+        QVERIFY(read);
+        QCOMPARE(read->path, path);
+        QVERIFY(read->normalization == (rulesGiven ? rules : SymbolNormalization()));
+        QCOMPARE(read->defaultPortfolioName, QStringLiteral("Principal"));
+        QCOMPARE(read->records.alerts.size(), 1);
+        QCOMPARE(read->records.alerts.at(0).symbol, alertSymbol);
+        // Handed over once.
+        QVERIFY(!readAhead.take());
+        readAhead.letGo(std::move(*read));
+    }
+
+    void aReadAheadDroppedUntakenEnds()
+    {
+        QTemporaryDir dir;
+        const QString path = settingsFileHolding(dir, R"({"alerts": []})");
+        QVERIFY(!path.isEmpty());
+        { LocalSettingsReadAhead untaken(path, QStringLiteral("en")); }
+        { LocalSettingsReadAhead noFile(dir.filePath(QStringLiteral("absent.json")), QStringLiteral("en")); }
     }
 };
 
