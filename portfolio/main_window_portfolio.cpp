@@ -104,9 +104,9 @@ QJsonObject MainWindow::portfoliosToJson() const
 int MainWindow::loadPortfolios(const QJsonObject &portfolios, const QJsonArray &legacyPortfolio)
 {
     int leftOut = 0;
-    takePortfolios(portfoliosFromJson(portfolios, legacyPortfolio, defaultPortfolioName(isPortuguese()),
-                                      [this](const QString &text) { return normalizeSymbol(text); },
-                                      &leftOut));
+    takePortfolios(portfoliosFromJson(
+        portfolios, legacyPortfolio, defaultPortfolioName(isPortuguese()),
+        [this](const QString &text) { return normalizeSymbol(text); }, &leftOut));
     return leftOut;
 }
 
@@ -240,7 +240,8 @@ void MainWindow::refreshPortfolioTransactions()
             transactionsTable->setItem(row, 2, plainItem(shown.symbol));
             auto *amount = MarketTableItem::withNumber(shown.amountText, shown.amount);
             if (!shown.amountColor.isEmpty())
-                amount->setForeground(QBrush(colourForTheme(QColor(shown.amountColor), isLightThemeKey(settings.theme))));
+                amount->setForeground(
+                    QBrush(colourForTheme(QColor(shown.amountColor), isLightThemeKey(settings.theme))));
             transactionsTable->setItem(row, 3, amount);
             transactionsTable->setItem(row, 4, plainItem(shown.currency));
             transactionsTable->setItem(row, 5, plainItem(shown.note));

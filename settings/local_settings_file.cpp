@@ -158,14 +158,17 @@ StoredUserRecords readStoredUserRecords(const QJsonObject &object, const SymbolN
     // Months of history are most of a heavy user's file: read beside the other records.
     const QJsonArray history = object.value(QLatin1String("alert_history")).toArray();
     int historyWrongForm = 0;
-    const auto readHistory = [&]() { records.history = alertHistoryFromJson(history, normalize, &historyWrongForm); };
+    const auto readHistory = [&]() {
+        records.history = alertHistoryFromJson(history, normalize, &historyWrongForm);
+    };
     std::thread historyReader;
     if (history.size() >= 2 * kStoredRecordPartSize)
         historyReader = std::thread(readHistory);
     else
         readHistory();
     int alertsWrongForm = 0;
-    records.alerts = alertsFromJson(object.value(QLatin1String("alerts")).toArray(), normalize, &alertsWrongForm);
+    records.alerts =
+        alertsFromJson(object.value(QLatin1String("alerts")).toArray(), normalize, &alertsWrongForm);
     // The legacy array is folded into the portfolios, but its records are counted under its own key.
     const QJsonArray legacy = object.value(QLatin1String("portfolio")).toArray();
     int legacyWrongForm = 0;
@@ -191,13 +194,15 @@ StoredUserRecords readStoredUserRecords(const QJsonObject &object, const SymbolN
 
 QStringList wrongFormRecordKeys(const QJsonObject &object)
 {
-    return readStoredUserRecords(object, [](const QString &text) { return text; }, QString()).wrongFormKeys;
+    return readStoredUserRecords(
+               object, [](const QString &text) { return text; }, QString())
+        .wrongFormKeys;
 }
 
 QString defaultPortfolioNameAfter(const QJsonObject &object, const QString &languageBefore)
 {
-    return defaultPortfolioName(isPortugueseLanguage(acceptedLanguage(object.value(QLatin1String("language")),
-                                                                      languageBefore)));
+    return defaultPortfolioName(
+        isPortugueseLanguage(acceptedLanguage(object.value(QLatin1String("language")), languageBefore)));
 }
 
 LocalSettingsFileRead readLocalSettingsFile(const QString &path, const QString &languageBefore,

@@ -69,7 +69,8 @@ QList<T> readStoredRecords(const QJsonArray &array, int *wrongForm, Read read)
 
 // The same over the elements [first, last) of `array`.
 template <typename T, typename Read>
-QList<T> readStoredRecords(const QJsonArray &array, qsizetype first, qsizetype last, int *wrongForm, Read read)
+QList<T> readStoredRecords(const QJsonArray &array, qsizetype first, qsizetype last, int *wrongForm,
+                           Read read)
 {
     QList<T> records;
     records.reserve(last - first);

@@ -327,8 +327,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = settingsFileHolding(dir, content);
         QVERIFY(!path.isEmpty());
-        const SymbolNormalization rules{{QStringLiteral("BTC")}, {QStringLiteral("PETR4"), QStringLiteral("VALE3")}};
-        const LocalSettingsFileRead read = readLocalSettingsFile(path, languageBefore, [&]() { return rules; });
+        const SymbolNormalization rules{{QStringLiteral("BTC")},
+                                        {QStringLiteral("PETR4"), QStringLiteral("VALE3")}};
+        const LocalSettingsFileRead read =
+            readLocalSettingsFile(path, languageBefore, [&]() { return rules; });
         QVERIFY(read.normalization == rules);
         QCOMPARE(read.defaultPortfolioName, defaultName);
         QCOMPARE(read.records.portfolios.positions.keys(), portfolioNames);
@@ -360,8 +362,8 @@ private Q_SLOTS:
         QFETCH(bool, rulesGiven);
         QFETCH(QString, alertSymbol);
         QTemporaryDir dir;
-        const QString path =
-            settingsFileHolding(dir, R"({"language": "pt_BR", "alerts": [{"symbol": "petr4", "target": 30}]})");
+        const QString path = settingsFileHolding(
+            dir, R"({"language": "pt_BR", "alerts": [{"symbol": "petr4", "target": 30}]})");
         QVERIFY(!path.isEmpty());
         const SymbolNormalization rules{{}, {QStringLiteral("PETR4")}};
         LocalSettingsReadAhead readAhead(path, QStringLiteral("en"));
@@ -384,8 +386,12 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = settingsFileHolding(dir, R"({"alerts": []})");
         QVERIFY(!path.isEmpty());
-        { LocalSettingsReadAhead untaken(path, QStringLiteral("en")); }
-        { LocalSettingsReadAhead noFile(dir.filePath(QStringLiteral("absent.json")), QStringLiteral("en")); }
+        {
+            LocalSettingsReadAhead untaken(path, QStringLiteral("en"));
+        }
+        {
+            LocalSettingsReadAhead noFile(dir.filePath(QStringLiteral("absent.json")), QStringLiteral("en"));
+        }
     }
 };
 
