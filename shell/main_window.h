@@ -172,15 +172,16 @@ public:
     void insertWorkspaceKeys(QJsonObject &object);
     void saveLocalSettings();
     void loadLocalSettings();
+    // The settings file is read, with its records, by localSettingsReadAhead while the window is built;
+    // loadLocalSettings waits for it before applying anything, and reads the file itself where the one
+    // read ahead is not the file to read.
+    LocalSettingsFileRead takeLocalSettingsRead(const QString &path);
+    void applyLocalSettings(LocalSettingsFileRead &fileRead);
     // Keeps a file its loader cannot use as it stands out of the way of the defaults that replace it,
     // and names it in the console: a file that could not be opened is moved aside, one that is no JSON
     // or holds `mistypedKeys` is copied aside. `englishName` and `portugueseName` name the kind of file
     // ("Settings file", "arquivo de configurações"). False when it could be neither moved nor copied:
     // the caller must then not write over it during this run.
-    // The settings file is read and checked on a worker while the panels are built; loadLocalSettings
-    // waits for it before applying anything.
-    LocalSettingsFileRead takeLocalSettingsRead(const QString &path);
-    void applyLocalSettings(LocalSettingsFileRead &fileRead);
     bool keepUnusableFileAside(const QString &path, const JsonFileRead &read, const QString &englishName,
                                const QString &portugueseName, const QStringList &mistypedKeys,
                                bool ownerOnly);
