@@ -83,7 +83,10 @@ void checkJson(const QByteArray &bytes)
 
     // A record of the user's in the wrong form is named too, so that the file is kept before the save
     // that leaves the record out.
-    const QStringList wrongForm = wrongFormRecordKeys(object);
+    // Which symbol a record names does not decide its form.
+    const QStringList wrongForm = readStoredUserRecords(
+                                      object, [](const QString &text) { return text; }, QString())
+                                      .wrongFormKeys;
     const auto holdsWrongForm = [&](const QString &key) {
         const QJsonValue value = object.value(key);
         if (key == QLatin1String("alerts"))

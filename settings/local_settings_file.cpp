@@ -21,6 +21,13 @@ QString acceptedString(const QJsonValue &value, const QString &current, const QS
     const QString text = value.toString();
     return accepted.contains(text) ? text : current;
 }
+
+// The portfolio made when there is none is named in the language the file leaves the window in.
+QString defaultPortfolioNameAfter(const QJsonObject &object, const QString &languageBefore)
+{
+    return defaultPortfolioName(
+        isPortugueseLanguage(acceptedLanguage(object.value(QLatin1String("language")), languageBefore)));
+}
 } // namespace
 
 QString acceptedLanguage(const QJsonValue &value, const QString &current)
@@ -190,19 +197,6 @@ StoredUserRecords readStoredUserRecords(const QJsonObject &object, const SymbolN
             records.wrongFormKeys << it.key();
     }
     return records;
-}
-
-QStringList wrongFormRecordKeys(const QJsonObject &object)
-{
-    return readStoredUserRecords(
-               object, [](const QString &text) { return text; }, QString())
-        .wrongFormKeys;
-}
-
-QString defaultPortfolioNameAfter(const QJsonObject &object, const QString &languageBefore)
-{
-    return defaultPortfolioName(
-        isPortugueseLanguage(acceptedLanguage(object.value(QLatin1String("language")), languageBefore)));
 }
 
 LocalSettingsFileRead readLocalSettingsFile(const QString &path, const QString &languageBefore,

@@ -81,12 +81,6 @@ struct StoredUserRecords
 StoredUserRecords readStoredUserRecords(const QJsonObject &object, const SymbolNormalizer &normalize,
                                         const QString &defaultPortfolioName);
 
-// Just the wrong-form keys of readStoredUserRecords: which symbol a record names does not decide its form.
-QStringList wrongFormRecordKeys(const QJsonObject &object);
-
-// The portfolio made when there is none is named in the language the file leaves the window in.
-QString defaultPortfolioNameAfter(const QJsonObject &object, const QString &languageBefore);
-
 // What start-up reads of the settings file before applying it: the file, the keys whose records are
 // mistyped or in a wrong form (mistypedUserDataKeys first, then the wrong-form keys, each key once), and
 // the user's records (readStoredUserRecords, with `normalization` and the default portfolio name the

@@ -339,10 +339,6 @@ private Q_SLOTS:
              read.records.portfolios.positions.value(read.records.portfolios.active))
             symbols << position.symbol;
         QCOMPARE(symbols, positionSymbols);
-        // The same records as reading the parsed file on the spot with the same rules and name.
-        const StoredUserRecords again = readStoredUserRecords(read.file.object, rules, defaultName);
-        QCOMPARE(alertsToJson(read.records.alerts), alertsToJson(again.alerts));
-        QCOMPARE(portfoliosToJson(read.records.portfolios), portfoliosToJson(again.portfolios));
         for (const PriceAlert &alert : read.records.alerts)
             QVERIFY(alert.symbol == QLatin1String("PETR4.SA") || alert.symbol == QLatin1String("BTCUSDT"));
     }

@@ -332,6 +332,34 @@ private Q_SLOTS:
         }
     }
 
+    // The records read ahead at start are taken as they are only when they were read by the window's own
+    // symbol rules, and their default portfolio named in the window's language; otherwise the window
+    // reads them again.
+    void recordsReadByOtherRulesAreReadAgain_data()
+    {
+        QTest::addColumn<bool>("windowRules");
+        QTest::addColumn<QString>("languageBefore");
+        QTest::newRow("read by the default symbol rules") << false << "en";
+        QTest::newRow("the default portfolio named in another language") << true << "pt_BR";
+    }
+
+    void recordsReadByOtherRulesAreReadAgain()
+    {
+        QFETCH(bool, windowRules);
+        QFETCH(QString, languageBefore);
+        TempHome home;
+        MainWindow window;
+        QCOMPARE(window.settings.language, QStringLiteral("en"));
+        writeSettings(home, R"({"alerts": [{"symbol": "petr4", "target": 30}]})");
+        LocalSettingsFileRead read = readLocalSettingsFile(settingsPath(home), languageBefore, [&]() {
+            return windowRules ? window.symbolNormalization() : SymbolNormalization();
+        });
+        window.applyLocalSettings(read);
+        QCOMPARE(window.alerts.size(), 1);
+        QCOMPARE(window.alerts.first().symbol, QStringLiteral("PETR4.SA"));
+        QCOMPARE(window.portfolioPositions.keys(), QStringList{QStringLiteral("Main")});
+    }
+
     // A member of the user's records in a form its reader cannot take would be saved back empty: the
     // file is copied aside first and the console names the copy and the member.
     void mistypedRecordsAreCopiedAsideFirst_data()
