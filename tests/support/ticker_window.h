@@ -5,6 +5,7 @@
 #include "tests/support/loopback_services.h"
 #include "tests/support/temp_home.h"
 
+#include <QDateTime>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -20,6 +21,16 @@ struct TickerWindow
     FakeWebSocketServer streams; // after the REST services: the stream variables point here
     TempHome home;
     MainWindow window;
+
+    // Live prices are stamped with the time the window was built, so that ticks sent a moment apart
+    // never open a new minute's bar by crossing a minute on the machine's clock: a series of two bars
+    // would re-base the movers' change on the first tick's price, depending on the machine's speed.
+    // A test that wants time to pass sets its own clock.
+    TickerWindow()
+    {
+        const qint64 builtAt = QDateTime::currentSecsSinceEpoch();
+        window.candleClock = [builtAt]() { return builtAt; };
+    }
 
     // Shows the window with the main tab that holds `widget` in front, waits for the data start and
     // opens the ticker. False when any of it fails.
