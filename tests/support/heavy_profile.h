@@ -26,7 +26,22 @@ struct HeavyProfileSize
     int portfolios = 5;
     int transactions = 2000; // across all portfolios
     int drawings = 300;
+    int coins = 0; // the last `coins` rows of the watchlist are crypto pairs (quoted by the ticker stream)
 };
+
+// Six months of a heavy user's use: twice the months of data, with a fifth of the list in coins.
+inline HeavyProfileSize monthsOfUseProfileSize()
+{
+    HeavyProfileSize size;
+    size.symbols = 600;
+    size.alerts = 1000;
+    size.history = 40000;
+    size.portfolios = 10;
+    size.transactions = 5000;
+    size.drawings = 600;
+    size.coins = 120;
+    return size;
+}
 
 inline QString heavyProfileSymbol(int i)
 {
@@ -129,11 +144,20 @@ inline QJsonObject heavyLocalSettings(const HeavyProfileSize &size = {})
                        {QStringLiteral("drawings"), drawings}};
 }
 
+// A coin of the profile: a pair on USDT, so the symbol rules take it for crypto.
+inline QString heavyProfileCoin(int i)
+{
+    return heavyProfileSymbol(i) + QStringLiteral("USDT");
+}
+
 inline QByteArray heavyWatchlistFile(const HeavyProfileSize &size = {})
 {
     QList<WatchlistFileEntry> entries;
-    for (int i = 0; i < size.symbols; ++i)
+    const int equities = size.symbols - std::clamp(size.coins, 0, size.symbols);
+    for (int i = 0; i < equities; ++i)
         entries.append({heavyProfileSymbol(i), QStringLiteral("equity_us"), QStringLiteral("yahoo")});
+    for (int i = equities; i < size.symbols; ++i)
+        entries.append({heavyProfileCoin(i), QStringLiteral("crypto"), QStringLiteral("binance")});
     return QJsonDocument(watchlistFileJson(entries)).toJson();
 }
 
