@@ -181,6 +181,16 @@ QuoteBarMoment polledQuoteMoment(std::optional<qint64> marketTime, bool marketDa
     return {std::clamp(nowSeconds, *marketTime, *marketTime + kLastSecondOfDay), !repeatsLastQuote};
 }
 
+std::optional<double> shownBarVolume(const CandleList &candles, const QuoteMark *last)
+{
+    if (candles.isEmpty())
+        return std::nullopt;
+    const double volume = candles.constLast().volume;
+    if (volume == 0.0 && last && !last->volumeSent)
+        return std::nullopt;
+    return volume;
+}
+
 bool quoteRepeatsLast(const QuoteMark *last, double price, double volume, const CandleList &candles)
 {
     if (last)

@@ -56,7 +56,14 @@ struct QuoteMark
 {
     double price = 0.0;
     double volume = 0.0;
+    bool volumeSent = true; // the provider sent the volume (Quote::volumeSent)
 };
+
+// The volume of the series' last bar as the panels show it: none without a bar, and none when the bar
+// holds 0 while the symbol's `last` polled quote came from a provider that sends no volume, as that 0
+// was never counted by anyone. A bar with a volume of its own (a history's, an earlier quote's) keeps
+// it, and a 0 a provider did send is a real 0.
+std::optional<double> shownBarVolume(const CandleList &candles, const QuoteMark *last);
 
 // Where a polled quote (a provider's answer to a poll, not a stream's price) stands among a series' bars.
 struct QuoteBarMoment

@@ -34,9 +34,16 @@ void MainWindow::recordPolledQuote(const QString &symbol, const Quote &quote)
     const auto last = lastPolledQuotes.constFind(symbol);
     const bool repeats = quoteRepeatsLast(last == lastPolledQuotes.constEnd() ? nullptr : &*last, quote.price,
                                           quote.volume, candlesBySymbol.value(symbol));
-    lastPolledQuotes.insert(symbol, QuoteMark{quote.price, quote.volume});
+    lastPolledQuotes.insert(symbol, QuoteMark{quote.price, quote.volume, quote.volumeSent});
     recordQuoteSample(symbol, quote.open, quote.high, quote.low, quote.price, quote.volume,
                       polledQuoteMoment(quote.marketTime, quote.marketDayOnly, repeats, candleNowSeconds()));
+}
+
+std::optional<double> MainWindow::shownCandleVolume(const QString &symbol) const
+{
+    const auto last = lastPolledQuotes.constFind(symbol);
+    return shownBarVolume(candlesBySymbol.value(symbol),
+                          last == lastPolledQuotes.constEnd() ? nullptr : &*last);
 }
 
 void MainWindow::storeHistoryCandles(const QString &symbol, const CandleList &candles,
@@ -55,7 +62,8 @@ void MainWindow::forgetSymbolCandles(const QString &symbol)
     lastPolledQuotes.remove(symbol);
 }
 
-bool MainWindow::openLiveCandleFor(CandleList &candles, const QString &symbol, double price, qint64 nowSeconds)
+bool MainWindow::openLiveCandleFor(CandleList &candles, const QString &symbol, double price,
+                                   qint64 nowSeconds)
 {
     const auto heldFor = candleTimeframeBySymbol.constFind(symbol);
     const bool held = heldFor != candleTimeframeBySymbol.constEnd();

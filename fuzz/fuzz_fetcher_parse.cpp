@@ -61,6 +61,11 @@ void checkQuote(const DataFetcher &fetcher, const QByteArray &body)
     require(std::isfinite(quote->price) && quote->price > 0.0);
     for (double number : {quote->open, quote->high, quote->low, quote->prevClose, quote->volume})
         require(std::isfinite(number));
+    // A volume the provider did not send is no number at all, and Finnhub never sends one.
+    if (!quote->volumeSent)
+        require(quote->volume == 0.0);
+    if (quote->source == QLatin1String("Finnhub"))
+        require(!quote->volumeSent);
     // A change is known, or missing (NaN) for want of a previous close: never infinite.
     require(std::isfinite(quote->changePercent) ||
             (std::isnan(quote->changePercent) && quote->prevClose <= 0.0));
@@ -86,6 +91,8 @@ void checkAlphaCache(const QByteArray &body)
     if (const std::optional<CachedAlphaVantageQuote> quote = readAlphaVantageCachedQuote(body)) {
         checkMarketTime(quote->tradingDay, quote->tradingDay.has_value());
         require(quote->price > 0.0);
+        if (!quote->volumeSent)
+            require(quote->volume == 0.0);
     }
 }
 

@@ -4,6 +4,7 @@
 //   \n<body>
 // The Retry-After value (and the body's first bytes, as one more value) also go through the host-wait
 // reader.
+#include "providers/fetchers.h"
 #include "providers/reply_check.h"
 
 #include <QByteArray>
@@ -13,9 +14,35 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 // Last, as it defines the require() macro.
 #include "fuzz_check.h"
+
+namespace {
+// The fetcher that reads what the reply check passes for a key: the first provider word the key holds,
+// in the check's own order; none for a key of no quote provider.
+std::unique_ptr<DataFetcher> fetcherForKey(const QString &providerKey)
+{
+    const QString key = providerKey.toLower();
+    const auto has = [&key](const char *word) { return key.contains(QLatin1String(word)); };
+    if (has("binance"))
+        return std::make_unique<BinanceFetcher>();
+    if (has("yahoo"))
+        return std::make_unique<YahooFetcher>(QStringLiteral("1d"), QStringLiteral("1d"));
+    if (has("brapi"))
+        return std::make_unique<BrAPIFetcher>(QString(), QStringLiteral("1d"), QStringLiteral("1d"));
+    if (has("alpha"))
+        return std::make_unique<AlphaVantageFetcher>(QStringLiteral("k"));
+    if (has("finnhub"))
+        return std::make_unique<FinnhubFetcher>(QStringLiteral("k"));
+    if (has("twelve"))
+        return std::make_unique<TwelveDataFetcher>(QStringLiteral("k"));
+    if (has("fmp") || has("financial"))
+        return std::make_unique<FinancialModelingPrepFetcher>(QStringLiteral("k"));
+    return nullptr;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -46,11 +73,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     require(check.retryAfterSec >= 0 && check.retryAfterSec == retryAfterSeconds(headers));
     require(check.message.size() <= 180 || check.message.startsWith(QLatin1String("HTTP ")));
     require(check.message.isValidUtf16());
-    // The venue's word that it does not know the symbol: only a refusal (4xx, never a limit), never a
-    // usable reply, and read the same way by the window's own check; the words it carries fit a line.
+    // The venue's word that it does not know the symbol: a refusal (4xx) or a keyed provider's answer
+    // (2xx), never a limit nor a server's failure, never a usable reply, and read the same way by the
+    // window's own check; the words it carries fit a line. A success it is given for never carries a
+    // price: the provider's own fetcher makes no quote of it.
     require(check.unknownSymbol == replySaysUnknownSymbol(key, status, body));
-    if (check.unknownSymbol)
-        require(!check.ok && !check.rateLimited && status >= 400 && status < 500 && status != 429);
+    if (check.unknownSymbol) {
+        require(!check.ok && !check.rateLimited && status != 429);
+        require((status >= 400 && status < 500) || (status >= 200 && status < 300));
+        if (status >= 200 && status < 300) {
+            if (const std::unique_ptr<DataFetcher> fetcher = fetcherForKey(key))
+                require(!fetcher->parseReply(QStringLiteral("SYM"), body).has_value());
+        }
+    }
     const QString words = unknownSymbolWords(body);
     require(words.size() <= 120 && words.isValidUtf16() && !words.contains(QLatin1Char('\n')));
     if (status == 429)

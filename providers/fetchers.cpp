@@ -3,6 +3,7 @@
 #include "app/endpoints.h"
 #include "providers/json_readers.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QList>
 #include <QPair>
@@ -83,6 +84,18 @@ qint64 localDay(qint64 seconds, qint64 offsetSeconds)
     return day;
 }
 
+// Binance sends its numbers as text, and reads nothing else.
+bool binanceTextHoldsNumber(const QJsonValue &value)
+{
+    return value.isString() && !value.toString().contains(QLatin1Char('%')) && jsonHoldsNumber(value);
+}
+
+bool arrayHoldsNumber(const QJsonArray &array)
+{
+    return std::any_of(array.cbegin(), array.cend(),
+                       [](const QJsonValue &value) { return value.isDouble() && jsonHoldsNumber(value); });
+}
+
 bool dailyOrFiner(const QString &granularity)
 {
     return granularity == QLatin1String("1d") || granularity.endsWith(QLatin1Char('m')) ||
@@ -140,6 +153,7 @@ std::optional<Quote> BinanceFetcher::parseReply(const QString &symbol, const QBy
     quote.low = decimalFromJsonText(member(root, "lowPrice"));
     quote.prevClose = decimalFromJsonText(member(root, "prevClosePrice"));
     quote.volume = decimalFromJsonText(member(root, "volume"));
+    quote.volumeSent = binanceTextHoldsNumber(member(root, "volume"));
     // The end of the 24 hours the statistics cover: the time of the last trade they hold.
     quote.marketTime = marketTimeFromJsonMilliseconds(member(root, "closeTime"));
     if (!validPrice(quote.price))
@@ -187,6 +201,8 @@ std::optional<Quote> BrAPIFetcher::parseReply(const QString &symbol, const QByte
     quote.low = finiteJsonDouble(member(first, "regularMarketDayLow"));
     quote.prevClose = finiteJsonDouble(member(first, "regularMarketPreviousClose"));
     quote.volume = finiteJsonDouble(member(first, "regularMarketVolume"));
+    quote.volumeSent = member(first, "regularMarketVolume").isDouble() &&
+                       jsonHoldsNumber(member(first, "regularMarketVolume"));
     quote.marketTime = marketTimeFromJson(member(first, "regularMarketTime"));
     if (!validPrice(quote.price))
         return std::nullopt;
@@ -239,6 +255,7 @@ std::optional<Quote> AlphaVantageFetcher::parseReply(const QString &symbol, cons
     quote.low = jsonNumber(member(global, "04. low"));
     quote.prevClose = jsonNumber(member(global, "08. previous close"));
     quote.volume = jsonNumber(member(global, "06. volume"));
+    quote.volumeSent = jsonHoldsNumber(member(global, "06. volume"));
     quote.marketTime = marketDayFromJson(member(global, "07. latest trading day"));
     quote.marketDayOnly = quote.marketTime.has_value();
     if (!validPrice(quote.price))
@@ -272,6 +289,8 @@ std::optional<Quote> FinnhubFetcher::parseReply(const QString &symbol, const QBy
     quote.high = finiteJsonDouble(member(root, "h"));
     quote.low = finiteJsonDouble(member(root, "l"));
     quote.prevClose = finiteJsonDouble(member(root, "pc"));
+    // Finnhub's quote has no volume field.
+    quote.volumeSent = false;
     // The last trade's time; 0 for a symbol Finnhub does not know.
     quote.marketTime = marketTimeFromJson(member(root, "t"));
     if (!validPrice(quote.price))
@@ -309,6 +328,8 @@ std::optional<Quote> TwelveDataFetcher::parseReply(const QString &symbol, const 
     quote.low = jsonNumber(member(root, "low"));
     quote.prevClose = jsonNumber(member(root, "previous_close"));
     quote.volume = jsonNumber(member(root, "volume"));
+    // Twelve Data leaves the field out where it counts none (forex pairs).
+    quote.volumeSent = jsonHoldsNumber(member(root, "volume"));
     // The opening of the daily candle the quote describes (the endpoint's default interval is a day):
     // it names the trading day, not the moment of the price, so it is kept as that day's 00:00 UTC.
     if (const std::optional<qint64> dayOpen = marketTimeFromJson(member(root, "timestamp")))
@@ -352,6 +373,7 @@ std::optional<Quote> FinancialModelingPrepFetcher::parseReply(const QString &sym
     quote.low = jsonNumber(member(first, "dayLow"));
     quote.prevClose = jsonNumber(member(first, "previousClose"));
     quote.volume = jsonNumber(member(first, "volume"));
+    quote.volumeSent = jsonHoldsNumber(member(first, "volume"));
     quote.marketTime = marketTimeFromJson(member(first, "timestamp"));
     if (!validPrice(quote.price))
         return std::nullopt;
@@ -436,6 +458,8 @@ std::optional<Quote> YahooFetcher::parseReply(const QString &symbol, const QByte
         if (!std::isfinite(quote.volume))
             quote.volume = 0.0;
     }
+    // The bars' volumes (0 where a bar has none) make the day's volume only when Yahoo sent some.
+    quote.volumeSent = arrayHoldsNumber(member(bars, "volume").toArray());
     if (!dayFound) {
         quote.open = lastJsonNumber(member(bars, "open").toArray());
         quote.high = lastJsonNumber(member(bars, "high").toArray());

@@ -26,6 +26,19 @@ double decimalFromJsonText(const QJsonValue &value)
     return value.isString() ? decimalFromText(value.toString()) : 0.0;
 }
 
+bool jsonHoldsNumber(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return std::isfinite(value.toDouble());
+    if (!value.isString())
+        return false;
+    QString text = value.toString();
+    text.remove(QLatin1Char('%'));
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    return ok && std::isfinite(number);
+}
+
 qint64 jsonInteger(const QJsonValue &value)
 {
     if (!value.isDouble())

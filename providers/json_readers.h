@@ -19,6 +19,11 @@ double decimalFromText(const QString &text);
 // The value when it is a JSON string holding a decimal number, else 0 (a JSON number is not text).
 double decimalFromJsonText(const QJsonValue &value);
 
+// Whether the value is a number the provider sent, as a finite JSON number or as text holding one
+// (a "%" sign allowed, as jsonNumber reads it), rather than something the readers above turn into 0
+// because there was nothing to read: a missing field, null, or text that is no number.
+bool jsonHoldsNumber(const QJsonValue &value);
+
 // A JSON number as a whole number, the fraction dropped; 0 when it is not a number or lies outside
 // the 64-bit range.
 qint64 jsonInteger(const QJsonValue &value);

@@ -109,6 +109,7 @@ bool MainWindow::applyAlphaVantageQuote(const QString &symbol, const QByteArray 
     sample.low = quote->low;
     sample.price = quote->price;
     sample.volume = quote->volume;
+    sample.volumeSent = quote->volumeSent;
     sample.marketTime = quote->tradingDay;
     sample.marketDayOnly = quote->tradingDay.has_value();
     recordPolledQuote(symbol, sample);

@@ -52,6 +52,9 @@ std::optional<CachedAlphaVantageQuote> readAlphaVantageCachedQuote(const QByteAr
     quote.low = field("04. low");
     quote.price = field("05. price");
     quote.volume = field("06. volume");
+    const QJsonValue volume = global.value(QLatin1String("06. volume"));
+    quote.volumeSent =
+        volume.isString() && !volume.toString().contains(QLatin1Char('%')) && jsonHoldsNumber(volume);
     quote.tradingDay = marketDayFromJson(global.value(QLatin1String("07. latest trading day")));
     if (!(quote.price > 0.0))
         return std::nullopt;

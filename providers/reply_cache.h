@@ -30,6 +30,7 @@ struct CachedAlphaVantageQuote
     double low = 0.0;
     double price = 0.0;
     double volume = 0.0;
+    bool volumeSent = false;          // "06. volume" was there as a number
     double changePercent = 0.0;       // NaN when "10. change percent" does not read as a number
     std::optional<qint64> tradingDay; // "07. latest trading day" at 00:00 UTC, when it reads as a date
 };

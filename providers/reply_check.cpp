@@ -62,34 +62,70 @@ QString cutText(const QString &text, qsizetype length)
     return text.left(length);
 }
 
-bool payloadIsUsable(const QString &key, const QJsonDocument &document, const QJsonObject &object)
+// Which provider's rules read a reply: the first word of this list that the lower-case key holds.
+enum class ReplyFamily
+{
+    Binance,
+    Yahoo,
+    Brapi,
+    AlphaVantage,
+    Finnhub,
+    TwelveData,
+    Fmp,
+    Murvex,
+    Other,
+};
+
+ReplyFamily replyFamilyOf(const QString &key)
 {
     const auto has = [&key](const char *word) { return key.contains(QLatin1String(word)); };
-    if (has("binance")) {
+    if (has("binance"))
+        return ReplyFamily::Binance;
+    if (has("yahoo"))
+        return ReplyFamily::Yahoo;
+    if (has("brapi"))
+        return ReplyFamily::Brapi;
+    if (has("alpha"))
+        return ReplyFamily::AlphaVantage;
+    if (has("finnhub"))
+        return ReplyFamily::Finnhub;
+    if (has("twelve"))
+        return ReplyFamily::TwelveData;
+    if (has("fmp") || has("financial"))
+        return ReplyFamily::Fmp;
+    if (has("murvex"))
+        return ReplyFamily::Murvex;
+    return ReplyFamily::Other;
+}
+
+bool payloadIsUsable(const QString &key, const QJsonDocument &document, const QJsonObject &object)
+{
+    switch (replyFamilyOf(key)) {
+    case ReplyFamily::Binance:
         return decimalFromJsonText(member(object, "price")) > 0.0 ||
                decimalFromJsonText(member(object, "lastPrice")) > 0.0 || document.isArray();
-    }
-    if (has("yahoo")) {
+    case ReplyFamily::Yahoo:
         return nonEmptyArray(member(member(object, "chart").toObject(), "result")) ||
                nonEmptyArray(member(member(object, "quoteResponse").toObject(), "result"));
-    }
-    if (has("brapi"))
+    case ReplyFamily::Brapi:
         return nonEmptyArray(member(object, "results"));
-    if (has("alpha")) {
+    case ReplyFamily::AlphaVantage: {
         const QJsonValue global = member(object, "Global Quote");
         return (global.isObject() && !global.toObject().isEmpty()) ||
                nonEmptyArray(member(object, "top_gainers")) || nonEmptyArray(member(object, "top_losers"));
     }
-    if (has("finnhub"))
+    case ReplyFamily::Finnhub:
         return finiteJsonDouble(member(object, "c")) > 0.0;
-    if (has("twelve"))
+    case ReplyFamily::TwelveData:
         return jsonNumber(member(object, "close")) > 0.0;
-    if (has("fmp") || has("financial")) {
+    case ReplyFamily::Fmp:
         return document.isArray() && !document.array().isEmpty() &&
                jsonNumber(member(document.array().first().toObject(), "price")) > 0.0;
-    }
-    if (has("murvex"))
+    case ReplyFamily::Murvex:
         return document.isArray() || !object.isEmpty();
+    case ReplyFamily::Other:
+        break;
+    }
     return !document.isNull();
 }
 
@@ -105,6 +141,48 @@ QString venueWordsOf(const QJsonObject &object)
     return QString();
 }
 
+// Finnhub answers a symbol it does not know with a quote of zeros and no time at all. A zero quote
+// that carries a real time is a symbol it knows that has not traded: no word about the symbol.
+bool finnhubSaysUnknown(const QJsonObject &object)
+{
+    const auto zero = [&object](const char *field) {
+        const QJsonValue value = member(object, field);
+        return value.isDouble() && value.toDouble() == 0.0;
+    };
+    if (!zero("c") || !zero("t"))
+        return false;
+    for (const char *field : {"h", "l", "o", "pc"}) {
+        const QJsonValue value = member(object, field);
+        if (!value.isUndefined() && !value.isNull() && !zero(field))
+            return false;
+    }
+    return true;
+}
+
+// Alpha Vantage answers an unknown symbol with an empty "Global Quote", or, for some symbols, with its
+// "Invalid API call" for the one function every quote request asks for: the request differs from a
+// working one only in the symbol. A note or information beside them is a limit, which says nothing.
+bool alphaVantageSaysUnknown(const QJsonObject &object)
+{
+    const QJsonValue global = member(object, "Global Quote");
+    const QString error = variantText(member(object, "Error Message")).trimmed();
+    if (object.size() == 1 && global.isObject() && global.toObject().isEmpty())
+        return true;
+    return object.size() == 1 && error.startsWith(QLatin1String("Invalid API call"), Qt::CaseInsensitive) &&
+           error.contains(QLatin1String("GLOBAL_QUOTE"));
+}
+
+// Twelve Data's error status naming the symbol parameter as not found ("**symbol** not found: ZZZZQ.
+// ..."), whatever code and HTTP status it came with. Its errors about the key or the credits name
+// something else.
+bool twelveDataSaysUnknown(const QJsonObject &object)
+{
+    static const QRegularExpression symbolNotFound(QStringLiteral("^\\W*symbol\\W*not found\\b"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+    return member(object, "status").toString() == QLatin1String("error") &&
+           symbolNotFound.match(variantText(member(object, "message")).trimmed()).hasMatch();
+}
+
 constexpr int kUnknownWordsLength = 120;
 
 } // namespace
@@ -117,25 +195,38 @@ QString unknownSymbolWords(const QByteArray &body)
 
 bool replySaysUnknownSymbol(const QString &providerKey, int httpStatus, const QByteArray &body)
 {
-    if (httpStatus < 400 || httpStatus >= 500 || httpStatus == 429)
+    const bool refused = httpStatus >= 400 && httpStatus < 500 && httpStatus != 429;
+    const bool answered = httpStatus >= 200 && httpStatus < 300;
+    if (!refused && !answered)
         return false;
     const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (!document.isObject())
-        return false;
     const QJsonObject object = document.object();
-    const QString key = providerKey.toLower();
-    if (key.contains(QLatin1String("binance"))) {
+    switch (replyFamilyOf(providerKey.toLower())) {
+    case ReplyFamily::Binance: {
         const QJsonValue code = member(object, "code");
-        return code.isDouble() && code.toDouble() == -1121.0;
+        return refused && code.isDouble() && code.toDouble() == -1121.0;
     }
-    if (key.contains(QLatin1String("yahoo")) && httpStatus == 404) {
+    case ReplyFamily::Yahoo:
+        if (httpStatus != 404)
+            return false;
         for (const char *root : {"chart", "finance", "quoteSummary"}) {
             const QJsonValue error = member(member(object, root).toObject(), "error");
             if (error.isObject() && !error.toObject().isEmpty())
                 return true;
         }
+        return false;
+    case ReplyFamily::AlphaVantage:
+        return answered && alphaVantageSaysUnknown(object);
+    case ReplyFamily::Finnhub:
+        return answered && finnhubSaysUnknown(object);
+    case ReplyFamily::TwelveData:
+        return twelveDataSaysUnknown(object);
+    case ReplyFamily::Fmp:
+        // FMP's only word for a symbol it does not list is an empty list, sent as a success.
+        return answered && document.isArray() && document.array().isEmpty();
+    default:
+        return false;
     }
-    return false;
 }
 
 ProviderReplyCheck evaluateProviderReply(const QString &providerKey, int httpStatus,
@@ -168,15 +259,20 @@ ProviderReplyCheck evaluateProviderReply(const QString &providerKey, int httpSta
     const QString apiMessage = providerApiMessage(object);
     if (!apiMessage.isEmpty()) {
         check.message = apiMessage;
-        check.rateLimited = apiMessage.contains(QLatin1String("limit"), Qt::CaseInsensitive) ||
-                            apiMessage.contains(QLatin1String("frequency"), Qt::CaseInsensitive) ||
-                            apiMessage.contains(QLatin1String("rate"), Qt::CaseInsensitive);
+        check.unknownSymbol = replySaysUnknownSymbol(providerKey, httpStatus, body);
+        // A symbol that holds the letters ("**symbol** not found: CRATE") is not a limit.
+        check.rateLimited =
+            !check.unknownSymbol && (apiMessage.contains(QLatin1String("limit"), Qt::CaseInsensitive) ||
+                                     apiMessage.contains(QLatin1String("frequency"), Qt::CaseInsensitive) ||
+                                     apiMessage.contains(QLatin1String("rate"), Qt::CaseInsensitive));
         return check;
     }
 
     check.ok = payloadIsUsable(key, document, object);
-    if (!check.ok)
+    if (!check.ok) {
         check.message = QStringLiteral("Invalid or limited payload");
+        check.unknownSymbol = replySaysUnknownSymbol(providerKey, httpStatus, body);
+    }
     return check;
 }
 

@@ -479,6 +479,8 @@ public:
     // Folds a polled quote into the symbol's series: it opens a bar only at its polledQuoteMoment, so a
     // closed market's repeated answers open none. The quote is kept as the symbol's last.
     void recordPolledQuote(const QString &symbol, const Quote &quote);
+    // The symbol's last bar's volume as the panels show it (shownBarVolume): none for "--".
+    std::optional<double> shownCandleVolume(const QString &symbol) const;
     // Puts a history reply's bars, cut for `timeframe`, in place of the symbol's series.
     void storeHistoryCandles(const QString &symbol, const CandleList &candles, const QString &timeframe);
     void forgetSymbolCandles(const QString &symbol); // the symbol left the watchlist

@@ -121,10 +121,9 @@ void MainWindow::showQuoteSnapshot(const QString &symbol)
     quoteRow(QStringLiteral("Low"), QString::fromUtf8("Mínima"), QuoteColumnLow, true);
     quoteRow(QStringLiteral("Close"), QStringLiteral("Fechamento"), QuoteColumnClose, true);
 
-    const CandleList candles = candlesBySymbol.value(symbol);
+    const std::optional<double> volume = shownCandleVolume(symbol);
     addQuoteStatsRow(bidTable, QStringLiteral("Volume"),
-                     candles.isEmpty() ? QStringLiteral("--") : formatCompactNumber(candles.last().volume),
-                     source, true);
+                     volume ? formatCompactNumber(*volume) : QStringLiteral("--"), source, true);
     auto statsRow = [&](const QString &english, const QString &portuguese, int column) {
         addQuoteStatsRow(bidTable, localizedText(english, portuguese), tableText(row, column), source, true);
     };

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QFontDatabase>
 #include <QTableWidget>
+#include <QTimeZone>
 
 #include <cmath>
 
@@ -231,7 +232,8 @@ QString MainWindow::chartTooltipText(const QString &symbol) const
 {
     const QString timeframe =
         chartTimeframeCombo ? chartTimeframeCombo->currentText() : settings.chartTimeframe;
-    return candleTooltipText(symbol, timeframe, candlesBySymbol.value(symbol));
+    return candleTooltipText(symbol, timeframe, candlesBySymbol.value(symbol), QTimeZone::systemTimeZone(),
+                             shownCandleVolume(symbol).has_value());
 }
 
 QString MainWindow::providerStatusText(const QString &key) const

@@ -59,7 +59,7 @@ double displayedNumber(const QString &text, bool *ok)
 }
 
 QString candleTooltipText(const QString &symbol, const QString &timeframe, const CandleList &candles,
-                          const QTimeZone &zone)
+                          const QTimeZone &zone, bool volumeKnown)
 {
     if (candles.isEmpty())
         return QStringLiteral("%1\nNo OHLC data yet").arg(symbol);
@@ -70,5 +70,5 @@ QString candleTooltipText(const QString &symbol, const QString &timeframe, const
     return QStringLiteral("%1  %2\nTime: %3\nOpen: %4\nHigh: %5\nLow: %6\nClose: %7\nVolume: %8")
         .arg(symbol, timeframe, time, formatPriceFixed(last.open, 4), formatPriceFixed(last.high, 4),
              formatPriceFixed(last.low, 4), formatPriceFixed(last.close, 4),
-             formatCompactNumber(last.volume));
+             volumeKnown ? formatCompactNumber(last.volume) : QStringLiteral("--"));
 }

@@ -29,6 +29,7 @@ double displayedNumber(const QString &text, bool *ok = nullptr);
 // The tooltip of a quote row: the last candle's time, open, high, low, close (4 decimals even from
 // 1000 up, more below 1 as every price text) and compact volume under the symbol and the chart's
 // timeframe, or a note that no candle exists yet. The time reads in `zone`, except a bar of a day or
-// longer, which reads in UTC as the chart labels it (candleLabelZone).
+// longer, which reads in UTC as the chart labels it (candleLabelZone). Without `volumeKnown` (the
+// provider sent none, shownBarVolume) the volume reads "--".
 QString candleTooltipText(const QString &symbol, const QString &timeframe, const CandleList &candles,
-                          const QTimeZone &zone = QTimeZone::systemTimeZone());
+                          const QTimeZone &zone = QTimeZone::systemTimeZone(), bool volumeKnown = true);

@@ -266,17 +266,16 @@ private Q_SLOTS:
             << (k15June2026 + 8 * kHour) * 1000 << noon + 5 << "4h" << noon * 1000;
         QTest::newRow("1d, last second of the UTC day")
             << k15June2026 << k15June2026 + 24 * kHour - 1 << "1d" << kNoCandle;
-        QTest::newRow("1d, UTC midnight") << k15June2026 << k15June2026 + 24 * kHour << "1d"
-                                          << k15June2026 + 24 * kHour;
+        QTest::newRow("1d, UTC midnight")
+            << k15June2026 << k15June2026 + 24 * kHour << "1d" << k15June2026 + 24 * kHour;
         QTest::newRow("1d, a bar stamped at the session's open")
             << k15June2026 + 13 * kHour << k15June2026 + 27 * kHour << "1d" << k15June2026 + 24 * kHour;
         QTest::newRow("1d, three days later: one bar")
             << k15June2026 << k15June2026 + 74 * kHour << "1d" << k15June2026 + 72 * kHour;
-        QTest::newRow("1mo, last second of January")
-            << k1Jan2026 << k1Feb2026 - 1 << "1mo" << kNoCandle;
+        QTest::newRow("1mo, last second of January") << k1Jan2026 << k1Feb2026 - 1 << "1mo" << kNoCandle;
         QTest::newRow("1mo, 1 February") << k1Jan2026 * 1000 << k1Feb2026 << "1mo" << k1Feb2026 * 1000;
-        QTest::newRow("1mo, leap day is still February") << k1Feb2028 << k29Feb2028 + 12 * kHour << "1mo"
-                                                         << kNoCandle;
+        QTest::newRow("1mo, leap day is still February")
+            << k1Feb2028 << k29Feb2028 + 12 * kHour << "1mo" << kNoCandle;
         QTest::newRow("1mo, after a leap day") << k1Feb2028 << k1Mar2028 << "1mo" << k1Mar2028;
         QTest::newRow("1mo, a bar stamped mid-month")
             << k1Feb2028 + 3 * 24 * kHour << k1Mar2028 + 1 << "1mo" << k1Mar2028;
@@ -295,7 +294,8 @@ private Q_SLOTS:
         QCOMPARE(start.value_or(kNoCandle), opened);
 
         // The bar it opens holds the price alone, after every bar there was.
-        const CandleList before{makeCandle(lastTime - 1, 1, 2, 1, 2, 3), makeCandle(lastTime, 5, 6, 4, 5, 50)};
+        const CandleList before{makeCandle(lastTime - 1, 1, 2, 1, 2, 3),
+                                makeCandle(lastTime, 5, 6, 4, 5, 50)};
         CandleList candles = before;
         QCOMPARE(openLiveCandle(candles, 7.5, now, timeframe), opened != kNoCandle);
         CandleList after = before;
@@ -385,6 +385,37 @@ private Q_SLOTS:
         QFETCH(bool, repeats);
         const QuoteMark last{5.0, 50.0};
         QCOMPARE(quoteRepeatsLast(kept ? &last : nullptr, price, volume, candles), repeats);
+    }
+
+    void shownBarVolume_data()
+    {
+        QTest::addColumn<CandleList>("candles");
+        QTest::addColumn<int>("lastQuote"); // 0 none kept, 1 one that sent its volume, 2 one that sent none
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<double>("volume");
+        const Candle zero{1700000000, 5, 5, 5, 5, 0};
+        const Candle counted{1700000000, 5, 5, 5, 5, 1234};
+        QTest::newRow("no bar") << CandleList{} << 1 << false << 0.0;
+        QTest::newRow("no bar, no quote") << CandleList{} << 0 << false << 0.0;
+        QTest::newRow("a 0 no provider sent") << CandleList{zero} << 2 << false << 0.0;
+        QTest::newRow("a 0 the provider sent") << CandleList{zero} << 1 << true << 0.0;
+        QTest::newRow("a 0 of a history, no quote yet") << CandleList{zero} << 0 << true << 0.0;
+        QTest::newRow("a bar's own volume under a quote that sent none")
+            << CandleList{zero, counted} << 2 << true << 1234.0;
+        QTest::newRow("only the last bar counts") << CandleList{counted, zero} << 2 << false << 0.0;
+    }
+
+    void shownBarVolume()
+    {
+        QFETCH(CandleList, candles);
+        QFETCH(int, lastQuote);
+        QFETCH(bool, shown);
+        QFETCH(double, volume);
+        const QuoteMark last{5.0, 0.0, lastQuote == 1};
+        const std::optional<double> result = ::shownBarVolume(candles, lastQuote ? &last : nullptr);
+        QCOMPARE(result.has_value(), shown);
+        if (shown)
+            QCOMPARE(*result, volume);
     }
 
     // A bar of a day or longer reads by its own UTC date wherever the user is; shorter bars by the

@@ -462,6 +462,83 @@ private Q_SLOTS:
         QCOMPARE(quote->candles.size(), candles);
     }
 
+    // Whether the provider sent a volume at all, beside the volume read: Finnhub never does, the others
+    // where their reply holds the field as a number (a real 0 included).
+    void volumeSentOrNot_data()
+    {
+        QTest::addColumn<QString>("fetcher");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<double>("volume");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("binance") << "binance" << QByteArray(R"({"lastPrice":"2","volume":"980.5"})") << 980.5
+                                 << true;
+        QTest::newRow("binance real 0")
+            << "binance" << QByteArray(R"({"lastPrice":"2","volume":"0.00"})") << 0.0 << true;
+        QTest::newRow("binance none") << "binance" << QByteArray(R"({"lastPrice":"2"})") << 0.0 << false;
+        QTest::newRow("binance number, not text")
+            << "binance" << QByteArray(R"({"lastPrice":"2","volume":7})") << 0.0 << false;
+        QTest::newRow("brapi") << "brapi"
+                               << QByteArray(
+                                      R"({"results":[{"regularMarketPrice":30,"regularMarketVolume":12}]})")
+                               << 12.0 << true;
+        QTest::newRow("brapi null")
+            << "brapi" << QByteArray(R"({"results":[{"regularMarketPrice":30,"regularMarketVolume":null}]})")
+            << 0.0 << false;
+        QTest::newRow("alpha") << "alpha"
+                               << QByteArray(R"({"Global Quote":{"05. price":"10","06. volume":"5"}})") << 5.0
+                               << true;
+        QTest::newRow("alpha none") << "alpha" << QByteArray(R"({"Global Quote":{"05. price":"10"}})") << 0.0
+                                    << false;
+        QTest::newRow("alpha text that is no number")
+            << "alpha" << QByteArray(R"({"Global Quote":{"05. price":"10","06. volume":"n/a"}})") << 0.0
+            << false;
+        QTest::newRow("finnhub never")
+            << "finnhub" << QByteArray(R"({"c":10,"h":11,"l":9,"o":10,"pc":9.5,"t":1718890000})") << 0.0
+            << false;
+        QTest::newRow("finnhub even with a stray field")
+            << "finnhub" << QByteArray(R"({"c":10,"v":500})") << 0.0 << false;
+        QTest::newRow("twelve data") << "twelve" << QByteArray(R"({"close":"10","volume":"67903927"})")
+                                     << 67903927.0 << true;
+        QTest::newRow("twelve data pair without volume")
+            << "twelve" << QByteArray(R"({"symbol":"EUR/USD","close":"1.085"})") << 0.0 << false;
+        QTest::newRow("fmp real 0") << "fmp" << QByteArray(R"([{"price":10,"volume":0}])") << 0.0 << true;
+        QTest::newRow("fmp none") << "fmp" << QByteArray(R"([{"price":10}])") << 0.0 << false;
+        QTest::newRow("yahoo bars' volume")
+            << "yahoo"
+            << QByteArray(
+                   R"({"chart":{"result":[{"meta":{"regularMarketPrice":5},"timestamp":[1700000000],)"
+                   R"("indicators":{"quote":[{"open":[5],"high":[5],"low":[5],"close":[5],"volume":[7]}]}}]}})")
+            << 7.0 << true;
+        QTest::newRow("yahoo a pair's zeros are sent")
+            << "yahoo"
+            << QByteArray(
+                   R"({"chart":{"result":[{"meta":{"regularMarketPrice":5},"timestamp":[1700000000],)"
+                   R"("indicators":{"quote":[{"open":[5],"high":[5],"low":[5],"close":[5],"volume":[0]}]}}]}})")
+            << 0.0 << true;
+        QTest::newRow("yahoo no volume array")
+            << "yahoo"
+            << QByteArray(R"({"chart":{"result":[{"meta":{"regularMarketPrice":5},"timestamp":[1700000000],)"
+                          R"("indicators":{"quote":[{"open":[5],"high":[5],"low":[5],"close":[5]}]}}]}})")
+            << 0.0 << false;
+        QTest::newRow("yahoo only nulls")
+            << "yahoo"
+            << QByteArray(R"({"chart":{"result":[{"meta":{"regularMarketPrice":5},"timestamp":[1700000000],)"
+                          R"("indicators":{"quote":[{"close":[5],"volume":[null]}]}}]}})")
+            << 0.0 << false;
+    }
+
+    void volumeSentOrNot()
+    {
+        QFETCH(QString, fetcher);
+        QFETCH(QByteArray, body);
+        QFETCH(double, volume);
+        QFETCH(bool, sent);
+        const std::optional<Quote> quote = makeFetcher(fetcher)->parseReply(QStringLiteral("SYM"), body);
+        QVERIFY(quote);
+        QCOMPARE(quote->volume, volume);
+        QCOMPARE(quote->volumeSent, sent);
+    }
+
     void providerNames()
     {
         QCOMPARE(makeFetcher("binance")->name(), QStringLiteral("Binance Public"));

@@ -629,6 +629,49 @@ private Q_SLOTS:
         QCOMPARE(quote->marketDayOnly, dayOnly);
     }
 
+    // Whether each provider's recorded quote carries a volume: Finnhub's never does, a forex pair's
+    // zeros from Yahoo are sent all the same.
+    void recordedRepliesSayWhetherVolumeCame_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("fetcher");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("finnhub") << "finnhub/quote_AAPL_docs_sample_no_d_dp.json"
+                                 << "finnhub" << false;
+        QTest::newRow("twelve data") << "twelvedata/quote_AAPL_docs_example.json"
+                                     << "twelve" << true;
+        QTest::newRow("fmp legacy") << "fmp/v3_quote_AAPL_legacy_docs_example.json"
+                                    << "fmp" << true;
+        QTest::newRow("fmp stable") << "fmp/stable_quote_symbol_AAPL_docs_example.json"
+                                    << "fmp" << true;
+        QTest::newRow("alpha vantage") << "alphavantage/global_quote_MSFT_2018-10-05_fixture.json"
+                                       << "alpha" << true;
+        QTest::newRow("brapi") << "brapi/quote_PETR4+BVSP_range_interval_modules_docs_example_200.json"
+                               << "brapi" << true;
+        QTest::newRow("binance") << "binance/rest_ticker_24hr_BTCUSDT_testnet_recorded.json"
+                                 << "binance" << true;
+        QTest::newRow("yahoo pair") << "yahoo/chart_EURUSD_X_forex_1d_2020-01-01_2020-01-03.json"
+                                    << "yahoo" << true;
+    }
+
+    void recordedRepliesSayWhetherVolumeCame()
+    {
+        const QString folder = realDataDirectory();
+        if (folder.isEmpty())
+            QSKIP("no recorded provider replies beside the checkout");
+        QFETCH(QString, file);
+        QFETCH(QString, fetcher);
+        QFETCH(bool, sent);
+        QFile reply(QDir(folder).filePath(file));
+        QVERIFY2(reply.open(QIODevice::ReadOnly), qPrintable(file));
+        const std::optional<Quote> quote =
+            makeFetcher(fetcher)->parseReply(QStringLiteral("SYM"), reply.readAll());
+        QVERIFY(quote);
+        QCOMPARE(quote->volumeSent, sent);
+        if (!sent)
+            QCOMPARE(quote->volume, 0.0);
+    }
+
     // A reply recorded later must not slip past the test unnoticed.
     void everyRecordedReplyIsCovered()
     {

@@ -175,6 +175,17 @@ private Q_SLOTS:
         QCOMPARE(quote->volume, volume);
     }
 
+    // A cached reply without a volume shows none, as the live one would, not a 0.
+    void cachedQuoteTellsAMissingVolume()
+    {
+        const std::optional<CachedAlphaVantageQuote> without =
+            readAlphaVantageCachedQuote(globalQuote("\"05. price\":\"2\""));
+        QVERIFY(without && !without->volumeSent);
+        const std::optional<CachedAlphaVantageQuote> zero =
+            readAlphaVantageCachedQuote(globalQuote("\"05. price\":\"2\",\"06. volume\":\"0\""));
+        QVERIFY(zero && zero->volumeSent && zero->volume == 0.0);
+    }
+
     void recordedGlobalQuote()
     {
         if (realDataDirectory().isEmpty())
@@ -187,6 +198,7 @@ private Q_SLOTS:
         QCOMPARE(quote->changePercent, -0.5852);
         QCOMPARE(quote->open, 112.63);
         QCOMPARE(quote->volume, 29062853.0);
+        QVERIFY(quote->volumeSent);
         QCOMPARE(quote->tradingDay.value_or(0), qint64(1538697600)); // 2018-10-05 00:00 UTC
     }
 };

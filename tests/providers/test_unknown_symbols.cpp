@@ -110,6 +110,203 @@ private Q_SLOTS:
             QVERIFY(!unknownSymbolWords(body).isEmpty());
     }
 
+    // The keyed providers say they do not know a symbol inside a success (or, Twelve Data, with a 4xx as
+    // well). Near misses, which must not count: a limit, a key refused, a symbol known but not traded.
+    // The check's message stays what it was: the console's failure line does not change.
+    void keyedProvidersSayTheSymbolIsUnknown_data()
+    {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("unknown");
+        QTest::addColumn<QString>("message");
+
+        const QByteArray zeros = R"({"c":0,"d":null,"dp":null,"h":0,"l":0,"o":0,"pc":0,"t":0})";
+        const QString invalid = QStringLiteral("Invalid or limited payload");
+        QTest::newRow("finnhub zeros, no time") << "finnhub" << 200 << zeros << true << invalid;
+        QTest::newRow("finnhub zeros by display name") << "Finnhub" << 200 << zeros << true << invalid;
+        QTest::newRow("finnhub zeros without d and dp")
+            << "finnhub" << 200 << QByteArray(R"({"c":0,"h":0,"l":0,"o":0,"pc":0,"t":0})") << true << invalid;
+        QTest::newRow("finnhub zeros with a real time: known, not traded")
+            << "finnhub" << 200
+            << QByteArray(R"({"c":0,"d":null,"dp":null,"h":0,"l":0,"o":0,"pc":0,"t":1718890000})") << false
+            << invalid;
+        QTest::newRow("finnhub no price but a previous close")
+            << "finnhub" << 200 << QByteArray(R"({"c":0,"h":0,"l":0,"o":0,"pc":12.5,"t":0})") << false
+            << invalid;
+        QTest::newRow("finnhub zeros without a time field")
+            << "finnhub" << 200 << QByteArray(R"({"c":0,"h":0,"l":0,"o":0,"pc":0})") << false << invalid;
+        QTest::newRow("finnhub empty object") << "finnhub" << 200 << QByteArray("{}") << false << invalid;
+        QTest::newRow("finnhub zeros with a 500") << "finnhub" << 500 << zeros << false << "HTTP 500";
+        QTest::newRow("finnhub limit inside a 200")
+            << "finnhub" << 200 << QByteArray(R"({"error":"API limit reached. Please try again later."})")
+            << false << "API limit reached. Please try again later.";
+        QTest::newRow("finnhub priced") << "finnhub" << 200
+                                        << QByteArray(R"({"c":261.74,"h":263.31,"l":260.68,"o":261.07,)"
+                                                      R"("pc":259.45,"t":1582641000})")
+                                        << false << "";
+
+        QTest::newRow("fmp empty list") << "fmp" << 200 << QByteArray("[]") << true << invalid;
+        QTest::newRow("fmp empty list by display name")
+            << "Financial Modeling Prep" << 200 << QByteArray(" [ ] ") << true << invalid;
+        QTest::newRow("fmp an entry without a price")
+            << "fmp" << 200 << QByteArray(R"([{"symbol":"ZZZZQ","price":0}])") << false << invalid;
+        QTest::newRow("fmp empty list with a 404") << "fmp" << 404 << QByteArray("[]") << false << "HTTP 404";
+        QTest::newRow("fmp key refused")
+            << "fmp" << 200 << QByteArray(R"({"Error Message":"Invalid API KEY."})") << false
+            << "Invalid API KEY.";
+
+        QTest::newRow("alpha empty Global Quote")
+            << "alpha_vantage" << 200 << QByteArray(R"({"Global Quote": {}})") << true << invalid;
+        QTest::newRow("alpha invalid call for GLOBAL_QUOTE")
+            << "alpha_vantage" << 200
+            << QByteArray("{\"Error Message\":\"Invalid API call. Please retry or visit the documentation "
+                          "(https://www.alphavantage.co/documentation/) for GLOBAL_QUOTE.\"}")
+            << true
+            << "Invalid API call. Please retry or visit the documentation "
+               "(https://www.alphavantage.co/documentation/) for GLOBAL_QUOTE.";
+        QTest::newRow("alpha invalid call for another function")
+            << "alpha_vantage" << 200
+            << QByteArray("{\"Error Message\":\"Invalid API call. Please retry or visit the documentation "
+                          "(https://www.alphavantage.co/documentation/) for TIME_SERIES_INTRADAY.\"}")
+            << false
+            << "Invalid API call. Please retry or visit the documentation "
+               "(https://www.alphavantage.co/documentation/) for TIME_SERIES_INTRADAY.";
+        QTest::newRow("alpha note about the call frequency")
+            << "alpha_vantage" << 200
+            << QByteArray(R"({"Note":"Our standard API call frequency is 5 calls per minute."})") << false
+            << "Our standard API call frequency is 5 calls per minute.";
+        QTest::newRow("alpha information about the daily limit beside an empty quote")
+            << "alpha_vantage" << 200
+            << QByteArray(R"({"Global Quote":{},"Information":"25 requests per day."})") << false
+            << "25 requests per day.";
+        QTest::newRow("alpha key missing")
+            << "alpha_vantage" << 200
+            << QByteArray(R"({"Error Message":"the parameter apikey is invalid or missing."})") << false
+            << "the parameter apikey is invalid or missing.";
+        QTest::newRow("alpha empty Global Quote with a 503")
+            << "alpha_vantage" << 503 << QByteArray(R"({"Global Quote": {}})") << false << "HTTP 503";
+
+        const QByteArray notFound = "{\"code\":404,\"message\":\"**symbol** not found: ZZZZQ. Please specify"
+                                    " it correctly according to API Documentation.\",\"status\":\"error\"}";
+        const QString notFoundText =
+            QStringLiteral("**symbol** not found: ZZZZQ. Please specify it correctly "
+                           "according to API Documentation.");
+        QTest::newRow("twelve data symbol not found in a 200")
+            << "twelvedata" << 200 << notFound << true << notFoundText;
+        QTest::newRow("twelve data symbol not found with a 404")
+            << "twelvedata" << 404 << notFound << true << "HTTP 404";
+        QTest::newRow("twelve data a symbol holding the word rate")
+            << "twelvedata" << 200
+            << QByteArray("{\"code\":404,\"message\":\"**symbol** not found: CRATE.\",\"status\":\"error\"}")
+            << true << "**symbol** not found: CRATE.";
+        QTest::newRow("twelve data key refused")
+            << "twelvedata" << 200
+            << QByteArray("{\"code\":401,\"message\":\"**apikey** parameter is incorrect or not specified.\","
+                          "\"status\":\"error\"}")
+            << false << "**apikey** parameter is incorrect or not specified.";
+        QTest::newRow("twelve data out of credits")
+            << "twelvedata" << 200
+            << QByteArray(
+                   R"({"code":429,"message":"You have run out of API credits for the current minute.",)"
+                   R"("status":"error"})")
+            << false << "You have run out of API credits for the current minute.";
+        QTest::newRow("twelve data not found without the error status")
+            << "twelvedata" << 200 << QByteArray("{\"message\":\"**symbol** not found: ZZZZQ.\"}") << false
+            << "**symbol** not found: ZZZZQ.";
+        QTest::newRow("twelve data not found with a 429")
+            << "twelvedata" << 429 << notFound << false << "HTTP 429 rate limit";
+
+        // Yahoo's quote list leaves an unknown symbol out without a word; only its 404 speaks.
+        QTest::newRow("yahoo empty quote list")
+            << "yahoo_us" << 200 << QByteArray(R"({"quoteResponse":{"result":[],"error":null}})") << false
+            << invalid;
+    }
+
+    void keyedProvidersSayTheSymbolIsUnknown()
+    {
+        QFETCH(QString, provider);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, unknown);
+        QFETCH(QString, message);
+        QCOMPARE(replySaysUnknownSymbol(provider, status, body), unknown);
+        const ProviderReplyCheck check = evaluateProviderReply(provider, status, {}, body);
+        QCOMPARE(check.unknownSymbol, unknown);
+        QCOMPARE(check.message, message);
+        if (unknown)
+            QVERIFY(!check.ok && !check.rateLimited);
+    }
+
+    // The recorded replies of the keyed providers: their word for an unknown symbol, and the errors
+    // beside it that are no such word.
+    void keyedRecordedReplies_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("unknown");
+        QTest::newRow("finnhub zeros") << "finnhub/quote_unknown_symbol_all_zero_observed.json"
+                                       << "finnhub" << 200 << true;
+        QTest::newRow("finnhub quote") << "finnhub/quote_AAPL_docs_sample_no_d_dp.json"
+                                       << "finnhub" << 200 << false;
+        QTest::newRow("finnhub limit") << "finnhub/error_429_api_limit_reached_observed.json"
+                                       << "finnhub" << 429 << false;
+        QTest::newRow("finnhub key refused") << "finnhub/error_401_invalid_api_key_observed.json"
+                                             << "finnhub" << 401 << false;
+        QTest::newRow("twelve data not found, 400 with meta")
+            << "twelvedata/error_400_symbol_not_found_with_meta.json"
+            << "twelvedata" << 400 << true;
+        QTest::newRow("twelve data not found, inside a 200")
+            << "twelvedata/error_400_symbol_not_found_with_meta.json"
+            << "twelvedata" << 200 << true;
+        QTest::newRow("twelve data key refused") << "twelvedata/error_401_apikey_incorrect.json"
+                                                 << "twelvedata" << 200 << false;
+        QTest::newRow("twelve data credits") << "twelvedata/error_429_out_of_api_credits_recorded.json"
+                                             << "twelvedata" << 200 << false;
+        QTest::newRow("twelve data quote") << "twelvedata/quote_AAPL_docs_example.json"
+                                           << "twelvedata" << 200 << false;
+        QTest::newRow("alpha invalid symbol")
+            << "alphavantage/error_message_invalid_api_call_GLOBAL_QUOTE_invalid_symbol.json"
+            << "alpha_vantage" << 200 << true;
+        QTest::newRow("alpha other function")
+            << "alphavantage/error_message_invalid_api_call_TIME_SERIES_INTRADAY.json"
+            << "alpha_vantage" << 200 << false;
+        QTest::newRow("alpha frequency note")
+            << "alphavantage/note_rate_limit_5_per_minute_500_per_day_legacy.json"
+            << "alpha_vantage" << 200 << false;
+        QTest::newRow("alpha daily limit")
+            << "alphavantage/information_daily_limit_25_requests_key_redacted.json"
+            << "alpha_vantage" << 200 << false;
+        QTest::newRow("alpha quote") << "alphavantage/global_quote_MSFT_2018-10-05_fixture.json"
+                                     << "alpha_vantage" << 200 << false;
+        QTest::newRow("fmp key refused") << "fmp/error_401_invalid_api_key_recorded.json"
+                                         << "fmp" << 401 << false;
+        QTest::newRow("fmp legacy endpoint") << "fmp/error_403_legacy_endpoint_v3_recorded.json"
+                                             << "fmp" << 403 << false;
+        QTest::newRow("fmp quote") << "fmp/v3_quote_AAPL_legacy_docs_example.json"
+                                   << "fmp" << 200 << false;
+        QTest::newRow("brapi unknown ticker stays unread")
+            << "brapi/quote_error_404_unknown_ticker_docs_example.json"
+            << "brapi_public" << 404 << false;
+    }
+
+    void keyedRecordedReplies()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, provider);
+        QFETCH(int, status);
+        QFETCH(bool, unknown);
+        const QString dir = qEnvironmentVariable("MVX_REALDATA_DIR");
+        QFile recorded(dir + QLatin1Char('/') + file);
+        if (dir.isEmpty() || !recorded.open(QIODevice::ReadOnly))
+            QSKIP("the recorded replies are not at hand");
+        const ProviderReplyCheck check = evaluateProviderReply(provider, status, {}, recorded.readAll());
+        QCOMPARE(check.unknownSymbol, unknown);
+        if (unknown)
+            QVERIFY(!check.ok && !check.rateLimited);
+    }
+
     void retryWaitsDoubleUpToAboutFifteenMinutes_data()
     {
         QTest::addColumn<int>("refusals");
