@@ -145,6 +145,102 @@ private Q_SLOTS:
         QTRY_VERIFY(!chartTexts(w).contains(QStringLiteral("No data for MSFT")));
     }
 
+    void aSymbolAKeyedProviderDoesNotKnow_data()
+    {
+        QTest::addColumn<QString>("keyName");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body"); // the keyed provider's answer, HTTP 200
+        QTest::addColumn<bool>("verdict");
+        QTest::newRow("finnhub zeros without a time")
+            << "finnhub_api_key" << RoadPath::finnhub
+            << QByteArray(R"({"c":0,"d":null,"dp":null,"h":0,"l":0,"o":0,"pc":0,"t":0})") << true;
+        QTest::newRow("fmp empty list")
+            << "financial_modeling_prep_api_key" << RoadPath::fmp("ZZZZQ") << QByteArray("[]") << true;
+        QTest::newRow("alpha vantage empty Global Quote")
+            << "alpha_vantage_api_key" << RoadPath::alpha << QByteArray(R"({"Global Quote": {}})") << true;
+        QTest::newRow("twelve data symbol not found")
+            << "twelvedata_api_key" << RoadPath::twelve
+            << QByteArray("{\"code\":404,\"message\":\"**symbol** not found: ZZZZQ. Please specify it"
+                          " correctly according to API Documentation.\",\"status\":\"error\"}")
+            << true;
+        QTest::newRow("finnhub zeros with a real time: no verdict")
+            << "finnhub_api_key" << RoadPath::finnhub
+            << QByteArray(R"({"c":0,"d":null,"dp":null,"h":0,"l":0,"o":0,"pc":0,"t":1718890000})") << false;
+        QTest::newRow("twelve data key refused: no verdict")
+            << "twelvedata_api_key" << RoadPath::twelve
+            << QByteArray("{\"code\":401,\"message\":\"**apikey** parameter is incorrect or not specified.\","
+                          "\"status\":\"error\"}")
+            << false;
+    }
+
+    // With a key, a symbol neither the keyed provider nor Yahoo knows: the keyed provider's own word
+    // counts as Yahoo's 404 does. The row reads "unknown symbol" from the second walk on, the console
+    // says so once, and both hosts are asked less and less often. A near miss (a limit, a key refused,
+    // a symbol known but not traded) is no word: both are asked at every beat and the row fails.
+    void aSymbolAKeyedProviderDoesNotKnow()
+    {
+        QFETCH(QString, keyName);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, verdict);
+        QuoteRoad road;
+        MainWindow &w = road.w();
+        qint64 now = 9000000;
+        w.requestClock = [&now]() { return now; };
+        // What the start-up's requests spent was on the platform's clock: the budget starts afresh on
+        // the test's, whatever the machine's uptime.
+        w.requestBudget = RequestBudget();
+        w.setApiKey(keyName, QStringLiteral("key-0001"));
+        road.server.setReply(path, FakeReply::json(body));
+        road.server.setReply(RoadPath::yahoo("ZZZZQ"), FakeReply::json(kYahooUnknown, 404));
+        road.addRow("ZZZZQ");
+
+        const qint64 start = now;
+        QList<qint64> keyedAsked;
+        QList<qint64> yahooAsked;
+        QList<qint64> beats;
+        for (; now <= start + 500 * 1000; now += kBeatMs) {
+            // The keyed providers' own spacing runs on the wall clock, which barely moves here: only
+            // the back-off may hold a request back.
+            w.providerLastRequestMs.clear();
+            w.alphaVantageLastCallMs = 0;
+            const qsizetype keyedBefore = road.server.requestsFor(path).size();
+            const qsizetype yahooBefore = road.server.requestsFor(RoadPath::yahoo("ZZZZQ")).size();
+            w.onQuotePollTimer();
+            QTRY_VERIFY(w.quoteCascades.isEmpty() && road.unfinishedRequests() == 0);
+            const qint64 second = (now - start) / 1000;
+            beats << second;
+            if (road.server.requestsFor(path).size() > keyedBefore)
+                keyedAsked << second;
+            if (road.server.requestsFor(RoadPath::yahoo("ZZZZQ")).size() > yahooBefore)
+                yahooAsked << second;
+            if (verdict && second == 30)
+                QCOMPARE(road.status("ZZZZQ"), QStringLiteral("unknown symbol"));
+        }
+
+        const QString console = road.console();
+        QVERIFY(!console.contains(QStringLiteral("key-0001")));
+        if (!verdict) {
+            QCOMPARE(keyedAsked, beats);
+            QCOMPARE(yahooAsked, beats);
+            QCOMPARE(road.status("ZZZZQ"), QStringLiteral("all providers failed"));
+            QVERIFY(!w.unknownSymbols.isRefused("ZZZZQ"));
+            QCOMPARE(linesWith(console, "does not know ZZZZQ"), 0);
+            return;
+        }
+        const QList<qint64> backOff = {0, 30, 90, 210, 450};
+        QCOMPARE(keyedAsked, backOff);
+        QCOMPARE(yahooAsked, backOff);
+        QCOMPARE(road.status("ZZZZQ"), QStringLiteral("unknown symbol"));
+        QCOMPARE(road.source("ZZZZQ"), QString());
+        QCOMPARE(linesWith(console, "All quote providers failed for ZZZZQ"), 1);
+        QCOMPARE(linesWith(console, "does not know ZZZZQ"), 1);
+        QCOMPARE(linesWith(console, "ZZZZQ"), 2);
+
+        w.setLanguage(QStringLiteral("pt_BR"));
+        QCOMPARE(road.status("ZZZZQ"), QString::fromUtf8("símbolo desconhecido"));
+    }
+
     // A symbol in Portuguese from the start: the row's status, and the console's one line, in Portuguese.
     void theRefusalInPortuguese()
     {
