@@ -309,6 +309,16 @@ int bookLevelDecimals(const QJsonArray &bids, const QJsonArray &asks, double ste
     return std::max(sentSideDecimals(bids), sentSideDecimals(asks));
 }
 
+QString bookSizeText(double size, int decimals)
+{
+    // Judged on the fixed text: 999999.999996 at five decimals reads 1000000.00000.
+    const QString fixed = QString::number(size, 'f', decimals);
+    const double shown = fixed.toDouble();
+    if (std::isfinite(size) && std::abs(shown) >= 1000000.0)
+        return formatCompactNumber(shown);
+    return fixed;
+}
+
 int bookPriceDecimals(double price, int levelDecimals)
 {
     return std::max(formatPriceDecimals(price), levelDecimals);

@@ -128,6 +128,11 @@ int sentPriceDecimals(const QJsonValue &value);
 // 0.00001, as 0.1452 on two neighbouring levels.
 int bookLevelDecimals(const QJsonArray &bids, const QJsonArray &asks, double step);
 
+// The text of a level's size or running total: fixed with `decimals` below a million; from a million
+// up compact (formatCompactNumber: 98.77M, 1.23B), where the decimals of a unit say nothing and a coin
+// traded by the hundred million (SHIB) would push the Total column out of the narrow pane.
+QString bookSizeText(double size, int decimals);
+
 // The decimals a book price shows: `levelDecimals`, never fewer than the price rule gives (formatPrice).
 int bookPriceDecimals(double price, int levelDecimals);
 

@@ -285,8 +285,8 @@ void MainWindow::fillBookRows(QTableWidget *table, const AggregatedLevels &level
         const AggregatedLevel &level = levels.at(row);
         total += level.size;
         makeBookItem(table, row, 0, formatBookPrice(level.price, levelDecimals), isBid);
-        makeBookItem(table, row, 1, QString::number(level.size, 'f', sizeDecimals), isBid);
-        makeBookItem(table, row, 2, QString::number(total, 'f', sizeDecimals), isBid);
+        makeBookItem(table, row, 1, bookSizeText(level.size, sizeDecimals), isBid);
+        makeBookItem(table, row, 2, bookSizeText(total, sizeDecimals), isBid);
     }
 }
 
