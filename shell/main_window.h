@@ -1044,6 +1044,7 @@ public:
     double bookHoldChosen = 0.0;
     double bookHoldStep = 0.0;
     QString bookHoldSaid;
+    QString bookHoldToolTip; // the hold's text as last put in the box's tooltip
     // The symbol whose quote snapshot the book panel shows (empty: none) and the maker of its title.
     QString bookSnapshotSymbol;
     std::function<QString()> bookSnapshotTitle;

@@ -311,10 +311,10 @@ int bookLevelDecimals(const QJsonArray &bids, const QJsonArray &asks, double ste
 
 QString bookSizeText(double size, int decimals)
 {
-    // Judged on the fixed text: 999999.999996 at five decimals reads 1000000.00000.
+    // Judged on the fixed text: 10000000.000004 at five decimals reads 10000000.00000.
     const QString fixed = QString::number(size, 'f', decimals);
     const double shown = fixed.toDouble();
-    if (std::isfinite(size) && std::abs(shown) >= 1000000.0)
+    if (std::isfinite(size) && std::abs(shown) > 10000000.0)
         return formatCompactNumber(shown);
     return fixed;
 }

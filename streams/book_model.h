@@ -128,8 +128,8 @@ int sentPriceDecimals(const QJsonValue &value);
 // 0.00001, as 0.1452 on two neighbouring levels.
 int bookLevelDecimals(const QJsonArray &bids, const QJsonArray &asks, double step);
 
-// The text of a level's size or running total: fixed with `decimals` below a million; from a million
-// up compact (formatCompactNumber: 98.77M, 1.23B), where the decimals of a unit say nothing and a coin
+// The text of a level's size or running total: fixed with `decimals` up to ten million; above it
+// compact (formatCompactNumber: 98.77M, 1.23B), where the decimals of a unit say nothing and a coin
 // traded by the hundred million (SHIB) would push the Total column out of the narrow pane.
 QString bookSizeText(double size, int decimals);
 

@@ -246,8 +246,16 @@ QString MainWindow::bookStepHoldText() const
 
 void MainWindow::showBookStepHold()
 {
-    if (bookStepSpin)
-        bookStepSpin->setToolTip(bookStepHoldText());
+    if (!bookStepSpin)
+        return;
+    // The box's tooltip is shared with the reason a thrown-back text gives: the hold's own text is put
+    // in while it lasts and taken out when it ends, and any other left alone.
+    const QString text = bookStepHoldText();
+    if (!text.isEmpty())
+        bookStepSpin->setToolTip(text);
+    else if (!bookHoldToolTip.isEmpty() && bookStepSpin->toolTip() == bookHoldToolTip)
+        bookStepSpin->setToolTip(QString());
+    bookHoldToolTip = text;
 }
 
 void MainWindow::makeBookItem(QTableWidget *table, int row, int column, const QString &text, bool isBid)

@@ -641,16 +641,17 @@ private Q_SLOTS:
         QCOMPARE(sumBookLevelSizes({}), 0.0);
     }
 
-    // Sizes and totals keep their decimals below a million and read compact from a million up.
+    // Sizes and totals keep their decimals up to ten million and read compact above it.
     void sizeText_data()
     {
         QTest::addColumn<double>("size");
         QTest::addColumn<int>("decimals");
         QTest::addColumn<QString>("text");
         QTest::newRow("a fraction") << 0.01234 << 5 << "0.01234";
-        QTest::newRow("just below a million") << 999999.99999 << 5 << "999999.99999";
-        QTest::newRow("rounding up to a million") << 999999.999996 << 5 << "1.00M";
-        QTest::newRow("a million") << 1000000.0 << 5 << "1.00M";
+        QTest::newRow("a million") << 1000000.0 << 5 << "1000000.00000";
+        QTest::newRow("ten million") << 10000000.0 << 5 << "10000000.00000";
+        QTest::newRow("rounding down to ten million") << 10000000.000004 << 5 << "10000000.00000";
+        QTest::newRow("a hair above ten million") << 10000000.00001 << 5 << "10.00M";
         QTest::newRow("a SHIB level") << 98765432.12 << 5 << "98.77M";
         QTest::newRow("a SHIB side") << 987654321.2 << 5 << "987.65M";
         QTest::newRow("billions") << 1234567890.0 << 4 << "1.23B";
