@@ -142,6 +142,40 @@ void checkBuckets(const QJsonArray &levels, bool isBid, double boxStep, int fram
     }
 }
 
+// A step the box holds, held back from one coarser than the frame's prices: never coarser than the step
+// itself, raw only when the step is, and, wherever the prices allow a step the box holds, one that keeps
+// every level the book reads above zero as a bid (no side emptied); a step held is 1, 2 or 5 times a
+// power of ten.
+void checkHeldStep(const QJsonArray &bids, const QJsonArray &asks, double step)
+{
+    const double lowest = lowestDepthPrice(bids, asks);
+    require(lowest >= 0.0 && std::isfinite(lowest));
+    const double held = heldBookStep(step, lowest);
+    require(held <= step && (held > 0.0) == (step > 0.0));
+    if (held < step) {
+        const double mantissa = held / std::pow(10.0, std::floor(std::log10(held) + 1e-9));
+        require(std::abs(mantissa - 1.0) < 1e-6 || std::abs(mantissa - 2.0) < 1e-6 ||
+                std::abs(mantissa - 5.0) < 1e-6);
+    }
+    bool seen = lowest == 0.0;
+    for (const QJsonArray *side : {&bids, &asks}) {
+        const qsizetype count = std::min<qsizetype>(kAggregatedDepthEntries, side->size());
+        for (qsizetype i = 0; i < count; ++i) {
+            const QJsonArray entry = side->at(i).toArray();
+            if (entry.size() < 2)
+                continue;
+            const double price = depthItemNumber(entry.at(0));
+            if (!(price > 0.0))
+                continue;
+            require(price >= lowest);
+            seen = seen || price == lowest;
+            if (step > 0.0 && lowest >= kLeastBookStep)
+                require(roundToStep(price, held, true) > 0.0);
+        }
+    }
+    require(seen);
+}
+
 // One press of the step box's arrows either way from a step the box holds, at the unit a price and the
 // frame's decimals give: onto the unit's grid, the nearest point of it past the step, never below raw.
 void checkArrows(double boxStep, double price, int frameDecimals)
@@ -209,6 +243,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             checkBuckets(depth.asks, false, arrowed, rawDecimals);
         }
     }
+    for (double step : {0.0, 0.00000001, 0.01, 5.0, 1000.0, 1000000.0, fine, coarse})
+        checkHeldStep(depth.bids, depth.asks, gatheringStep(step, rawDecimals));
     checkLevelsReadApart(depth.bids, true, rawDecimals);
     checkLevelsReadApart(depth.asks, false, rawDecimals);
     require(hasFullDepthArrays(depth.bids, depth.asks) ==

@@ -573,6 +573,15 @@ public:
     // the step chosen before is kept for the next symbol (bookChosenStep).
     void showGatheringStep(double step);
     double savedBookStep() const; // the step chosen: the one the settings keep
+    // The step a frame of `symbol`'s book is gathered by: the one chosen, on the tick of the frame's
+    // prices (`priceDecimals`), held back from one coarser than the lowest price the frame shows
+    // (heldBookStep). Shown in the step box; a hold is said in the status bar once per symbol and step
+    // chosen, and stands in the box's tooltip while it lasts.
+    double frameBookStep(const QString &symbol, int priceDecimals, double lowestPrice);
+    // Notes whether the book of `symbol` holds the step `chosen` at `held` (0: it does not).
+    void noteBookStepHold(const QString &symbol, double chosen, double held);
+    QString bookStepHoldText() const; // why the step is held, in the window's language; empty when not
+    void showBookStepHold();          // the reason into the box's tooltip, or the tooltip back without
 
     // ---- streams/: filling the book, the Level 2 view, the crypto depth view -------------------
     // `levelDecimals`: the fewest decimals a row's price shows (bookLevelDecimals); 0 leaves the price
@@ -595,6 +604,16 @@ public:
     // ---- streams/: quote snapshot and B3 fallback ----------------------------------------------
     void showQuoteSnapshot(const QString &symbol);
     void showSnapshotFallback(const QString &symbol, double price, double reference, const QString &title);
+    // `title` makes the title in the window's language, again at each change of it.
+    void showSnapshotFallback(const QString &symbol, double price, double reference,
+                              const std::function<QString()> &title);
+    // The snapshot's rows of `symbol`'s quote row, in the window's language; the tiles are not touched.
+    void fillQuoteSnapshotRows(const QString &symbol);
+    // Sets the snapshot's title from `title`, kept to make it again when the language changes.
+    void setBookSnapshotTitle(const std::function<QString()> &title);
+    // A language change while the panel shows a snapshot writes its title and rows again at once: with
+    // the providers down no next quote would.
+    void retranslateQuoteSnapshot();
     void showB3BookFallback(const QString &symbol);
     void addQuoteStatsRow(QTableWidget *table, const QString &field, const QString &value,
                           const QString &source, bool neutral);
@@ -1021,6 +1040,17 @@ public:
     // venue's grid, or carried from another symbol): the step chosen, given back to the next symbol.
     bool bookStepGathered = false;
     double bookChosenStep = 0.0;
+    // While the book holds the step chosen back from one coarser than its prices: the symbol, the step
+    // chosen and the one held (0: no hold), and the hold last said in the status bar.
+    QString bookHoldSymbol;
+    double bookHoldChosen = 0.0;
+    double bookHoldStep = 0.0;
+    QString bookHoldSaid;
+    QString bookHoldToolTip; // the hold's text as last put in the box's tooltip
+    // The symbol whose quote snapshot the book panel shows (empty: none) and the maker of its title.
+    QString bookSnapshotSymbol;
+    std::function<QString()> bookSnapshotTitle;
+    QString bookSnapshotTitleShown; // the title it made last
     QTableWidget *askTable = nullptr;
     QTableWidget *bidTable = nullptr;
 

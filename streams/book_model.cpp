@@ -165,6 +165,58 @@ double gatheringStep(double step, int priceDecimals)
     return std::max(1.0, ticks) / tickScale;
 }
 
+double lowestDepthPrice(const QJsonArray &bids, const QJsonArray &asks)
+{
+    double lowest = 0.0;
+    for (const QJsonArray *side : {&bids, &asks}) {
+        const qsizetype count = std::min<qsizetype>(kAggregatedDepthEntries, side->size());
+        for (qsizetype i = 0; i < count; ++i) {
+            const QJsonValue entry = side->at(i);
+            if (!isDepthEntry(entry))
+                continue;
+            const double price = depthItemNumber(entry.toArray().at(0));
+            if (finitePositive(price) && (lowest == 0.0 || price < lowest))
+                lowest = price;
+        }
+    }
+    return lowest;
+}
+
+double lowestLevelPrice(const QList<BookLevel> &bids, const QList<BookLevel> &asks)
+{
+    double lowest = 0.0;
+    for (const QList<BookLevel> *side : {&bids, &asks}) {
+        for (const BookLevel &level : *side) {
+            if (finitePositive(level.price) && (lowest == 0.0 || level.price < lowest))
+                lowest = level.price;
+        }
+    }
+    return lowest;
+}
+
+double heldBookStep(double step, double lowestPrice)
+{
+    if (!finitePositive(step) || !finitePositive(lowestPrice))
+        return step;
+    const auto keepsAboveZero = [lowestPrice](double candidate) {
+        return roundToStep(lowestPrice, candidate, true) > 0.0;
+    };
+    if (keepsAboveZero(step))
+        return step;
+    // From the power of ten above the price down, so that a log10 a hair off a power misses no notch.
+    // Each candidate is a whole number over an exact power of ten: the double its text reads as.
+    const int top = int(std::floor(std::log10(lowestPrice))) + 1;
+    for (int exponent = std::min(top, kExactPowers - 1); exponent >= -kBookStepDecimals; --exponent) {
+        for (const double multiplier : {5.0, 2.0, 1.0}) {
+            const double candidate =
+                exponent >= 0 ? multiplier * kPowersOfTen[exponent] : multiplier / kPowersOfTen[-exponent];
+            if (candidate < step && keepsAboveZero(candidate))
+                return candidate;
+        }
+    }
+    return kLeastBookStep;
+}
+
 int carriedLevelDecimals(const QList<BookLevel> &bids, const QList<BookLevel> &asks)
 {
     int decimals = 0;
@@ -255,6 +307,16 @@ int bookLevelDecimals(const QJsonArray &bids, const QJsonArray &asks, double ste
     if (step > 0.0)
         return plainDecimals(QString::number(step, 'f', kBookStepDecimals));
     return std::max(sentSideDecimals(bids), sentSideDecimals(asks));
+}
+
+QString bookSizeText(double size, int decimals)
+{
+    // Judged on the fixed text: 10000000.000004 at five decimals reads 10000000.00000.
+    const QString fixed = QString::number(size, 'f', decimals);
+    const double shown = fixed.toDouble();
+    if (std::isfinite(size) && std::abs(shown) > 10000000.0)
+        return formatCompactNumber(shown);
+    return fixed;
 }
 
 int bookPriceDecimals(double price, int levelDecimals)

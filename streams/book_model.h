@@ -75,6 +75,25 @@ int carriedDecimals(double value);
 // decimals are not known (-1) is taken as it is.
 double gatheringStep(double step, int priceDecimals);
 
+// The lowest price among the levels a book shows: the first ten entries of each side of a raw depth
+// frame (those aggregation reads), or every level of a Level 2 snapshot. Only finite prices above 0
+// count; 0 when there is none.
+double lowestDepthPrice(const QJsonArray &bids, const QJsonArray &asks);
+double lowestLevelPrice(const QList<BookLevel> &bids, const QList<BookLevel> &asks);
+
+// The step a book gathers by, held back from one coarser than its own prices. A bucket's edge lies
+// below a bid by less than a step and above an ask by less than a step, so a step above the lowest price
+// shown moves that level to zero (a bid side empties, as DOGE at 0.145 does at step 5) and lifts the asks
+// as far past the price (one level at 5.0000 holding the whole side). A step at most the lowest price
+// shown keeps every bid above zero and at or below its own price, every ask at or above its own and less
+// than that price above it: each side's levels stay above zero and on their side of the mid.
+// So a step whose bucket of `lowestPrice` (as a bid, roundToStep) is above 0 stands as it is; a coarser
+// one is held to the largest 1, 2 or 5 times a power of ten that keeps it so (0.1 at 0.14497, 2000 at
+// 3119.2, 0.00001 at 0.00001225), a step the presets could give, on any tick grid finer than it, and
+// never below kLeastBookStep. Raw (0 or below), a step that is not finite, and a book with no price to
+// hold to (`lowestPrice` 0, negative or not finite: an empty book) leave the step as it is.
+double heldBookStep(double step, double lowestPrice);
+
 // The most decimals any price of a list of levels carries (carriedDecimals), at most
 // kBookStepDecimals: what a Level 2 frame, which sends its prices as numbers, quotes to.
 int carriedLevelDecimals(const QList<BookLevel> &bids, const QList<BookLevel> &asks);
@@ -108,6 +127,11 @@ int sentPriceDecimals(const QJsonValue &value);
 // The price rule's four significant digits read a coin quoted to five, such as 0.14523 on a tick of
 // 0.00001, as 0.1452 on two neighbouring levels.
 int bookLevelDecimals(const QJsonArray &bids, const QJsonArray &asks, double step);
+
+// The text of a level's size or running total: fixed with `decimals` up to ten million; above it
+// compact (formatCompactNumber: 98.77M, 1.23B), where the decimals of a unit say nothing and a coin
+// traded by the hundred million (SHIB) would push the Total column out of the narrow pane.
+QString bookSizeText(double size, int decimals);
 
 // The decimals a book price shows: `levelDecimals`, never fewer than the price rule gives (formatPrice).
 int bookPriceDecimals(double price, int levelDecimals);

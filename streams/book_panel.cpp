@@ -3,10 +3,10 @@
 #include "shell/layout_fence.h"
 #include "shell/main_window.h"
 #include "shell/price_box.h"
+#include "shell/themes.h"
 #include "shell/two_line_label.h"
 #include "streams/book_model.h"
 #include "streams/column_fit.h"
-#include "shell/themes.h"
 
 #include <QAbstractItemView>
 #include <QColor>
@@ -206,6 +206,7 @@ QTableWidget *MainWindow::createBookSideTable(QWidget *parent)
 
 void MainWindow::setupBookTables()
 {
+    bookSnapshotSymbol.clear(); // the rows are the book's from now on
     if (askCaptionLabel)
         askCaptionLabel->setText(localizedText(QStringLiteral("ASK"), QStringLiteral("VENDA")));
     if (bidCaptionLabel)
@@ -333,6 +334,7 @@ void MainWindow::resetBookPanel(const QString &title)
 {
     if (bookTitleLabel)
         bookTitleLabel->setText(title);
+    bookSnapshotSymbol.clear(); // its rows go
     bookPending = false;
     bookLive = false;
     updateBookSummary(0.0, 0.0, 0.0, 0.0);

@@ -1,5 +1,6 @@
 #include "shell/formats.h"
 #include "shell/main_window.h"
+#include "shell/number_box.h"
 #include "shell/themes.h"
 #include "streams/stream_messages.h"
 
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTableWidgetItem>
 #include <QTime>
@@ -100,8 +102,13 @@ void MainWindow::applyBookPreset(const QString &presetKey)
     if (!bookStepSpin)
         return;
     bookPresetKey = presetKey;
-    // A changed value runs the step handler at once: buttons, book stream, settings.
+    // A changed value runs the step handler at once: buttons, book stream, settings. A preset whose step
+    // is the one the box already shows for a book gathered or held is still the user's new choice.
+    const double before = bookStepSpin->value();
+    const bool wasGathered = bookStepGathered;
     bookStepSpin->setValue(defaultBookStep(presetKey));
+    if (wasGathered && bookStepSpin->value() == before)
+        onBookStepChanged();
     updateBookPresetButtons();
 }
 
@@ -110,11 +117,11 @@ void MainWindow::updateBookPresetButtons()
     QString matched;
     bool chosenMatches = false;
     const double step = bookStep();
+    QStringList matching;
     for (QPushButton *button : std::as_const(bookPresetButtons)) {
         const QString key = button->property("bookPreset").toString();
-        const bool checked = stepMatchesPreset(step, defaultBookStep(key));
-        button->setChecked(checked);
-        if (checked) {
+        if (stepMatchesPreset(step, defaultBookStep(key))) {
+            matching << key;
             matched = key;
             chosenMatches = chosenMatches || key == bookPresetKey;
         }
@@ -133,6 +140,11 @@ void MainWindow::updateBookPresetButtons()
     const QString selected = selectedSymbol();
     if (!selected.isEmpty() && lastPriceForSymbol(selected) > 0.0 && !chosenMatches)
         bookPresetKey = matched;
+    // One button lit where several presets give the step: the one it came from, the stored preset when
+    // it is among them, else the one the step is taken for.
+    const QString lit = matching.contains(bookPresetKey) ? bookPresetKey : matched;
+    for (QPushButton *button : std::as_const(bookPresetButtons))
+        button->setChecked(!lit.isEmpty() && button->property("bookPreset").toString() == lit);
 }
 
 void MainWindow::followBookReferencePrice()
@@ -148,6 +160,11 @@ void MainWindow::followBookReferencePrice()
 void MainWindow::onBookStepChanged()
 {
     bookStepGathered = false; // the user's own step
+    // A new entry ends the hold of the one before, and its reason; the next frame weighs it anew.
+    if (!bookHoldSaid.isEmpty() && statusBar()->currentMessage() == bookStepHoldText())
+        statusBar()->clearMessage();
+    noteBookStepHold(QString(), 0.0, 0.0);
+    bookHoldSaid.clear();
     updateBookPresetButtons();
     startBookStream();
     saveLocalSettings();
@@ -180,6 +197,65 @@ double MainWindow::savedBookStep() const
     if (bookStepGathered)
         return bookChosenStep;
     return bookStep();
+}
+
+double MainWindow::frameBookStep(const QString &symbol, int priceDecimals, double lowestPrice)
+{
+    // From the step chosen at every frame, not from the one the box shows: a step held while the price
+    // was low comes back as the price rises, and a tick that changes moves no step for good.
+    const double chosen = savedBookStep();
+    const double gathered = gatheringStep(chosen, priceDecimals);
+    const double step = heldBookStep(gathered, lowestPrice);
+    showGatheringStep(step);
+    noteBookStepHold(symbol, chosen, step < gathered ? step : 0.0);
+    return step;
+}
+
+void MainWindow::noteBookStepHold(const QString &symbol, double chosen, double held)
+{
+    const bool holds = held > 0.0;
+    const QString heldSymbol = holds ? symbol : QString();
+    const double heldChosen = holds ? chosen : 0.0;
+    const double heldStep = holds ? held : 0.0;
+    if (heldSymbol == bookHoldSymbol && heldChosen == bookHoldChosen && heldStep == bookHoldStep)
+        return;
+    bookHoldSymbol = heldSymbol;
+    bookHoldChosen = heldChosen;
+    bookHoldStep = heldStep;
+    showBookStepHold();
+    if (!holds)
+        return;
+    // Said once for a symbol and a step chosen: a price that hovers about the limit would otherwise say
+    // it ten times a second.
+    const QString said = symbol + QLatin1Char(' ') + writtenNumber(chosen, 0, kBookStepDecimals);
+    if (said == bookHoldSaid)
+        return;
+    bookHoldSaid = said;
+    statusBar()->showMessage(bookStepHoldText(), 5000);
+}
+
+QString MainWindow::bookStepHoldText() const
+{
+    if (!(bookHoldStep > 0.0))
+        return {};
+    return localizedText(QStringLiteral("Step %1 is coarser than %2's prices: gathered by %3"),
+                         QString::fromUtf8("Degrau %1 é maior que os preços de %2: agrupado por %3"))
+        .arg(writtenNumber(bookHoldChosen, 0, kBookStepDecimals), bookHoldSymbol,
+             writtenNumber(bookHoldStep, 0, kBookStepDecimals));
+}
+
+void MainWindow::showBookStepHold()
+{
+    if (!bookStepSpin)
+        return;
+    // The box's tooltip is shared with the reason a thrown-back text gives: the hold's own text is put
+    // in while it lasts and taken out when it ends, and any other left alone.
+    const QString text = bookStepHoldText();
+    if (!text.isEmpty())
+        bookStepSpin->setToolTip(text);
+    else if (!bookHoldToolTip.isEmpty() && bookStepSpin->toolTip() == bookHoldToolTip)
+        bookStepSpin->setToolTip(QString());
+    bookHoldToolTip = text;
 }
 
 void MainWindow::makeBookItem(QTableWidget *table, int row, int column, const QString &text, bool isBid)
@@ -217,8 +293,8 @@ void MainWindow::fillBookRows(QTableWidget *table, const AggregatedLevels &level
         const AggregatedLevel &level = levels.at(row);
         total += level.size;
         makeBookItem(table, row, 0, formatBookPrice(level.price, levelDecimals), isBid);
-        makeBookItem(table, row, 1, QString::number(level.size, 'f', sizeDecimals), isBid);
-        makeBookItem(table, row, 2, QString::number(total, 'f', sizeDecimals), isBid);
+        makeBookItem(table, row, 1, bookSizeText(level.size, sizeDecimals), isBid);
+        makeBookItem(table, row, 2, bookSizeText(total, sizeDecimals), isBid);
     }
 }
 
@@ -244,7 +320,8 @@ void MainWindow::updateBookMetrics(const BookSnapshot &snapshot, const QString &
     updateBookSummary(snapshot.bestBid, snapshot.bestAsk, bidVolume, askVolume);
     // The Level 2 feed sends its prices as numbers: the decimals they carry are read from the values.
     bookSentDecimals = carriedLevelDecimals(snapshot.bids, snapshot.asks);
-    const double step = gatheringStep(bookStep(), bookSentDecimals);
+    const double step =
+        frameBookStep(bookSymbol, bookSentDecimals, lowestLevelPrice(snapshot.bids, snapshot.asks));
     if (bookTitleLabel) {
         const double mid = snapshot.bestBid > 0.0 && snapshot.bestAsk > 0.0
                                ? (snapshot.bestBid + snapshot.bestAsk) / 2.0
@@ -259,7 +336,6 @@ void MainWindow::updateBookMetrics(const BookSnapshot &snapshot, const QString &
                                 QLatin1Char(' ') + QString::number(imbalance, 'f', 1) + QLatin1Char('%') +
                                 bookStepSuffix(step));
     }
-    showGatheringStep(step);
     const int rowDecimals = step > 0.0 ? bookLevelDecimals({}, {}, step) : bookSentDecimals;
     fillBookSideLevels(askTable, snapshot.asks, false, rowDecimals, step);
     fillBookSideLevels(bidTable, snapshot.bids, true, rowDecimals, step);
@@ -275,19 +351,18 @@ void MainWindow::showCryptoDepth(const QString &symbol, const QJsonObject &depth
     bookLive = hasFullJsonDepth(bids, asks);
     if (!bookLive) {
         showQuoteSnapshot(symbol);
-        if (bookTitleLabel)
-            bookTitleLabel->setText(
-                quoteSnapshotTitle(symbol, localizedText(QStringLiteral("Binance depth insufficient"),
-                                                         QStringLiteral("depth Binance insuficiente"))));
+        setBookSnapshotTitle([this, symbol]() {
+            return quoteSnapshotTitle(symbol, localizedText(QStringLiteral("Binance depth insufficient"),
+                                                            QStringLiteral("depth Binance insuficiente")));
+        });
         return;
     }
     // The cards show the best levels as sent, whatever the step: they take the frame's own decimals.
     const int sentDecimals = bookLevelDecimals(bids, asks, 0.0);
     bookSentDecimals = sentDecimals;
-    // The rows, the title and the step box take the nearest whole number of this frame's ticks; the
-    // step chosen carries to the next symbol.
-    const double step = gatheringStep(bookStep(), sentDecimals);
-    showGatheringStep(step);
+    // The rows, the title and the step box take the nearest whole number of this frame's ticks, no
+    // coarser than the frame's prices; the step chosen carries to the next symbol.
+    const double step = frameBookStep(symbol, sentDecimals, lowestDepthPrice(bids, asks));
     const int rowDecimals = bookLevelDecimals(bids, asks, step);
     updateBookSummary(firstLevelPrice(bids), firstLevelPrice(asks), sumDepthQuantity(bids),
                       sumDepthQuantity(asks), sentDecimals);
@@ -305,11 +380,14 @@ void MainWindow::retranslateStreamPanels()
         bookStepLabel->setText(localizedText(QStringLiteral("Step"), QStringLiteral("Degrau")));
     if (bookStepSpin)
         bookStepSpin->setSpecialValueText(localizedText(QStringLiteral("Raw"), QStringLiteral("Bruto")));
+    showBookStepHold();
     updateBookPresetButtons();
-    if (bookLive)
+    if (bookLive) {
         setupBookTables();
-    else
+    } else {
         setupSnapshotTables();
+        retranslateQuoteSnapshot();
+    }
     updateBookMetricCards();
     populateTapeFilterCombo(QString());
     setTapeHeaders();

@@ -199,11 +199,11 @@ void MainWindow::startUsLevel1Fallback(const QString &symbol, const QString &rea
         return;
     }
     showQuoteSnapshot(symbol);
-    if (bookTitleLabel)
-        bookTitleLabel->setText(
-            quoteSnapshotTitle(symbol, localizedText(QStringLiteral("US Level 1 fallback snapshot (%1)"),
-                                                     QStringLiteral("EUA Level 1 fallback (%1)"))
-                                           .arg(reason)));
+    setBookSnapshotTitle([this, symbol, reason]() {
+        return quoteSnapshotTitle(symbol, localizedText(QStringLiteral("US Level 1 fallback snapshot (%1)"),
+                                                        QStringLiteral("EUA Level 1 fallback (%1)"))
+                                              .arg(reason));
+    });
 }
 
 bool MainWindow::level1ReplyIsCurrent(const QString &symbol, quint64 attempt) const
@@ -242,10 +242,11 @@ void MainWindow::onFinnhubLevel1Reply(const ReplyAnswer &answer, const QString &
         requestAlphaLevel1Quote(symbol, reason);
         return;
     }
-    showSnapshotFallback(symbol, price, object.value(QStringLiteral("pc")).toDouble(0.0),
-                         localizedText(QStringLiteral("US: Level 1 Finnhub fallback (%1)"),
-                                       QStringLiteral("EUA: Level 1 Finnhub fallback (%1)"))
-                             .arg(reason));
+    showSnapshotFallback(symbol, price, object.value(QStringLiteral("pc")).toDouble(0.0), [this, reason]() {
+        return localizedText(QStringLiteral("US: Level 1 Finnhub fallback (%1)"),
+                             QStringLiteral("EUA: Level 1 Finnhub fallback (%1)"))
+            .arg(reason);
+    });
 }
 
 void MainWindow::requestAlphaLevel1Quote(const QString &symbol, const QString &reason)
@@ -285,8 +286,9 @@ void MainWindow::onAlphaLevel1Reply(const ReplyAnswer &answer, const QString &sy
         showQuoteSnapshot(symbol);
         return;
     }
-    showSnapshotFallback(symbol, price, price - change,
-                         localizedText(QStringLiteral("US: Level 1 Alpha fallback (%1)"),
-                                       QStringLiteral("EUA: Level 1 Alpha fallback (%1)"))
-                             .arg(reason));
+    showSnapshotFallback(symbol, price, price - change, [this, reason]() {
+        return localizedText(QStringLiteral("US: Level 1 Alpha fallback (%1)"),
+                             QStringLiteral("EUA: Level 1 Alpha fallback (%1)"))
+            .arg(reason);
+    });
 }

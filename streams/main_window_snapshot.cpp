@@ -86,11 +86,31 @@ void MainWindow::showQuoteSnapshot(const QString &symbol)
     setupSnapshotTables();
     bookPending = false;
     bookLive = false;
-    if (bookTitleLabel)
-        bookTitleLabel->setText(quoteSnapshotTitle(
-            symbol, localizedText(QStringLiteral("delayed"), QStringLiteral("com delay"))));
+    setBookSnapshotTitle([this, symbol]() {
+        return quoteSnapshotTitle(symbol,
+                                  localizedText(QStringLiteral("delayed"), QStringLiteral("com delay")));
+    });
     if (!askTable || !bidTable)
         return;
+    const int row = findSymbolRow(symbol);
+    if (row < 0) {
+        // No row, no prices: the previous symbol's tiles must not stand under this title.
+        updateBookSummary(0.0, 0.0, 0.0, 0.0);
+    } else {
+        bool lastOk = false;
+        bool closeOk = false;
+        const double last = tableNumber(row, QuoteColumnLast, &lastOk);
+        const double close = tableNumber(row, QuoteColumnClose, &closeOk);
+        updateBookSummary(closeOk ? close : 0.0, lastOk ? last : 0.0, 0.0, 0.0);
+    }
+    fillQuoteSnapshotRows(symbol);
+}
+
+void MainWindow::fillQuoteSnapshotRows(const QString &symbol)
+{
+    if (!askTable || !bidTable)
+        return;
+    bookSnapshotSymbol = symbol;
     askTable->setRowCount(0);
     bidTable->setRowCount(0);
     const int row = findSymbolRow(symbol);
@@ -99,17 +119,9 @@ void MainWindow::showQuoteSnapshot(const QString &symbol)
                          localizedText(QStringLiteral("No selected symbol"),
                                        QString::fromUtf8("Nenhum símbolo selecionado")),
                          QStringLiteral("--"), false);
-        // No row, no prices: the previous symbol's tiles must not stand under this title.
-        updateBookSummary(0.0, 0.0, 0.0, 0.0);
         return;
     }
     const QString source = tableText(row, QuoteColumnSource);
-    bool lastOk = false;
-    bool closeOk = false;
-    double last = tableNumber(row, QuoteColumnLast, &lastOk);
-    double close = tableNumber(row, QuoteColumnClose, &closeOk);
-    updateBookSummary(closeOk ? close : 0.0, lastOk ? last : 0.0, 0.0, 0.0);
-
     auto quoteRow = [&](const QString &english, const QString &portuguese, int column, bool neutral) {
         addQuoteStatsRow(askTable, localizedText(english, portuguese), tableText(row, column), source,
                          neutral);
@@ -138,8 +150,32 @@ void MainWindow::showQuoteSnapshot(const QString &symbol)
         false);
 }
 
+void MainWindow::setBookSnapshotTitle(const std::function<QString()> &title)
+{
+    bookSnapshotTitle = title;
+    bookSnapshotTitleShown = title ? title() : QString();
+    if (bookTitleLabel && title)
+        bookTitleLabel->setText(bookSnapshotTitleShown);
+}
+
+void MainWindow::retranslateQuoteSnapshot()
+{
+    if (bookLive || bookSnapshotSymbol.isEmpty())
+        return;
+    fillQuoteSnapshotRows(bookSnapshotSymbol);
+    // The title only while it is still the snapshot's own: a stream's word written over it since stays.
+    if (bookSnapshotTitle && bookTitleLabel && bookTitleLabel->text() == bookSnapshotTitleShown)
+        setBookSnapshotTitle(bookSnapshotTitle);
+}
+
 void MainWindow::showSnapshotFallback(const QString &symbol, double price, double reference,
                                       const QString &title)
+{
+    showSnapshotFallback(symbol, price, reference, [title]() { return title; });
+}
+
+void MainWindow::showSnapshotFallback(const QString &symbol, double price, double reference,
+                                      const std::function<QString()> &title)
 {
     if (!(price > 0.0) || !std::isfinite(price)) {
         showQuoteSnapshot(symbol);
@@ -151,9 +187,10 @@ void MainWindow::showSnapshotFallback(const QString &symbol, double price, doubl
     bookLive = false;
     showQuoteSnapshot(symbol);
     updateBookSummary(std::min(reference, price), price, 0.0, 0.0);
-    if (bookTitleLabel)
-        bookTitleLabel->setText(QStringLiteral("%1  %2").arg(
-            title, localizedText(QStringLiteral("snapshot fallback"), QStringLiteral("fallback snapshot"))));
+    setBookSnapshotTitle([this, title]() {
+        return QStringLiteral("%1  %2").arg(
+            title(), localizedText(QStringLiteral("snapshot fallback"), QStringLiteral("fallback snapshot")));
+    });
 }
 
 void MainWindow::showB3BookFallback(const QString &symbol)
@@ -170,10 +207,10 @@ void MainWindow::showB3BookFallback(const QString &symbol)
     if (!closeOk || !(reference > 0.0))
         reference = last;
     if (lastOk && last > 0.0)
-        showSnapshotFallback(
-            symbol, last, reference,
-            quoteSnapshotTitle(symbol, localizedText(QStringLiteral("B3 no free Order Book"),
-                                                     QStringLiteral("B3 sem livro gratuito"))));
+        showSnapshotFallback(symbol, last, reference, [this, symbol]() {
+            return quoteSnapshotTitle(symbol, localizedText(QStringLiteral("B3 no free Order Book"),
+                                                            QStringLiteral("B3 sem livro gratuito")));
+        });
     else
         showQuoteSnapshot(symbol);
 }

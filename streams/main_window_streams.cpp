@@ -65,6 +65,11 @@ void MainWindow::startBookStream()
         bookStepSpin->setValue(bookChosenStep);
         bookStepGathered = false;
     }
+    // A hold is the book's of one symbol: the next one's frames weigh the step chosen anew.
+    if (symbol != bookSymbol) {
+        noteBookStepHold(QString(), 0.0, 0.0);
+        bookHoldSaid.clear();
+    }
     reapplyBookPreset();
     followBookReferencePrice();
     if (symbol.isEmpty()) {
@@ -178,10 +183,10 @@ void MainWindow::onBinanceDepthReply(const ReplyAnswer &answer, const QString &s
         bookPending = false;
         bookLive = false;
         showQuoteSnapshot(symbol);
-        if (bookTitleLabel)
-            bookTitleLabel->setText(
-                quoteSnapshotTitle(symbol, localizedText(QStringLiteral("Binance depth unavailable"),
-                                                         QString::fromUtf8("depth Binance indisponível"))));
+        setBookSnapshotTitle([this, symbol]() {
+            return quoteSnapshotTitle(symbol, localizedText(QStringLiteral("Binance depth unavailable"),
+                                                            QString::fromUtf8("depth Binance indisponível")));
+        });
         return;
     }
     const QJsonObject object = QJsonDocument::fromJson(body).object();

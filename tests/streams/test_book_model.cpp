@@ -306,6 +306,134 @@ private Q_SLOTS:
         QCOMPARE(gatheringStep(step, priceDecimals), gathering);
     }
 
+    // A step coarser than the lowest price a book shows is held to the largest 1, 2 or 5 times a power
+    // of ten that keeps that price's bid bucket above zero; any finer step stands as it is.
+    void heldStep_data()
+    {
+        QTest::addColumn<double>("step");
+        QTest::addColumn<double>("lowest");
+        QTest::addColumn<double>("held");
+        QTest::newRow("DOGE at 5") << 5.0 << 0.14497 << 0.1;
+        QTest::newRow("DOGE at 1000") << 1000.0 << 0.14497 << 0.1;
+        QTest::newRow("DOGE at its lowest price") << 0.14497 << 0.14497 << 0.14497;
+        QTest::newRow("DOGE a tick above its lowest price") << 0.14498 << 0.14497 << 0.1;
+        QTest::newRow("DOGE at 0.1 stands") << 0.1 << 0.14497 << 0.1;
+        QTest::newRow("DOGE at 0.13 stands") << 0.13 << 0.14497 << 0.13;
+        QTest::newRow("SHIB at 1") << 1.0 << 0.00001225 << 0.00001;
+        QTest::newRow("SHIB at 0.00002") << 0.00002 << 0.00001225 << 0.00001;
+        QTest::newRow("ETH at 100000") << 100000.0 << 3119.2 << 2000.0;
+        QTest::newRow("BTC at the box's largest") << 1000000.0 << 102831.99 << 100000.0;
+        QTest::newRow("a price on a notch holds to it") << 0.5 << 0.001 << 0.001;
+        QTest::newRow("a price of 0.2 holds to 0.2") << 0.3 << 0.2 << 0.2;
+        QTest::newRow("a price of 49.99 holds to 20") << 50.0 << 49.99 << 20.0;
+        QTest::newRow("a price of 5 holds to 5") << 6.0 << 5.0 << 5.0;
+        QTest::newRow("a price below the least step") << 1.0 << 0.000000004 << kLeastBookStep;
+        QTest::newRow("raw stays raw") << 0.0 << 0.14497 << 0.0;
+        QTest::newRow("a negative step stays") << -1.0 << 0.14497 << -1.0;
+        QTest::newRow("no price: an empty book") << 5.0 << 0.0 << 5.0;
+        QTest::newRow("a negative price") << 5.0 << -0.14 << 5.0;
+        QTest::newRow("a price that is not finite") << 5.0 << kInf << 5.0;
+        QTest::newRow("a price that is no number") << 5.0 << kNaN << 5.0;
+    }
+
+    void heldStep()
+    {
+        QFETCH(double, step);
+        QFETCH(double, lowest);
+        QFETCH(double, held);
+        QCOMPARE(heldBookStep(step, lowest), held);
+    }
+
+    // The lowest price a book shows: the first ten entries a side, only prices above 0 read from text.
+    void lowestPrice_data()
+    {
+        QTest::addColumn<QString>("bids");
+        QTest::addColumn<QString>("asks");
+        QTest::addColumn<double>("lowest");
+        QTest::newRow("the deepest bid") << R"([["0.14506","1"],["0.14497","1"]])"
+                                         << R"([["0.14507","1"],["0.14516","1"]])" << 0.14497;
+        QTest::newRow("no bids: the best ask") << "[]"
+                                               << R"([["3120.5","1"],["3121.1","1"]])" << 3120.5;
+        QTest::newRow("no asks") << R"([["3120.1","1"]])"
+                                 << "[]" << 3120.1;
+        QTest::newRow("an empty book") << "[]"
+                                       << "[]" << 0.0;
+        QTest::newRow("zero, negative and unread prices skipped")
+            << R"([["10","1"],["0","1"],["-3","1"],[2,"1"],["x","1"],["7"]])"
+            << R"([["11","1"]])" << 10.0;
+        QTest::newRow("a crossed book: the ask below the bid") << R"([["10","1"]])"
+                                                               << R"([["9","1"]])" << 9.0;
+        QTest::newRow("past the tenth entry unread")
+            << R"([["20","1"],["20","1"],["20","1"],["20","1"],["20","1"],["20","1"],["20","1"],)"
+               R"(["20","1"],["20","1"],["20","1"],["1","1"]])"
+            << "[]" << 20.0;
+    }
+
+    void lowestPrice()
+    {
+        QFETCH(QString, bids);
+        QFETCH(QString, asks);
+        QFETCH(double, lowest);
+        QCOMPARE(lowestDepthPrice(depth(bids.toUtf8().constData()), depth(asks.toUtf8().constData())),
+                 lowest);
+    }
+
+    void lowestPriceOfLevelLists()
+    {
+        const QList<BookLevel> bids = {{187.24, 1.0, 1}, {187.2, 1.0, 2}, {0.0, 1.0, 3}, {kNaN, 1.0, 4}};
+        const QList<BookLevel> asks = {{187.25, 1.0, 1}, {-1.0, 1.0, 2}};
+        QCOMPARE(lowestLevelPrice(bids, asks), 187.2);
+        QCOMPARE(lowestLevelPrice({}, asks), 187.25);
+        QCOMPARE(lowestLevelPrice({}, {}), 0.0);
+    }
+
+    // Gathered by the step held, a frame shows both of its sides, bids at or below the best bid and
+    // above zero, asks at or above the best ask and less than the lowest price above it.
+    void aHeldStepKeepsEachSide_data()
+    {
+        QTest::addColumn<double>("bestBid");
+        QTest::addColumn<double>("bestAsk");
+        QTest::addColumn<double>("tick");
+        QTest::addColumn<double>("step");
+        QTest::newRow("DOGE at 5") << 0.14506 << 0.14507 << 0.00001 << 5.0;
+        QTest::newRow("DOGE at 1000") << 0.14506 << 0.14507 << 0.00001 << 1000.0;
+        QTest::newRow("SHIB at 1") << 0.00001234 << 0.00001235 << 0.00000001 << 1.0;
+        QTest::newRow("ETH at 100000") << 3120.1 << 3120.2 << 0.1 << 100000.0;
+        QTest::newRow("BTC at the box's largest") << 102840.99 << 102841.0 << 0.01 << 1000000.0;
+        QTest::newRow("a price of 1.0 to the cent at 2") << 1.09 << 1.1 << 0.01 << 2.0;
+    }
+
+    void aHeldStepKeepsEachSide()
+    {
+        QFETCH(double, bestBid);
+        QFETCH(double, bestAsk);
+        QFETCH(double, tick);
+        QFETCH(double, step);
+        QJsonArray bids;
+        QJsonArray asks;
+        for (int level = 0; level < 10; ++level) {
+            bids.append(QJsonArray{QString::number(bestBid - level * tick, 'f', 8), QStringLiteral("1")});
+            asks.append(QJsonArray{QString::number(bestAsk + level * tick, 'f', 8), QStringLiteral("1")});
+        }
+        const double lowest = lowestDepthPrice(bids, asks);
+        const double held = heldBookStep(step, lowest);
+        QVERIFY2(held < step, qPrintable(QString::number(held, 'g', 17)));
+        const AggregatedLevels bidLevels = aggregateDepthArray(bids, true, held);
+        const AggregatedLevels askLevels = aggregateDepthArray(asks, false, held);
+        QVERIFY(!bidLevels.isEmpty());
+        QVERIFY(!askLevels.isEmpty());
+        for (const AggregatedLevel &level : bidLevels)
+            QVERIFY2(level.price > 0.0 && level.price <= bestBid, qPrintable(levelsText(bidLevels)));
+        for (const AggregatedLevel &level : askLevels)
+            QVERIFY2(level.price >= bestAsk && level.price < bestAsk + 9 * tick + lowest,
+                     qPrintable(levelsText(askLevels)));
+        // Every size of the frame is in one of the levels: none was dropped at zero.
+        double bidTotal = 0.0;
+        for (const AggregatedLevel &level : bidLevels)
+            bidTotal += level.size;
+        QCOMPARE(bidTotal, 10.0);
+    }
+
     void carriedByLevelLists()
     {
         const QList<BookLevel> bids = {{1500.001, 1.0, 1}, {1499.99, 1.0, 2}};
@@ -511,6 +639,32 @@ private Q_SLOTS:
             sumBookLevelSizes({{1.0, 2.0, 1}, {1.0, kInf, 2}, {1.0, kNaN, 3}, {1.0, -4.0, 4}, {1.0, 0.5, 5}}),
             2.5);
         QCOMPARE(sumBookLevelSizes({}), 0.0);
+    }
+
+    // Sizes and totals keep their decimals up to ten million and read compact above it.
+    void sizeText_data()
+    {
+        QTest::addColumn<double>("size");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a fraction") << 0.01234 << 5 << "0.01234";
+        QTest::newRow("a million") << 1000000.0 << 5 << "1000000.00000";
+        QTest::newRow("ten million") << 10000000.0 << 5 << "10000000.00000";
+        QTest::newRow("rounding down to ten million") << 10000000.000004 << 5 << "10000000.00000";
+        QTest::newRow("a hair above ten million") << 10000000.00001 << 5 << "10.00M";
+        QTest::newRow("a SHIB level") << 98765432.12 << 5 << "98.77M";
+        QTest::newRow("a SHIB side") << 987654321.2 << 5 << "987.65M";
+        QTest::newRow("billions") << 1234567890.0 << 4 << "1.23B";
+        QTest::newRow("a Level 2 size") << 1500.0 << 4 << "1500.0000";
+        QTest::newRow("zero") << 0.0 << 5 << "0.00000";
+    }
+
+    void sizeText()
+    {
+        QFETCH(double, size);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QCOMPARE(bookSizeText(size, decimals), text);
     }
 
     void stepSuffix_data()

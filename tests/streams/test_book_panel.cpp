@@ -1,6 +1,8 @@
 #include "shell/main_window.h"
 #include "tests/streams/right_pane.h"
+#include "tests/support/cut_columns.h"
 #include "tests/support/painted_texts.h"
+#include "tests/support/price_typing.h"
 #include "tests/support/shown_window.h"
 #include "tests/support/test_main.h"
 
@@ -542,6 +544,57 @@ private Q_SLOTS:
                                         .arg(table->horizontalHeader()->sectionViewportPosition(column))
                                         .arg(table->horizontalHeader()->sectionSize(column))
                                         .arg(table->viewport()->width())));
+        }
+    }
+
+    // On a laptop's window, in either language, the book of a coin quoted to eight decimals with sizes
+    // in the hundreds of millions shows every header whole beside values that are whole, inside the pane.
+    void bookHeadersWholeOnALaptop_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("step"); // typed into the step box; empty: Raw
+        for (const char *language : {"en", "pt_BR"}) {
+            for (const QSize &size : {QSize(1366, 768), QSize(1280, 720)}) {
+                for (const char *step : {"", "1"})
+                    QTest::addRow("%s at %dx%d, step %s", language, size.width(), size.height(),
+                                  *step ? step : "Raw")
+                        << language << size << step;
+            }
+        }
+    }
+
+    void bookHeadersWholeOnALaptop()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        ShownWindow shown(QStringLiteral("coffee_dark"), language);
+        MainWindow &window = shown.window;
+        window.resize(size);
+        shown.settle();
+        QVERIFY(RightPane::showShibDepth(shown));
+        QFETCH(QString, step);
+        if (!step.isEmpty()) {
+            typeIntoBox(window.bookStepSpin, step);
+            QTest::keyClick(window.bookStepSpin, Qt::Key_Return);
+            window.onBinanceDepth(RightPane::shibDepthFrame());
+        }
+        shown.settle();
+        for (QTableWidget *table : {window.askTable, window.bidTable}) {
+            QVERIFY(table->rowCount() > 0);
+            QStringList widths;
+            for (int column = 0; column < 3; ++column)
+                widths << QStringLiteral("%1: %2 of %3 (values %4)")
+                              .arg(ColumnChecks::columnName(table, column))
+                              .arg(table->horizontalHeader()->sectionSize(column))
+                              .arg(table->horizontalHeader()->sectionSizeHint(column))
+                              .arg(ColumnChecks::valueWidth(table, column));
+            const QString seen = widths.join(QStringLiteral("; ")) +
+                                 QStringLiteral(" in %1 px").arg(table->viewport()->width());
+            QTRY_VERIFY2(cutHeaders(table, "book").isEmpty(), qPrintable(seen));
+            QVERIFY2(ColumnChecks::cutValue(table).isEmpty(), qPrintable(ColumnChecks::cutValue(table)));
+            for (int column = 0; column < table->columnCount(); ++column)
+                QVERIFY2(ColumnChecks::insideViewport(table, column), qPrintable(seen));
         }
     }
 

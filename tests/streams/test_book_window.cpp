@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace {
@@ -64,6 +65,8 @@ struct LiveBook
 
     LiveBook()
     {
+        QObject::connect(window.statusBar(), &QStatusBar::messageChanged, &window,
+                         [this](const QString &message) { said << message; });
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             qWarning("the window was never exposed");
@@ -110,6 +113,17 @@ struct LiveBook
         window.updateQuoteRow(symbol, price, 0.1, QStringLiteral("Binance WS"), QStringLiteral("stream"),
                               QStringLiteral("realtime"));
     }
+
+    // The step the settings file keeps, once a save has written it (the writer works on a thread).
+    double savedStep()
+    {
+        return readJsonObjectFile(window.localSettingsWritePath())
+            .object.value(QStringLiteral("book_step"))
+            .toDouble(-1.0);
+    }
+
+    // Every message the status bar showed since the window was made.
+    QStringList said;
 
     // Types a step into the step box key by key and takes it with Enter.
     void typeStep(const QString &step)
@@ -206,20 +220,25 @@ private Q_SLOTS:
         QTest::newRow("wide at 0.0000111")
             << 0.0000111 << true << ""
             << "wide" << 0.0 << 0.00000005 << QList<bool>{false, false, false, true} << "wide";
-        // Tight and normal both give the least step here: the one pressed stays the choice.
+        // Tight and normal both give the least step here: the one pressed stays the choice, and is the
+        // one button lit.
         QTest::newRow("tight at 0.0000111 stays tight")
             << 0.0000111 << true << "wide"
-            << "tight" << 0.0 << 0.00000001 << QList<bool>{false, true, true, false} << "tight";
+            << "tight" << 0.0 << 0.00000001 << QList<bool>{false, true, false, false} << "tight";
         QTest::newRow("normal at 0.0000111 stays normal")
             << 0.0000111 << true << "tight"
-            << "normal" << 0.0 << 0.00000001 << QList<bool>{false, true, true, false} << "normal";
+            << "normal" << 0.0 << 0.00000001 << QList<bool>{false, false, true, false} << "normal";
+        // Typed, a step two presets give lights the one it is taken for.
+        QTest::newRow("typed least step at 0.0000111")
+            << 0.0000111 << true << "wide"
+            << "" << 0.00000001 << 0.00000001 << QList<bool>{false, false, true, false} << "normal";
         // Three presets coincide without a price: the match must not replace the stored choice.
         QTest::newRow("no price and step 0 keeps the choice")
             << 0.0 << true << ""
             << "raw" << 0.0 << 0.0 << QList<bool>{true, false, false, false} << "raw";
         QTest::newRow("no price: a preset gives the least step")
             << 0.0 << true << ""
-            << "wide" << 0.0 << 0.00000001 << QList<bool>{false, true, true, true} << "wide";
+            << "wide" << 0.0 << 0.00000001 << QList<bool>{false, false, false, true} << "wide";
         QTest::newRow("no price, typed step keeps the choice")
             << 0.0 << true << "wide"
             << "" << 3.0 << 3.0 << QList<bool>{false, false, false, false} << "wide";
@@ -639,6 +658,218 @@ private Q_SLOTS:
         QTest::keyClick(live.window.bookStepSpin, Qt::Key_Return);
         live.sendDepth(eth, 3120.1, 3120.2, 0.1, {1.0}, 1.0);
         QTRY_COMPARE(shownBoxText(live.window.bookStepSpin), QStringLiteral("0.30000000"));
+    }
+
+    // A step coarser than the pair's prices would gather the bids to zero and the asks far past the
+    // price: the book holds it to the largest 1, 2 or 5 step that keeps both sides, shows that step in
+    // the box and the title, and says why in the status bar and the box's tooltip, in the window's
+    // language. The step typed is the one the settings keep and the next symbol gets.
+    void aStepCoarserThanThePricesIsHeld_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<double>("bestBid");
+        QTest::addColumn<double>("bestAsk");
+        QTest::addColumn<double>("tick");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown"); // in the box
+        QTest::addColumn<double>("held");
+        QTest::addColumn<double>("ask"); // the one ask bucket
+        QTest::addColumn<double>("bid"); // the one bid bucket
+        QTest::addColumn<QString>("reason");
+        struct Row
+        {
+            const char *name;
+            const char *symbol;
+            double bestBid, bestAsk, tick;
+            const char *typed, *shown;
+            double held, ask, bid;
+            const char *typedText, *heldText;
+        };
+        const Row rows[] = {
+            {"DOGE at 5", "DOGEUSDT", 0.14506, 0.14507, 0.00001, "5", "0.10000000", 0.1, 0.2, 0.1, "5",
+             "0.1"},
+            {"DOGE at 1000", "DOGEUSDT", 0.14506, 0.14507, 0.00001, "1000", "0.10000000", 0.1, 0.2, 0.1,
+             "1000", "0.1"},
+            {"SHIB at 1", "SHIBUSDT", 0.00001234, 0.00001235, 0.00000001, "1", "0.00001000", 0.00001, 0.00002,
+             0.00001, "1", "0.00001"},
+            {"ETH at 100000", "ETHUSDT", 3120.1, 3120.2, 0.1, "100000", "2000.00000000", 2000.0, 4000.0,
+             2000.0, "100000", "2000"},
+        };
+        for (const char *language : {"en", "pt_BR"}) {
+            const bool english = QLatin1String(language) == QLatin1String("en");
+            for (const Row &row : rows) {
+                const QString reason =
+                    (english ? QStringLiteral("Step %1 is coarser than %2's prices: gathered by %3")
+                             : QString::fromUtf8("Degrau %1 é maior que os preços de %2: agrupado por %3"))
+                        .arg(QLatin1String(row.typedText), QLatin1String(row.symbol),
+                             QLatin1String(row.heldText));
+                QTest::addRow("%s, %s", language, row.name)
+                    << language << row.symbol << row.bestBid << row.bestAsk << row.tick << row.typed
+                    << row.shown << row.held << row.ask << row.bid << reason;
+            }
+        }
+    }
+
+    void aStepCoarserThanThePricesIsHeld()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, symbol);
+        QFETCH(double, bestBid);
+        QFETCH(double, bestAsk);
+        QFETCH(double, tick);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(double, held);
+        QFETCH(double, ask);
+        QFETCH(double, bid);
+        QFETCH(QString, reason);
+        LiveBook live;
+        live.window.setLanguage(language);
+        QVERIFY(live.select(symbol));
+        live.quote(symbol, bestAsk);
+        live.typeStep(typed);
+        QCOMPARE(live.window.bookStep(), typed.toDouble());
+        live.sendDepth(symbol, bestBid, bestAsk, tick, {1.5}, 2.5);
+        QTRY_COMPARE(shownBoxText(live.window.bookStepSpin), shown);
+        // Both sides, each one bucket holding its whole side, on its side of the price.
+        QCOMPARE(StreamWindow::column(live.window.askTable, 0).size(), 1);
+        QCOMPARE(StreamWindow::column(live.window.bidTable, 0).size(), 1);
+        QCOMPARE(StreamWindow::column(live.window.askTable, 0).constFirst().toDouble(), ask);
+        QCOMPARE(StreamWindow::column(live.window.bidTable, 0).constFirst().toDouble(), bid);
+        QCOMPARE(StreamWindow::column(live.window.askTable, 1).constFirst().toDouble(), 25.0);
+        QCOMPARE(StreamWindow::column(live.window.bidTable, 1).constFirst().toDouble(), 15.0);
+        QVERIFY2(live.window.bookTitleLabel->text().endsWith(live.window.bookStepSuffix(held)),
+                 qPrintable(live.window.bookTitleLabel->text()));
+        QCOMPARE(live.window.bookStep(), held);
+        // Why, where a thrown-back text says it.
+        QCOMPARE(live.said.count(reason), 1);
+        QCOMPARE(live.window.bookStepSpin->toolTip(), reason);
+
+        // The step typed is the one kept, and the next symbol's.
+        live.window.saveLocalSettings();
+        QTRY_COMPARE(live.savedStep(), typed.toDouble());
+        QVERIFY(live.select(QStringLiteral("BTCUSDT")));
+        QCOMPARE(live.window.bookStep(), typed.toDouble());
+        QCOMPARE(live.window.bookStepSpin->toolTip(), QString());
+    }
+
+    // As frames come the step held follows the prices from the step typed: it comes back once the
+    // prices allow it and is held again when they fall, said once; the tooltip follows, and a change
+    // of language writes it again. A new entry takes the reason away.
+    void aHeldStepFollowsThePrices()
+    {
+        LiveBook live;
+        const QString doge = QStringLiteral("DOGEUSDT");
+        QVERIFY(live.select(doge));
+        live.typeStep(QStringLiteral("0,2"));
+        live.sendDepth(doge, 0.14506, 0.14507, 0.00001, {1.0}, 1.0);
+        QTRY_COMPARE(shownBoxText(live.window.bookStepSpin), QStringLiteral("0.10000000"));
+        const QString reason = QStringLiteral("Step 0.2 is coarser than DOGEUSDT's prices: gathered by 0.1");
+        QCOMPARE(live.said.count(reason), 1);
+        QCOMPARE(live.window.bookStepSpin->toolTip(), reason);
+
+        // The price rises past the step typed: it is the book's again.
+        live.sendDepth(doge, 0.25506, 0.25507, 0.00001, {1.0}, 1.0);
+        QTRY_COMPARE(shownBoxText(live.window.bookStepSpin), QStringLiteral("0.20000000"));
+        QCOMPARE(live.window.bookStepSpin->toolTip(), QString());
+        QCOMPARE(StreamWindow::column(live.window.bidTable, 0), (QStringList{"0.2000"}));
+
+        // It falls again: held again, and the tooltip says so; the status bar is not told twice.
+        live.sendDepth(doge, 0.14506, 0.14507, 0.00001, {1.0}, 1.0);
+        QTRY_COMPARE(shownBoxText(live.window.bookStepSpin), QStringLiteral("0.10000000"));
+        QCOMPARE(live.window.bookStepSpin->toolTip(), reason);
+        QCOMPARE(live.said.count(reason), 1);
+
+        live.window.setLanguage(QStringLiteral("pt_BR"));
+        QCOMPARE(live.window.bookStepSpin->toolTip(),
+                 QString::fromUtf8("Degrau 0.2 é maior que os preços de DOGEUSDT: agrupado por 0.1"));
+        live.window.setLanguage(QStringLiteral("en"));
+        QCOMPARE(live.window.bookStepSpin->toolTip(), reason);
+
+        // A step typed that fits: the reason goes with the hold.
+        live.window.statusBar()->showMessage(reason, 5000);
+        live.typeStep(QStringLiteral("0,01"));
+        QCOMPARE(live.window.bookStepSpin->toolTip(), QString());
+        QVERIFY(live.window.statusBar()->currentMessage() != reason);
+        live.sendDepth(doge, 0.14506, 0.14507, 0.00001, {1.0}, 1.0);
+        QTRY_COMPARE(StreamWindow::column(live.window.bidTable, 0), (QStringList{"0.1400"}));
+        QCOMPARE(shownBoxText(live.window.bookStepSpin), QStringLiteral("0.01000000"));
+        QCOMPARE(live.window.bookStepSpin->toolTip(), QString());
+    }
+
+    // A step typed survives frames that gather by other steps (a finer tick, whole prices, a hold): the
+    // settings keep it and the next symbol starts from it.
+    void aTypedStepSurvivesFramesGatheredByOtherSteps()
+    {
+        LiveBook live;
+        const QString btc = QStringLiteral("BTCUSDT");
+        QVERIFY(live.select(btc));
+        live.typeStep(QStringLiteral("0,00000003"));
+        // Quoted to one decimal, then to whole dollars, then a frame at a price the step cannot gather.
+        live.sendDepth(btc, 102840.1, 102840.2, 0.1, {1.0}, 1.0);
+        QTRY_COMPARE(shownBoxText(live.window.bookStepSpin), QStringLiteral("0.10000000"));
+        live.sendDepth(btc, 102840.0, 102841.0, 1.0, {1.0}, 1.0);
+        QTRY_COMPARE(shownBoxText(live.window.bookStepSpin), QStringLiteral("1.00000000"));
+        live.sendDepth(btc, 102840.0, 102841.0, 1.0, {1.0}, 1.0);
+        live.window.saveLocalSettings();
+        QTRY_COMPARE(live.savedStep(), 0.00000003);
+        const QString doge = QStringLiteral("DOGEUSDT");
+        QVERIFY(live.select(doge));
+        QCOMPARE(live.window.bookStep(), 0.00000003);
+        live.sendDepth(doge, 0.14506, 0.14507, 0.00001, {1.0}, 1.0);
+        QTRY_COMPARE(shownBoxText(live.window.bookStepSpin), QStringLiteral("0.00001000"));
+
+        // The same through a hold: 5 on DOGE is held to 0.1, then to 0.2 when the price doubles.
+        live.typeStep(QStringLiteral("5"));
+        live.sendDepth(doge, 0.14506, 0.14507, 0.00001, {1.0}, 1.0);
+        QTRY_COMPARE(shownBoxText(live.window.bookStepSpin), QStringLiteral("0.10000000"));
+        live.sendDepth(doge, 0.29506, 0.29507, 0.00001, {1.0}, 1.0);
+        QTRY_COMPARE(shownBoxText(live.window.bookStepSpin), QStringLiteral("0.20000000"));
+        live.window.saveLocalSettings();
+        QTRY_COMPARE(live.savedStep(), 5.0);
+        QVERIFY(live.select(btc));
+        QCOMPARE(live.window.bookStep(), 5.0);
+        QCOMPARE(shownBoxText(live.window.bookStepSpin), QStringLiteral("5.00000000"));
+    }
+
+    // On a coin where two presets give the least step, the preset pressed (or its key) is the one lit,
+    // through frames and a change of language.
+    void onePresetLitWhereTwoGiveOneStep_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("key"); // Ctrl+2 tight, Ctrl+3 normal
+        QTest::addColumn<QList<bool>>("lit");
+        for (const char *language : {"en", "pt_BR"}) {
+            QTest::addRow("%s, Ctrl+2", language)
+                << language << int(Qt::Key_2) << QList<bool>{false, true, false, false};
+            QTest::addRow("%s, Ctrl+3", language)
+                << language << int(Qt::Key_3) << QList<bool>{false, false, true, false};
+        }
+    }
+
+    void onePresetLitWhereTwoGiveOneStep()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, key);
+        QFETCH(QList<bool>, lit);
+        LiveBook live;
+        live.window.setLanguage(language);
+        const QString shib = QStringLiteral("SHIBUSDT");
+        QVERIFY(live.select(shib));
+        live.quote(shib, 0.00001234);
+        live.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&live.window));
+        QTest::keyClick(&live.window, Qt::Key(key), Qt::ControlModifier);
+        QTRY_COMPARE(checkedStates(live.window), lit);
+        QCOMPARE(live.window.bookStep(), 0.00000001);
+        live.sendDepth(shib, 0.00001234, 0.00001235, 0.00000001, {1.0}, 1.0);
+        live.quote(shib, 0.00001236);
+        QTRY_COMPARE(StreamWindow::column(live.window.askTable, 0).size(), 10);
+        QCOMPARE(checkedStates(live.window), lit);
+        live.window.setLanguage(language == QLatin1String("en") ? QStringLiteral("pt_BR")
+                                                                : QStringLiteral("en"));
+        QCOMPARE(checkedStates(live.window), lit);
     }
 
     // A step gathers the levels into buckets that are whole multiples of the nearest whole number of the
@@ -1077,6 +1308,25 @@ private Q_SLOTS:
         QCOMPARE(f.window.bookStep(), 0.03);
     }
 
+    // A Level 2 book holds a step coarser than its prices the same way, and says so.
+    void aLevelTwoBookHoldsAStepCoarserThanItsPrices()
+    {
+        StreamWindow f;
+        typeIntoBox(f.window.bookStepSpin, QStringLiteral("1000"));
+        QTest::keyClick(f.window.bookStepSpin, Qt::Key_Return);
+        f.window.bookSymbol = QStringLiteral("AAPL"); // as the Level 2 stream's start sets it
+        f.window.updateBookMetrics(levelTwo(187.24, 187.25, 1.0, 2.0), QStringLiteral("L2"));
+        QCOMPARE(StreamWindow::column(f.window.bidTable, 0), (QStringList{"100.0000"}));
+        QCOMPARE(StreamWindow::column(f.window.askTable, 0), (QStringList{"200.0000"}));
+        QCOMPARE(StreamWindow::column(f.window.bidTable, 1), (QStringList{"5.0000"}));
+        QCOMPARE(shownBoxText(f.window.bookStepSpin), QStringLiteral("100.00000000"));
+        QVERIFY2(f.bookTitle().endsWith(QStringLiteral("  Step 100.00")), qPrintable(f.bookTitle()));
+        const QString reason = QStringLiteral("Step 1000 is coarser than AAPL's prices: gathered by 100");
+        QCOMPARE(f.window.statusBar()->currentMessage(), reason);
+        QCOMPARE(f.window.bookStepSpin->toolTip(), reason);
+        QCOMPARE(f.window.savedBookStep(), 1000.0);
+    }
+
     void levelTwoRows()
     {
         StreamWindow f;
@@ -1346,6 +1596,98 @@ private Q_SLOTS:
                  (QStringList{"#d8e6e3", changeColour, "#d8e6e3", "#d8e6e3", "#d8e6e3", "#d8e6e3"}));
         QCOMPARE(StreamWindow::colours(f.window.askTable, 0).at(0), QStringLiteral("#8fb8ad"));
         QCOMPARE(StreamWindow::colours(f.window.bidTable, 1).at(4), QStringLiteral("#20c878"));
+    }
+
+    // A change of language while the book shows a quote snapshot writes its title and field names again
+    // at once, with the providers down and no next quote to do it, either way round; the values stay.
+    void aLanguageSwitchRewritesTheSnapshotAtOnce_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("englishTitle");
+        QTest::addColumn<QString>("portugueseTitle");
+        const struct
+        {
+            const char *symbol;
+            const char *english;
+            const char *portuguese;
+        } rows[] = {
+            {"PETR4.SA", "QUOTE SNAPSHOT  PETR4.SA  B3 no free Order Book  snapshot fallback",
+             "COTAÇÃO  PETR4.SA  B3 sem livro gratuito  fallback snapshot"},
+            {"EURUSD=X", "QUOTE SNAPSHOT  EURUSD=X  delayed", "COTAÇÃO  EURUSD=X  com delay"},
+            {"AAPL", "QUOTE SNAPSHOT  AAPL  delayed", "COTAÇÃO  AAPL  com delay"},
+        };
+        for (const auto &row : rows) {
+            for (const auto &[from, to] : {std::pair{"en", "pt_BR"}, std::pair{"pt_BR", "en"}})
+                QTest::addRow("%s, %s to %s", row.symbol, from, to)
+                    << row.symbol << from << to << QString::fromUtf8(row.english)
+                    << QString::fromUtf8(row.portuguese);
+        }
+    }
+
+    void aLanguageSwitchRewritesTheSnapshotAtOnce()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, englishTitle);
+        QFETCH(QString, portugueseTitle);
+        LoopbackServices services;
+        services.server().setRefuseConnections(true); // every provider down
+        TempHome home;
+        MainWindow window;
+        window.setLanguage(from);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (window.findSymbolRow(symbol) < 0)
+            window.addWatchlistRow(symbol, window.classifySymbol(symbol), QStringLiteral("Yahoo"),
+                                   QStringLiteral("pending"), false);
+        window.rightTabs->setCurrentIndex(0);
+        window.quoteTable->setCurrentCell(window.findSymbolRow(symbol), 0);
+        window.candlesBySymbol[symbol] = {{1700000000, 30.0, 31.0, 29.0, 30.0, 1234567.0}};
+        window.updateQuoteRow(symbol, 30.5, 1.67, QStringLiteral("brapi"), QStringLiteral("120 ms"),
+                              QStringLiteral("delayed"));
+        QVERIFY(!window.bookLive);
+        const QStringList englishQuote = {"Last", "Change", "Open", "High", "Low", "Close"};
+        const QStringList englishStats = {"Volume", "Latency", "Status", "Updated", "Depth"};
+        const QStringList portugueseQuote = {
+            QString::fromUtf8("Último"), QString::fromUtf8("Variação"), "Abertura",
+            QString::fromUtf8("Máxima"), QString::fromUtf8("Mínima"),   "Fechamento"};
+        const QStringList portugueseStats = {"Volume", QString::fromUtf8("Latência"), "Status", "Atualizado",
+                                             "Depth"};
+        const bool toEnglish = to == QLatin1String("en");
+        QCOMPARE(window.bookTitleLabel->text(), toEnglish ? portugueseTitle : englishTitle);
+        QCOMPARE(StreamWindow::column(window.askTable, 0), toEnglish ? portugueseQuote : englishQuote);
+        const QStringList values = StreamWindow::column(window.askTable, 1);
+        const QStringList stats = StreamWindow::column(window.bidTable, 1).mid(0, 3);
+
+        window.setLanguage(to);
+        // At once: no event is let through in between.
+        QCOMPARE(window.bookTitleLabel->text(), toEnglish ? englishTitle : portugueseTitle);
+        QCOMPARE(StreamWindow::column(window.askTable, 0), toEnglish ? englishQuote : portugueseQuote);
+        QCOMPARE(StreamWindow::column(window.bidTable, 0), toEnglish ? englishStats : portugueseStats);
+        QCOMPARE(StreamWindow::column(window.bidTable, 1).at(4),
+                 toEnglish ? QStringLiteral("Not in free feed")
+                           : QString::fromUtf8("Não disponível no feed gratuito"));
+        QCOMPARE(StreamWindow::column(window.askTable, 1), values);
+        QCOMPARE(StreamWindow::column(window.bidTable, 1).mid(0, 3), stats);
+        QCOMPARE(window.askCaptionLabel->text(),
+                 toEnglish ? QStringLiteral("QUOTE") : QString::fromUtf8("COTAÇÃO"));
+    }
+
+    // A title a stream wrote over the snapshot's since is the stream's: the switch leaves it alone.
+    void aLanguageSwitchLeavesATitleTheSnapshotNoLongerHas()
+    {
+        StreamWindow f;
+        f.addRow(QStringLiteral("EURUSD=X"));
+        f.select(QStringLiteral("EURUSD=X"));
+        f.quote(QStringLiteral("EURUSD=X"), 1.085, 0.1, 1.08);
+        QCOMPARE(f.bookTitle(), QStringLiteral("QUOTE SNAPSHOT  EURUSD=X  delayed"));
+        f.window.bookTitleLabel->setText(QStringLiteral("ORDER BOOK  EURUSD=X  live"));
+        f.window.setLanguage(QStringLiteral("pt_BR"));
+        QCOMPARE(f.bookTitle(), QStringLiteral("ORDER BOOK  EURUSD=X  live"));
+        QCOMPARE(StreamWindow::column(f.window.askTable, 0).constFirst(), QString::fromUtf8("Último"));
     }
 
     // The snapshot's pale field and value colours suit the dark table only: on the light theme's white
