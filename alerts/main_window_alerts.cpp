@@ -1,5 +1,6 @@
 #include "shell/formats.h"
 #include "shell/main_window.h"
+#include "shell/widget_kit.h"
 #include "watchlist/sorting_pause.h"
 
 #include <QApplication>
@@ -124,6 +125,7 @@ void MainWindow::showAlertPopup(const PriceAlert &alert, double last)
         localizedText(QStringLiteral("Price Alert - %1"), QString::fromUtf8("Alerta de preço - %1"))
             .arg(alert.symbol));
     box->setText(text);
+    keepTitleWhole(box);
     if (openBox)
         *openBox = box;
     box->show();

@@ -6,7 +6,8 @@
 // no number has a reason in both languages; a text read two ways names two readings that differ as
 // each language writes them; in a box that keeps no decimals nothing is read two ways, and a single
 // separator before three digits separates thousands; a number is written with a point and no group
-// separator, never "-0", and reads back as the value rounded to the decimals written.
+// separator, never "-0", and reads back as the value rounded to the decimals written; a number outside a
+// box's range names both bounds, each reading back as itself.
 #include "shell/number_box.h"
 #include "shell/price_box.h"
 
@@ -131,6 +132,28 @@ void checkWritten(double value, int fewest, int most)
     require(read.value == rounded);
     if (read.value == 0.0)
         require(!text.startsWith(QLatin1Char('-')));
+    // A number outside a box's range names the range: both bounds, each read back as the bound at the
+    // box's decimals, written with the language's decimal point and no other separator.
+    NumberJudgement outside;
+    outside.reason = NumberJudgement::OutOfRange;
+    outside.minimum = std::min(-rounded, rounded);
+    outside.maximum = std::max(-rounded, rounded);
+    for (const char *language : {"en", "pt_BR"}) {
+        const bool english = QLatin1String(language) == QLatin1String("en");
+        const QString reason = numberReasonText(outside, clampedMost, QString::fromLatin1(language));
+        const qsizetype colon = reason.indexOf(QStringLiteral(": "));
+        require(colon > 0);
+        const QStringList bounds =
+            reason.mid(colon + 2).split(english ? QStringLiteral(" to ") : QStringLiteral(" a "));
+        require(bounds.size() == 2);
+        for (int i = 0; i < 2; ++i) {
+            require(!bounds.at(i).contains(english ? QLatin1Char(',') : QLatin1Char('.')));
+            const NumberJudgement bound = judgeNumberText(bounds.at(i), clampedMost, true);
+            const double expected = i == 0 ? outside.minimum : outside.maximum;
+            require((bound.kind == NumberJudgement::Number && bound.value == expected) ||
+                    (bound.kind == NumberJudgement::Ambiguous && bound.decimal == expected));
+        }
+    }
     // A price box's text reads back as the value it holds, at its 8 decimals.
     const QString price = writtenPrice(value, 8);
     const NumberJudgement priced = judgeNumberText(price, 8, true);

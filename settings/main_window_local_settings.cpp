@@ -4,6 +4,7 @@
 #include "settings/json_file.h"
 #include "settings/local_settings_file.h"
 #include "shell/main_window.h"
+#include "shell/message_bar.h"
 #include "shell/splitter_choice.h"
 
 #include <QComboBox>
@@ -139,7 +140,8 @@ void MainWindow::refreshSaveFailureLabel()
         return;
     }
     if (!saveFailureLabel) {
-        saveFailureLabel = new QLabel(this);
+        // Cut with "…" where a narrow window leaves it less than its text; the tooltip lists it all.
+        saveFailureLabel = new BarLabel(this);
         saveFailureLabel->setObjectName(QStringLiteral("saveFailureLabel"));
         statusBar()->addPermanentWidget(saveFailureLabel);
     }

@@ -5,6 +5,7 @@
 #include "movers/movers_mosaic.h"
 #include "providers/provider_cascade.h"
 #include "providers/reply_drop.h"
+#include "shell/message_bar.h"
 #include "watchlist/symbol_rules.h"
 
 #include <QCloseEvent>
@@ -20,6 +21,8 @@ MainWindow::MainWindow()
     // The literal title is replaced by the current language's title during the initial loading.
     setWindowTitle(QStringLiteral("Terminal Murvex"));
     resize(1320, 820);
+    // Before anything writes to it: a passing message never runs into the lasting mark beside it.
+    setStatusBar(new MessageBar(this));
 
     writeStartupLog(QStringLiteral("MainWindow ctor: before menu setup"));
     setupMenus();

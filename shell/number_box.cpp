@@ -11,11 +11,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 
 namespace {
 bool isSeparator(QChar c)
@@ -198,8 +200,17 @@ QString numberReasonText(const NumberJudgement &judged, int decimals, const QStr
         if (decimals <= 0)
             return pick("Whole numbers only", "Só números inteiros");
         return pick("At most %1 decimals", "No máximo %1 casas decimais").arg(decimals);
-    case NumberJudgement::OutOfRange:
-        return pick("Out of range", "Fora do intervalo");
+    case NumberJudgement::OutOfRange: {
+        // The bounds as the reasons write a number in the language, no more decimals than the box keeps.
+        const auto bound = [&](double value) {
+            QString text = writtenNumber(value, 0, std::max(decimals, 0));
+            if (isPortugueseLanguage(languageCode))
+                text.replace(QLatin1Char('.'), QLatin1Char(','));
+            return text;
+        };
+        return pick("Out of range: %1 to %2", "Fora do intervalo: %1 a %2")
+            .arg(bound(judged.minimum), bound(judged.maximum));
+    }
     }
     return {};
 }
@@ -274,6 +285,8 @@ NumberJudgement judgedInRange(QStringView text, int decimals, double minimum, do
     if (judged.kind == NumberJudgement::Number && (judged.value < minimum || judged.value > maximum)) {
         judged.kind = NumberJudgement::NoNumber;
         judged.reason = NumberJudgement::OutOfRange;
+        judged.minimum = minimum;
+        judged.maximum = maximum;
     }
     return judged;
 }
@@ -407,6 +420,16 @@ TextGoesBackReason::TextGoesBackReason(QAbstractSpinBox *box) : QObject(box), bo
     connect(box, &QAbstractSpinBox::editingFinished, this, &TextGoesBackReason::editEnded);
     if (QLineEdit *edit = box->findChild<QLineEdit *>())
         connect(edit, &QLineEdit::textEdited, this, &TextGoesBackReason::edited);
+    // A step (a key, the wheel, an arrow button) is taken at once; a value set in code while the user is
+    // elsewhere is no entry of theirs.
+    const auto stepped = [this]() {
+        if (this->box->hasFocus())
+            Q_EMIT taken();
+    };
+    if (auto *number = qobject_cast<QDoubleSpinBox *>(box))
+        connect(number, &QDoubleSpinBox::valueChanged, this, stepped);
+    else if (auto *whole = qobject_cast<QSpinBox *>(box))
+        connect(whole, &QSpinBox::valueChanged, this, stepped);
 }
 
 bool TextGoesBackReason::eventFilter(QObject *watched, QEvent *event)
@@ -416,12 +439,16 @@ bool TextGoesBackReason::eventFilter(QObject *watched, QEvent *event)
             box->setToolTip(reasonText());
         return false;
     }
+    if (watched != box)
+        return false;
     const QEvent::Type type = event->type();
-    const bool ends =
-        type == QEvent::FocusOut ||
-        (type == QEvent::KeyPress && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return ||
-                                      static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter));
-    if (watched == box && ends && !box->hasAcceptableInput()) {
+    const int key = type == QEvent::KeyPress ? static_cast<QKeyEvent *>(event)->key() : 0;
+    if (key == Qt::Key_Escape && typing) {
+        putBack();
+        return true;
+    }
+    const bool ends = type == QEvent::FocusOut || key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (ends && !box->hasAcceptableInput()) {
         pending = judgedBox(box);
         waiting = true;
     }
@@ -435,8 +462,13 @@ QString TextGoesBackReason::reasonText() const
 
 void TextGoesBackReason::editEnded()
 {
-    if (!waiting)
+    const bool typed = typing;
+    typing = false;
+    if (!waiting) {
+        if (typed && box->hasAcceptableInput())
+            Q_EMIT taken();
         return;
+    }
     waiting = false;
     // Gone back only when the box shows a number again; a box that keeps the text says nothing here.
     if (!box->hasAcceptableInput())
@@ -454,15 +486,51 @@ void TextGoesBackReason::editEnded()
 
 void TextGoesBackReason::edited()
 {
+    typing = true;
     if (!shown)
         return;
     shown = false;
     box->setToolTip(ownToolTip);
 }
 
+void TextGoesBackReason::putBack()
+{
+    typing = false;
+    // Setting the value it holds writes its text again and drops the edit Qt would take on leaving.
+    if (auto *number = qobject_cast<QDoubleSpinBox *>(box))
+        number->setValue(number->value());
+    else if (auto *whole = qobject_cast<QSpinBox *>(box))
+        whole->setValue(whole->value());
+    // Selected, so that the next key typed replaces the value.
+    box->selectAll();
+}
+
 TextGoesBackReason *sayWhyATextGoesBack(QAbstractSpinBox *box)
 {
     return box ? new TextGoesBackReason(box) : nullptr;
+}
+
+void sayWhyTextsGoBack(QStatusBar *bar, const QList<QAbstractSpinBox *> &boxes)
+{
+    if (!bar)
+        return;
+    // The reason the bar shows for the boxes, shared by all of them: an entry in one makes the reason
+    // another said stale too.
+    auto shown = std::make_shared<QString>();
+    for (QAbstractSpinBox *box : boxes) {
+        TextGoesBackReason *reason = sayWhyATextGoesBack(box);
+        if (!reason)
+            continue;
+        QObject::connect(reason, &TextGoesBackReason::said, bar, [bar, shown](const QString &text) {
+            *shown = text;
+            bar->showMessage(text, 5000);
+        });
+        QObject::connect(reason, &TextGoesBackReason::taken, bar, [bar, shown]() {
+            if (!shown->isEmpty() && bar->currentMessage() == *shown)
+                bar->clearMessage();
+            shown->clear();
+        });
+    }
 }
 
 NumberJudgement judgedBox(const QAbstractSpinBox *box)

@@ -9,6 +9,7 @@
 class QAbstractSpinBox;
 class QDialog;
 class QDialogButtonBox;
+class QStatusBar;
 class QWidget;
 
 // How a number box judges what is typed in it, its prefix and suffix taken off and white space at either
@@ -50,6 +51,8 @@ struct NumberJudgement
     int decimals = 0;       // its digits after the decimal point, when a number
     double thousands = 0.0; // when ambiguous: the text read with a thousands separator ("25,000": 25000)
     double decimal = 0.0;   // and read with a decimal point (25)
+    double minimum = 0.0;   // out of range: the least number the box holds
+    double maximum = 0.0;   // and the greatest
 };
 
 // `decimals`: the most the box keeps; `negatives`: whether it holds a negative number; `lastPrice`: the
@@ -58,7 +61,9 @@ NumberJudgement judgeNumberText(QStringView text, int decimals, bool negatives, 
 
 // The short reason beside a box that holds no number, in English or (for "pt_BR") Portuguese: both
 // readings named for an ambiguous text, each written as the language writes a number ("25000 or 25?",
-// "1234 ou 1,234?"), the decimals kept for one with too many. Empty for a number.
+// "1234 ou 1,234?"), the decimals kept for one with too many, the range for a number outside it, its
+// bounds written the same way with at most the box's decimals ("Out of range: 1 to 400"). Empty for a
+// number.
 QString numberReasonText(const NumberJudgement &judged, int decimals, const QString &languageCode);
 
 // The language the reasons beside the boxes are written in: the window's, set on every switch of it.
@@ -134,8 +139,12 @@ NumberJudgement judgedBox(const QAbstractSpinBox *box);
 // A box without OK (a filter that takes its value when editing ends) goes back to its last value when an
 // edit ends on a text it cannot take. So that the user learns why, `said` is emitted then with the reason
 // (numberReasonText, in the window's language), and the box's tooltip holds the reason until the next
-// edit, when its own tooltip comes back; a change of the window's language writes it again. A child of
-// the box, made by sayWhyATextGoesBack.
+// edit, when its own tooltip comes back; a change of the window's language writes it again.
+// Esc during an edit puts the last value back, text and value agreeing, as Esc does where a dialog's
+// Cancel stands: with no Esc of its own, the box would keep the text, and leaving it would take it.
+// `taken` is emitted when an edit ends on a number the box takes, or a step changes its value while the
+// box has the focus: an entry that makes any reason said before stale. A child of the box, made by
+// sayWhyATextGoesBack.
 class TextGoesBackReason : public QObject
 {
     Q_OBJECT
@@ -146,21 +155,29 @@ public:
 
 Q_SIGNALS:
     void said(const QString &reason);
+    void taken();
 
 private:
     QString reasonText() const;
     void editEnded();
     void edited();
+    void putBack();
 
     QAbstractSpinBox *box;
     NumberJudgement pending; // taken as an edit ends on a text the box cannot take
     NumberJudgement judged;  // the one the tooltip names
     bool waiting = false;
     bool shown = false;
+    bool typing = false; // something typed or pasted since the last value was taken or put back
     QString ownToolTip;
 };
 
 TextGoesBackReason *sayWhyATextGoesBack(QAbstractSpinBox *box);
+
+// Every box of `boxes` says in `bar` why a text went back (sayWhyATextGoesBack), for 5 s, and the reason
+// goes sooner once a later entry in any of them is taken: it would stand beside a value it does not speak
+// of. A message of anyone else in the bar is left alone.
+void sayWhyTextsGoBack(QStatusBar *bar, const QList<QAbstractSpinBox *> &boxes);
 
 // As in QInputDialog, the OK button of `buttons` waits while any of `boxes` holds a text that is no
 // number in range: a click on it then would take the value shown before instead of what is typed, and

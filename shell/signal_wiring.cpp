@@ -74,10 +74,8 @@ void MainWindow::connectSignals()
     connect(tapeSideCombo, &QComboBox::currentTextChanged, this, [this]() { onTapeFilterChanged(); });
     connect(tapeMinSizeSpin, &QDoubleSpinBox::valueChanged, this, [this]() { onTapeFilterChanged(); });
     // The filter boxes have no OK to wait beside: a text they cannot take goes back, and they say why.
-    for (QDoubleSpinBox *box :
-         {moversMinVolumeSpin, moversMinTurnoverSpin, screenerMinChangeSpin, bookStepSpin, tapeMinSizeSpin})
-        connect(sayWhyATextGoesBack(box), &TextGoesBackReason::said, this,
-                [this](const QString &reason) { statusBar()->showMessage(reason, 5000); });
+    sayWhyTextsGoBack(statusBar(), {moversMinVolumeSpin, moversMinTurnoverSpin, screenerMinChangeSpin,
+                                    bookStepSpin, tapeMinSizeSpin});
     moversMosaic->setActivationCallback([this](const QString &symbol) { onMosaicTileActivated(symbol); });
     gainersTable->setContextMenuPolicy(Qt::CustomContextMenu);
     losersTable->setContextMenuPolicy(Qt::CustomContextMenu);

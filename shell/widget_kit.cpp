@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -17,6 +19,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 QString currentComboKey(const QComboBox *combo)
 {
@@ -245,4 +249,25 @@ QScrollArea *scrollingArea(QWidget *contents, QWidget *parent)
     area->setMinimumWidth(contents->minimumSizeHint().width() +
                           area->verticalScrollBar()->sizeHint().width());
     return area;
+}
+
+int titleBarWidth(const QString &title, const QFont &font)
+{
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int square = metrics.height() + 12;
+    return metrics.horizontalAdvance(title) + 4 * square;
+}
+
+void keepTitleWhole(QMessageBox *box)
+{
+    auto *grid = box ? qobject_cast<QGridLayout *>(box->layout()) : nullptr;
+    if (!grid)
+        return;
+    // A spacer across the box's rows: the box takes its least width from its layout when it is shown,
+    // its margins around it.
+    const int width = titleBarWidth(box->windowTitle(), box->font());
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                  1, grid->columnCount());
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+class QFont;
+class QMessageBox;
+
 #include <QList>
 #include <QString>
 
@@ -55,6 +58,14 @@ void holdWidthForText(QWidget *control, int floor = 0);
 // Tab and button texts read a single '&' as a keyboard mnemonic and hide it; doubling every '&' makes
 // the character show as written ("Cash & dividends").
 QString withLiteralAmpersands(const QString &text);
+
+// The width a title bar needs to show `title` whole in `font`, bold as many title bars write it, beside
+// the bar's icon and its three buttons, each a square as tall as the bar (a line and 12 px).
+int titleBarWidth(const QString &title, const QFont &font);
+
+// A message box sizes itself to its text, and the platform's title bar then cuts a longer title in the
+// middle ("Alerta de p…o - BRL=X"): the box is held at least titleBarWidth wide for its window title.
+void keepTitleWhole(QMessageBox *box);
 
 class QAbstractButton;
 

@@ -3,6 +3,7 @@
 #include "shell/number_box.h"
 #include "shell/widget_kit.h"
 #include "streams/column_fit.h"
+#include "streams/whole_headers.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -50,6 +51,10 @@ QWidget *MainWindow::buildTapePage(QWidget *root)
     setTapeHeaders();
     // The pane is narrow: Qt's even 100 px columns would push the last headers out of view.
     keepColumnsFitted(tapeTable);
+    // The pane beside the chart is held wide enough for every header whole beside a trade of a coin in
+    // the hundred thousands, which the fitting above then keeps whole.
+    keepHeadersWhole(tapeTable, {QStringLiteral("00:00:00"), QStringLiteral("000000.00"),
+                                 QStringLiteral("0.00000"), QString()});
 
     pageLayout->addWidget(header, 0);
     pageLayout->addWidget(tapeTable, 1);

@@ -5,9 +5,13 @@
 #include "tests/support/temp_home.h"
 #include "tests/support/test_main.h"
 
+#include "chart/price_chart.h"
+#include "tests/support/modal_script.h"
+
 #include <QDoubleSpinBox>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTableWidget>
 
 namespace {
 QDoubleSpinBox *filterBox(MainWindow &window, const QString &name)
@@ -29,6 +33,48 @@ QString other(const QString &language)
 {
     return language == QLatin1String("en") ? QStringLiteral("pt_BR") : QStringLiteral("en");
 }
+
+// Makes every tab page that holds `widget` the current one, so that a click reaches it.
+void bringIntoView(QWidget *widget)
+{
+    for (QWidget *at = widget; at; at = at->parentWidget()) {
+        if (auto *tabs =
+                qobject_cast<QTabWidget *>(at->parentWidget() ? at->parentWidget()->parentWidget() : nullptr))
+            tabs->setCurrentWidget(at);
+    }
+}
+
+// The window in a fresh home, shown in `language`.
+struct FilterWindow
+{
+    LoopbackServices services;
+    TempHome home;
+    MainWindow window;
+
+    explicit FilterWindow(const QString &language)
+    {
+        window.setLanguage(language);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qWarning("the window was never exposed");
+    }
+
+    // Clicks into the box, types `typed` key by key and ends the edit with Return, or steps it up once
+    // with the arrow key when nothing is typed.
+    bool enter(QDoubleSpinBox *box, const QString &typed)
+    {
+        bringIntoView(box);
+        if (!clickIntoBox(box))
+            return false;
+        if (typed.isEmpty()) {
+            QTest::keyClick(box, Qt::Key_Up);
+            return true;
+        }
+        typeIntoBox(box, typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        return true;
+    }
+};
 } // namespace
 
 // The window's filter boxes have no OK to wait beside: a text they cannot take goes back to the last
@@ -63,6 +109,10 @@ private Q_SLOTS:
             {"a minus for the least turnover", "turnover", "-5", "No negatives", "Sem negativos"},
             {"a thousand or one for the least change", "screener", "1,000", "1000 or 1?", "1000 ou 1?"},
             {"two kinds mixed for the book step", "step", "1.23,56", "Not a number", "Não é um número"},
+            {"a change past the range", "screener", "1500", "Out of range: -1000 to 1000",
+             "Fora do intervalo: -1000 a 1000"},
+            {"a size past the range", "tape", "2000000000", "Out of range: 0 to 1000000000",
+             "Fora do intervalo: 0 a 1000000000"},
             {"a number is taken", "tape", "0,5", "", ""},
             {"thousands for the least volume", "volume", "25.000", "", ""},
         };
@@ -132,6 +182,162 @@ private Q_SLOTS:
         QTest::keyClick(spin, Qt::Key_End);
         QTest::keyClicks(spin, QStringLiteral("1"));
         QCOMPARE(spin->toolTip(), ownTip);
+    }
+
+    // Esc during an edit puts the last value back, as its text, and leaving the box afterwards, however
+    // it is left, takes nothing: the filter stays as it was.
+    void escPutsTheLastValueBack_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("leaving");
+        const QList<QPair<const char *, const char *>> boxes = {
+            {"tape", "0,9"}, {"volume", "150"}, {"turnover", "2.500"}, {"screener", "-3"}, {"step", "0,5"}};
+        for (const char *language : {"en", "pt_BR"}) {
+            for (const auto &[box, typed] : boxes) {
+                for (Leaving way : {Leaving::Tab, Leaving::Click, Leaving::OtherWindow, Leaving::Return})
+                    QTest::addRow("%s, %s, %s, %s", language, box, typed, leavingName(way))
+                        << QString::fromLatin1(language) << QString::fromLatin1(box)
+                        << QString::fromUtf8(typed) << int(way);
+            }
+        }
+    }
+
+    void escPutsTheLastValueBack()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(int, leaving);
+        FilterWindow f(language);
+        MainWindow &window = f.window;
+        QDoubleSpinBox *spin = filterBox(window, box);
+        QVERIFY(spin);
+        const double before = spin->value();
+        const QString beforeText = shownBoxText(spin);
+        QSignalSpy changed(spin, &QDoubleSpinBox::valueChanged);
+        bringIntoView(spin);
+        QVERIFY(clickIntoBox(spin));
+        typeIntoBox(spin, typed);
+        QVERIFY(shownBoxText(spin).contains(typed));
+        QTest::keyClick(spin, Qt::Key_Escape);
+        QCOMPARE(shownBoxText(spin), beforeText);
+        QCOMPARE(spin->value(), before);
+        const std::unique_ptr<QWidget> otherWindow = leaveBox(spin, Leaving(leaving), window.symbolInput);
+        QCOMPARE(shownBoxText(spin), beforeText);
+        QCOMPARE(spin->value(), before);
+        QCOMPARE(changed.count(), 0);
+        if (box == QLatin1String("tape")) {
+            // The tape still shows the trades the typed size would have left out.
+            const int rows = window.tapeTable->rowCount();
+            window.insertTapeRow(QStringLiteral("10:00:00"), 104250.5, 0.5, QStringLiteral("Buy"),
+                                 QColor(Qt::green));
+            QCOMPARE(window.tapeTable->rowCount(), rows + 1);
+        }
+    }
+
+    // A reason said in the status bar goes once a later entry is taken, in the same box or another, typed
+    // or stepped; a message someone else put there after it stays.
+    void aReasonGoesWhenALaterEntryIsTaken_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("thrownBack");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("portuguese");
+        QTest::addColumn<QString>("later");
+        QTest::addColumn<QString>("taken"); // empty: stepped up with the arrow key
+        QTest::addColumn<bool>("othersMessage");
+        for (const char *language : {"en", "pt_BR"}) {
+            const auto row = [language](const char *name) -> QTestData & {
+                return QTest::addRow("%s, %s", language, name) << QString::fromLatin1(language);
+            };
+            row("the same box, typed") << "screener"
+                                       << "25.000"
+                                       << "25000 or 25?"
+                                       << "25000 ou 25?"
+                                       << "screener"
+                                       << "-3" << false;
+            row("the same box, stepped") << "tape"
+                                         << "0,1234567"
+                                         << "At most 6 decimals"
+                                         << "No máximo 6 casas decimais"
+                                         << "tape" << QString() << false;
+            row("another box") << "tape"
+                               << "2000000000"
+                               << "Out of range: 0 to 1000000000"
+                               << "Fora do intervalo: 0 a 1000000000"
+                               << "volume"
+                               << "150" << false;
+            row("another's message after it") << "volume"
+                                              << "7,5"
+                                              << "Whole numbers only"
+                                              << "Só números inteiros"
+                                              << "screener"
+                                              << "-3" << true;
+        }
+    }
+
+    void aReasonGoesWhenALaterEntryIsTaken()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, first);
+        QFETCH(QString, thrownBack);
+        QFETCH(QString, english);
+        QFETCH(QString, portuguese);
+        QFETCH(QString, later);
+        QFETCH(QString, taken);
+        QFETCH(bool, othersMessage);
+        FilterWindow f(language);
+        MainWindow &window = f.window;
+        QStatusBar *bar = window.statusBar();
+        QVERIFY(f.enter(filterBox(window, first), thrownBack));
+        QCOMPARE(bar->currentMessage(), language == QLatin1String("en") ? english : portuguese);
+        const QString others = QStringLiteral("Quotes refreshed");
+        if (othersMessage)
+            window.appendEventLog(others);
+        QDoubleSpinBox *laterBox = filterBox(window, later);
+        const double before = laterBox->value();
+        QVERIFY(f.enter(laterBox, taken));
+        QVERIFY(laterBox->value() != before);
+        QCOMPARE(bar->currentMessage(), othersMessage ? others : QString());
+    }
+
+    // The SMA period of the window's chart: a period read as thousands is out of range, and the reason
+    // beside the box says the range in the window's language.
+    void thePeriodSaysItsRange_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("en") << "en"
+                            << "Out of range: 1 to 400";
+        QTest::newRow("pt_BR") << "pt_BR"
+                               << "Fora do intervalo: 1 a 400";
+    }
+
+    void thePeriodSaysItsRange()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, reason);
+        FilterWindow f(language);
+        QString beside;
+        bool open = false;
+        NextWidget<QDialog> dialog([&](QDialog *d) {
+            if (QAbstractSpinBox *box = numberDialogBox(d)) {
+                typeIntoBox(box, QStringLiteral("25.000"));
+                QTest::keyClick(box, Qt::Key_Return);
+                open = d->isVisible();
+                beside = reasonBeside(box);
+            }
+            d->reject();
+        });
+        int period = 20;
+        f.window.priceChart->askIndicatorPeriod(QStringLiteral("SMA period"), period);
+        QVERIFY(dialog.seen);
+        QVERIFY(open);
+        QCOMPARE(beside, reason);
+        QCOMPARE(period, 20);
     }
 };
 

@@ -598,6 +598,68 @@ private Q_SLOTS:
         QVERIFY(okOnAfterNumber);
     }
 
+    // A number outside the box's range names the range, its bounds written as the language writes a
+    // number with no more decimals than the box keeps, beside a whole-number box and a decimal one.
+    void anOutOfRangeReasonNamesTheRange_data()
+    {
+        QTest::addColumn<int>("decimals"); // -1: a whole-number box
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<double>("maximum");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("portuguese");
+        QTest::newRow("a period read as thousands") << -1 << 1.0 << 400.0 << "25.000"
+                                                    << "Out of range: 1 to 400"
+                                                    << "Fora do intervalo: 1 a 400";
+        QTest::newRow("a period of none") << -1 << 1.0 << 400.0 << "0"
+                                          << "Out of range: 1 to 400"
+                                          << "Fora do intervalo: 1 a 400";
+        QTest::newRow("a target of nothing") << 8 << 0.00000001 << 1e9 << "0"
+                                             << "Out of range: 0.00000001 to 1000000000"
+                                             << "Fora do intervalo: 0,00000001 a 1000000000";
+        QTest::newRow("a change past the top") << 2 << -1000.0 << 1000.0 << "1000,5"
+                                               << "Out of range: -1000 to 1000"
+                                               << "Fora do intervalo: -1000 a 1000";
+        QTest::newRow("bounds with decimals") << 2 << 0.5 << 99.75 << "99,76"
+                                              << "Out of range: 0.5 to 99.75"
+                                              << "Fora do intervalo: 0,5 a 99,75";
+    }
+
+    void anOutOfRangeReasonNamesTheRange()
+    {
+        QFETCH(int, decimals);
+        QFETCH(double, minimum);
+        QFETCH(double, maximum);
+        QFETCH(QString, typed);
+        QFETCH(QString, english);
+        QFETCH(QString, portuguese);
+        setNumberReasonLanguage(QStringLiteral("en"));
+        QWidget parent;
+        bool ok = true;
+        QString inEnglish, inPortuguese;
+        NextWidget<QDialog> dialog([&](QDialog *open) {
+            if (QAbstractSpinBox *box = numberDialogBox(open)) {
+                typeIntoBox(box, typed);
+                QTest::keyClick(box, Qt::Key_Return);
+                inEnglish = reasonBeside(box);
+                setNumberReasonLanguage(QStringLiteral("pt_BR"));
+                inPortuguese = reasonBeside(box);
+            }
+            open->reject();
+        });
+        if (decimals < 0)
+            askWholeNumber(&parent, QStringLiteral("SMA period"), QStringLiteral("Period"), int(minimum),
+                           int(minimum), int(maximum), &ok);
+        else
+            askNumber(&parent, QStringLiteral("Target"), QStringLiteral("Price"), minimum, minimum, maximum,
+                      decimals, &ok);
+        setNumberReasonLanguage(QStringLiteral("en"));
+        QVERIFY(dialog.seen);
+        QVERIFY(!ok);
+        QCOMPARE(inEnglish, english);
+        QCOMPARE(inPortuguese, portuguese);
+    }
+
     // A paste is kept whole, as typed keys are: a number is taken, anything else waits with its reason
     // instead of leaving the old number selected for Enter to take.
     void aPasteIsKeptWhole_data()

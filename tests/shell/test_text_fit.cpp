@@ -1,6 +1,7 @@
 #include "chart/chart_model.h"
 #include "chart/price_chart.h"
 #include "shell/main_window.h"
+#include "tests/streams/right_pane.h"
 #include "tests/support/control_parts.h"
 #include "tests/support/cut_columns.h"
 #include "tests/support/shown_window.h"
@@ -9,6 +10,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -132,18 +134,83 @@ class TestTextFit : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void headersShowTheirLabels_data() { addThemeAndLanguageRows(); }
+    void headersShowTheirLabels_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("switchWhileShown");
+        // The default window, and the window on the laptops a user meets it on.
+        for (const QSize &size : {QSize(1320, 820), QSize(1366, 768), QSize(1280, 720)})
+            for (const char *theme : {"coffee_dark", "mvx_light"})
+                for (const char *language : {"en", "pt_BR"})
+                    for (bool whileShown : {false, true})
+                        QTest::addRow("%dx%d %s %s %s", size.width(), size.height(), theme, language,
+                                      whileShown ? "switched while shown" : "before show")
+                            << size << theme << language << whileShown;
+    }
 
-    // "Fechamento", "Preço médio", "Market Value": every header of the pages reads whole.
+    // "Fechamento", "Preço médio", "Market Value", "Horário", "Lado/Fonte", "Campo": every header of the
+    // pages, of the tape once trades fill it and of the book's quote snapshot reads whole.
     void headersShowTheirLabels()
     {
+        QFETCH(QSize, size);
         const std::unique_ptr<ShownWindow> shown = rowWindow();
         MainWindow &window = shown->window;
-        QCOMPARE(window.size(), QSize(1320, 820));
+        if (size != QSize(1320, 820)) {
+            window.resize(size);
+            shown->settle();
+        }
+        QCOMPARE(window.size(), size);
         for (const auto &[name, table] : pageTables(window)) {
             bringToFront(table);
             QTRY_VERIFY2(cutHeaders(table, name).isEmpty(), qPrintable(cutHeaders(table, name).join("; ")));
         }
+        bringToFront(window.quoteTable);
+        QVERIFY(RightPane::fillTapeWithTrades(*shown));
+        QTRY_VERIFY2(cutHeaders(window.tapeTable, "tape").isEmpty(),
+                     qPrintable(cutHeaders(window.tapeTable, "tape").join("; ")));
+        QVERIFY(RightPane::showB3Snapshot(*shown));
+        for (const auto &[name, table] :
+             {std::pair("quote", window.askTable), std::pair("stats", window.bidTable)})
+            QTRY_VERIFY2(cutHeaders(table, name).isEmpty(), qPrintable(cutHeaders(table, name).join("; ")));
+    }
+
+    void alertTitleReadsWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("symbol");
+        for (const char *language : {"en", "pt_BR"})
+            for (const char *symbol : {"BRL=X", "AAPL", "BTCUSDT"})
+                QTest::addRow("%s %s", language, symbol) << language << symbol;
+    }
+
+    // "Alerta de preço - BRL=X": the pop-up is at least as wide as its title in bold beside a title bar's
+    // icon and three buttons, each a square as tall as a line and 12 px, so no title bar cuts it.
+    void alertTitleReadsWhole()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, symbol);
+        TempHome home;
+        LoopbackServices services;
+        MainWindow window;
+        window.setLanguage(language);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        PriceAlert alert;
+        alert.symbol = symbol;
+        alert.target = 5.4;
+        window.showAlertPopup(alert, 5.4321);
+        QMessageBox *box = window.findChild<QMessageBox *>();
+        QVERIFY(box);
+        QVERIFY(box->windowTitle().contains(symbol));
+        QFont bold = box->font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        const int needed = metrics.horizontalAdvance(box->windowTitle()) + 4 * (metrics.height() + 12);
+        QTRY_VERIFY2(box->isVisible() && box->width() >= needed,
+                     qPrintable(QStringLiteral("%1 < %2").arg(box->width()).arg(needed)));
+        box->close();
     }
 
     void cellsShowTheirValues_data() { addThemeAndLanguageRows(); }
