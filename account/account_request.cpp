@@ -26,6 +26,12 @@ bool accountUrlAllowed(const QUrl &url)
     return !address.isNull() && address.isLoopback();
 }
 
+QJsonObject jsonObjectFromBytes(const QByteArray &bytes)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    return document.isObject() ? document.object() : QJsonObject();
+}
+
 QString clippedText(const QString &text, int limit)
 {
     return text.left(limit);
@@ -73,7 +79,9 @@ AccountResponse performAccountRequest(QNetworkAccessManager &manager, const Acco
     QNetworkReply *reply =
         request.method == "GET"
             ? manager.get(networkRequest)
-            : manager.post(networkRequest, QJsonDocument(request.body).toJson(QJsonDocument::Compact));
+            : manager.post(networkRequest, !request.rawBody.isEmpty()
+                                               ? request.rawBody
+                                               : QJsonDocument(request.body).toJson(QJsonDocument::Compact));
     const bool finished = wait ? wait(reply, limitMs) : waitForReplyInLocalLoop(reply, limitMs);
     if (!finished || !reply->isFinished()) {
         // Abandoned: dropped rather than aborted, as an error already queued would make abort()
@@ -92,8 +100,10 @@ AccountResponse performAccountRequest(QNetworkAccessManager &manager, const Acco
         response.failed = true;
         response.errorText = clippedText(QString::fromUtf8(body), 240);
     }
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (document.isObject())
-        response.result = document.object();
+    if (request.parseLimit >= 0 && body.size() > request.parseLimit) {
+        response.unparsedBody = body;
+        return response;
+    }
+    response.result = jsonObjectFromBytes(body);
     return response;
 }
