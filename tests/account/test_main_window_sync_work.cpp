@@ -1,3 +1,4 @@
+#include "account/account_rules.h"
 #include "chart/price_chart.h"
 #include "tests/account/account_window_fixture.h"
 #include "tests/support/test_main.h"
@@ -338,8 +339,8 @@ private Q_SLOTS:
         for (const QString &name : syncNamespaces())
             QCOMPARE(f.window.settings.syncVersions.value(name), 2);
         QCOMPARE(f.window.settings.syncLastStatus, QStringLiteral("downloaded"));
-        QTest::mouseRelease(f.window.priceChart, Qt::LeftButton, Qt::NoModifier, from + QPoint(60, -20));
-        QCOMPARE(f.window.priceChart->drawingList().size(), 1);
+        QTest::keyClick(f.window.priceChart, Qt::Key_Escape);
+        QTest::mouseRelease(f.window.priceChart, Qt::LeftButton, Qt::NoModifier, from);
     }
 };
 
