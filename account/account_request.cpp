@@ -11,6 +11,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <utility>
+
 bool accountUrlAllowed(const QUrl &url)
 {
     if (!url.isValid() || url.host().isEmpty())
@@ -82,7 +84,15 @@ AccountResponse performAccountRequest(QNetworkAccessManager &manager, const Acco
             : manager.post(networkRequest, !request.rawBody.isEmpty()
                                                ? request.rawBody
                                                : QJsonDocument(request.body).toJson(QJsonDocument::Compact));
+    // A reply of megabytes (a pull carrying months of records) comes in as many pieces: taken as they
+    // arrive, with the reply's own buffer kept small, each turn of the window's loop handles a few of
+    // them instead of all that piled up while it waited.
+    QByteArray received;
+    reply->setReadBufferSize(kAccountReadBufferBytes);
+    QObject::connect(reply, &QIODevice::readyRead, reply,
+                     [reply, &received]() { received += reply->readAll(); });
     const bool finished = wait ? wait(reply, limitMs) : waitForReplyInLocalLoop(reply, limitMs);
+    QObject::disconnect(reply, &QIODevice::readyRead, reply, nullptr);
     if (!finished || !reply->isFinished()) {
         // Abandoned: dropped rather than aborted, as an error already queued would make abort()
         // report a second one on stderr.
@@ -93,7 +103,8 @@ AccountResponse performAccountRequest(QNetworkAccessManager &manager, const Acco
         return response;
     }
     response.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->readAll();
+    received += reply->readAll();
+    const QByteArray body = std::move(received);
     const QNetworkReply::NetworkError error = reply->error();
     reply->deleteLater();
     if (error != QNetworkReply::NoError) {

@@ -93,9 +93,8 @@ QJsonObject MainWindow::exchangeWithAccountService(AccountRequest request, int *
     if (!response.unparsedBody.isEmpty()) {
         // Megabytes of JSON take a good part of a second to parse: the window keeps painting meanwhile.
         const auto parsed = std::make_shared<QJsonObject>();
-        if (awaitSyncWork(QStringLiteral("reply"), [bytes = std::exchange(response.unparsedBody, {}), parsed]() {
-                *parsed = jsonObjectFromBytes(bytes);
-            }))
+        if (awaitSyncWork(QStringLiteral("reply"), [bytes = std::exchange(response.unparsedBody, {}),
+                                                    parsed]() { *parsed = jsonObjectFromBytes(bytes); }))
             response.result = *parsed;
         else
             response = timedOut; // the window is closing: the call ends as an abandoned wait does

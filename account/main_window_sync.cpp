@@ -5,6 +5,7 @@
 #include "shell/main_window.h"
 #include "watchlist/quote_columns.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFutureWatcher>
@@ -27,8 +28,7 @@ QString detailOrText(const QString &code, const QString &text)
 // Frees what a sync leaves behind (a parsed pull of megabytes, the records a download replaced: tens of
 // thousands of small blocks) on a worker, so that freeing them does not hold up the window. The caller
 // hands over its last references.
-template <typename... Doomed>
-void letGoOffGuiThread(Doomed &&...doomed)
+template <typename... Doomed> void letGoOffGuiThread(Doomed &&...doomed)
 {
     QThreadPool::globalInstance()->start([held = std::make_shared<std::tuple<std::decay_t<Doomed>...>>(
                                               std::forward<Doomed>(doomed)...)]() mutable { held.reset(); });
@@ -74,7 +74,8 @@ void MainWindow::pullAccountSync()
     pulled.items = reply.value(QLatin1String("items")).toObject();
     const QJsonObject &items = pulled.items;
     if (items.isEmpty()) {
-        const std::optional<QByteArray> body = buildSyncUploadBody(buildExpectedVersions(syncNamespaces(), true));
+        const std::optional<QByteArray> body =
+            buildSyncUploadBody(buildExpectedVersions(syncNamespaces(), true));
         if (body && pushSyncUpload(*body)) {
             appendEventLog(localizedText(QStringLiteral("Initial account sync uploaded"),
                                          QStringLiteral("Sync inicial da conta enviado")));
@@ -186,7 +187,8 @@ bool MainWindow::pushSyncUpload(const QByteArray &body)
 {
     int status = 0;
     QString errorText;
-    AccountRequest request{syncEndpointUrl(QStringLiteral("push.php")), "POST", QJsonObject(), settings.authToken};
+    AccountRequest request{syncEndpointUrl(QStringLiteral("push.php")), "POST", QJsonObject(),
+                           settings.authToken};
     request.rawBody = body;
     const QJsonObject reply = exchangeWithAccountService(request, &status, &errorText);
     return finishSyncPush(reply, status, errorText);
@@ -247,8 +249,8 @@ SyncedState MainWindow::syncedStateNow()
     state.alerts = alerts;
     state.history = alertHistory;
     state.workspace = buildWorkspaceJson();
-    state.portfolios = PortfolioSet{portfolioPositions, portfolioTransactions, portfolioBaseCurrency,
-                                    activePortfolio};
+    state.portfolios =
+        PortfolioSet{portfolioPositions, portfolioTransactions, portfolioBaseCurrency, activePortfolio};
     return state;
 }
 
@@ -260,13 +262,12 @@ bool MainWindow::awaitSyncWork(const QString &stage, std::function<void()> work)
     const auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start(
-        [promise, stage, probe = beforeSyncWork, work = std::move(work)]() {
-            if (probe)
-                probe(stage);
-            work();
-            promise->finish();
-        });
+    QThreadPool::globalInstance()->start([promise, stage, probe = beforeSyncWork, work = std::move(work)]() {
+        if (probe)
+            probe(stage);
+        work();
+        promise->finish();
+    });
     QEventLoop loop;
     QFutureWatcher<void> watcher;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
@@ -336,8 +337,28 @@ bool MainWindow::applySyncDownload(SyncDownloadRead &read, const std::optional<S
     if (read.normalization != symbolNormalization())
         read = readSyncDownload(items, before ? *before : syncedStateNow(), symbolNormalization(),
                                 settings.language);
-    // A change made while the download was read is newer than the download: it is never replaced.
-    const QStringList changed = before ? changedSyncNamespaces(*before, syncedStateNow()) : QStringList();
+    // While a download is applied the window is busy with the account, as it is while the download is
+    // read: a close waits for the end, and no other account operation starts.
+    AccountBusyScope busy(this);
+    // A change made while the download was read is newer than the download: it is never replaced. The
+    // settings and the workspace share keys, so theirs are told before either is applied; the others are
+    // told again just before each is applied, since the window has had turns in between (a quote may
+    // have hit an alert).
+    const QStringList changedFirst =
+        before ? changedSyncNamespaces(*before, syncedStateNow()) : QStringList();
+    const auto changedNow = [&](const QString &name) {
+        if (!before)
+            return false;
+        if (name == QLatin1String("settings") || name == QLatin1String("workspace"))
+            return changedFirst.contains(name);
+        return changedSyncNamespaces(*before, syncedStateNow()).contains(name);
+    };
+    // Between namespaces the window paints and its timers run, so that the stall is the longest of them
+    // rather than their sum; what the user types or clicks waits for the end.
+    const auto yieldToWindow = [&before]() {
+        if (before)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     QJsonObject applied;
     const auto take = [&](const QString &name) {
         if (!items.contains(name))
@@ -346,7 +367,7 @@ bool MainWindow::applySyncDownload(SyncDownloadRead &read, const std::optional<S
             reportSkippedNamespace(name);
             return false;
         }
-        if (changed.contains(name)) {
+        if (changedNow(name)) {
             if (kept)
                 *kept << name;
             appendEventLog(
@@ -362,12 +383,14 @@ bool MainWindow::applySyncDownload(SyncDownloadRead &read, const std::optional<S
     };
     if (take(QStringLiteral("settings")))
         applySyncSettingsPayload(*read.settings);
+    yieldToWindow();
     if (take(QStringLiteral("watchlists"))) {
         if (read.watchlist->refused > 0)
             logRefusedWatchlistEntries(read.watchlist->refused);
         if (!read.watchlist->unchanged)
             applySyncWatchlistRows(read.watchlist->rows);
     }
+    yieldToWindow();
     if (take(QStringLiteral("alerts"))) {
         if (!read.alertsUnchanged) {
             alerts = std::move(read.alerts->alerts);
@@ -376,20 +399,21 @@ bool MainWindow::applySyncDownload(SyncDownloadRead &read, const std::optional<S
         }
         reportLeftOutSyncRecords(QStringLiteral("alerts"), read.alerts->leftOut);
     }
+    yieldToWindow();
     if (take(QStringLiteral("workspace"))) {
         if (!read.workspaceUnchanged)
             applyWorkspaceSnapshot(*read.workspace);
         // The drawings are read when their chart is shown, and the next save writes what was read.
         reportLeftOutSyncRecords(QStringLiteral("workspace"), read.workspaceLeftOut);
     }
+    yieldToWindow();
     if (take(QStringLiteral("portfolios"))) {
         // The portfolio made when there is none is named in the language the window is in by now.
         const QString defaultName = defaultPortfolioName(isPortuguese());
         if (read.defaultPortfolioName != defaultName) {
             read.portfoliosLeftOut = 0;
-            read.portfolios =
-                syncPortfoliosFrom(syncItemPayload(items, QStringLiteral("portfolios")), defaultName,
-                                   read.normalization, &read.portfoliosLeftOut);
+            read.portfolios = syncPortfoliosFrom(syncItemPayload(items, QStringLiteral("portfolios")),
+                                                 defaultName, read.normalization, &read.portfoliosLeftOut);
             read.portfoliosUnchanged = false;
         }
         reportLeftOutSyncRecords(QStringLiteral("portfolios"), read.portfoliosLeftOut);

@@ -30,8 +30,7 @@ bool sameEntry(const AlertHistoryEntry &a, const AlertHistoryEntry &b)
 }
 
 // Two lists that still share their data are equal without a look at a record.
-template <typename T, typename Same>
-bool sameList(const QList<T> &a, const QList<T> &b, Same same)
+template <typename T, typename Same> bool sameList(const QList<T> &a, const QList<T> &b, Same same)
 {
     if (a.size() != b.size())
         return false;
@@ -59,8 +58,8 @@ SyncDownloadRead::Watchlist watchlistRowsFrom(const QJsonObject &payload,
     SyncDownloadRead::Watchlist read;
     const auto rowFor = [&brapiToken](const QString &symbol, const QString &provider) {
         return WatchlistRow{symbol, classifySymbol(symbol),
-                            providerDisplayNameForTag(provider.isEmpty() ? defaultProviderTag(symbol, brapiToken)
-                                                                         : provider)};
+                            providerDisplayNameForTag(
+                                provider.isEmpty() ? defaultProviderTag(symbol, brapiToken) : provider)};
     };
     QSet<QString> present;
     for (const WatchlistFileEntry &entry : watchlistEntriesFromJson(payload)) {
@@ -162,7 +161,8 @@ SyncDownloadRead readSyncDownload(const QJsonObject &items, const SyncedState &l
         language = acceptedLanguage(read.settings->value(QLatin1String("language")), language);
     }
     if (usable(kWatchlists)) {
-        read.watchlist = watchlistRowsFrom(payloadOf(kWatchlists).toObject(), normalization, local.brapiToken);
+        read.watchlist =
+            watchlistRowsFrom(payloadOf(kWatchlists).toObject(), normalization, local.brapiToken);
         QStringList symbols;
         for (const WatchlistRow &row : std::as_const(read.watchlist->rows))
             symbols << row.symbol;
@@ -178,7 +178,8 @@ SyncDownloadRead readSyncDownload(const QJsonObject &items, const SyncedState &l
     }
     if (usable(kWorkspace)) {
         read.workspace = payloadOf(kWorkspace).toObject();
-        read.workspaceLeftOut = wrongFormDrawings(read.workspace->value(QLatin1String("drawings")).toObject());
+        read.workspaceLeftOut =
+            wrongFormDrawings(read.workspace->value(QLatin1String("drawings")).toObject());
         read.workspaceUnchanged = *read.workspace == local.workspace;
         language = acceptedLanguage(read.workspace->value(QLatin1String("language")), language);
     }

@@ -38,7 +38,10 @@ void MainWindow::saveWatchlist()
         protectWatchlistFile = false;
     if (protectWatchlistFile)
         return;
-    saveWriter.write(path, false, [list = buildWatchlistJson()]() { return jsonObjectFileBytes(list); });
+    // Only the symbols are copied here; their classes and providers are written on the writer's thread.
+    saveWriter.write(path, false, [symbols = watchlistSymbols(), brapiToken = settings.brapiToken]() {
+        return jsonObjectFileBytes(watchlistPayload(symbols, brapiToken));
+    });
 }
 
 void MainWindow::loadWatchlist()
@@ -118,14 +121,14 @@ int MainWindow::appendWatchlistEntries(const QJsonObject &object, int *refusedCo
 void MainWindow::logRefusedWatchlistEntries(int refused)
 {
     appendEventLog(localizedText(
-            QStringLiteral("%1 watchlist entries skipped: a control or format character, or longer than %2 "
-                           "characters")
-                .arg(refused)
-                .arg(kMaxSymbolLength),
-            QString::fromUtf8("%1 entradas da lista ignoradas: um caractere de controle ou de formatação, ou "
-                              "mais de %2 caracteres")
-                .arg(refused)
-                .arg(kMaxSymbolLength)));
+        QStringLiteral("%1 watchlist entries skipped: a control or format character, or longer than %2 "
+                       "characters")
+            .arg(refused)
+            .arg(kMaxSymbolLength),
+        QString::fromUtf8("%1 entradas da lista ignoradas: um caractere de controle ou de formatação, ou "
+                          "mais de %2 caracteres")
+            .arg(refused)
+            .arg(kMaxSymbolLength)));
 }
 
 void MainWindow::appendWatchlistRows(const QList<WatchlistRow> &rows)

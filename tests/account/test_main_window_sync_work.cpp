@@ -95,23 +95,25 @@ void storeRemoteState(FakeAccountService &service, int version)
                   version);
     service.store(kEmail, "workspace", QJsonObject{{"book_preset", "wide"}, {"movers_interval", "day"}},
                   version);
-    service.store(kEmail, "portfolios",
-                  QJsonObject{{"active", "Remote"},
-                              {"items", QJsonArray{QJsonObject{{"name", "Remote"}, {"base_currency", "USD"}}}}},
-                  version);
+    service.store(
+        kEmail, "portfolios",
+        QJsonObject{{"active", "Remote"},
+                    {"items", QJsonArray{QJsonObject{{"name", "Remote"}, {"base_currency", "USD"}}}}},
+        version);
 }
 
 QJsonArray longHistory(int entries)
 {
     QJsonArray history;
     for (int i = 0; i < entries; ++i)
-        history.append(QJsonObject{{"timestamp", QStringLiteral("2026-01-02 10:%1:00").arg(i % 60, 2, 10, QChar('0'))},
-                                   {"event", "Triggered"},
-                                   {"symbol", "NVDA"},
-                                   {"condition", ">= 5.0000"},
-                                   {"target", 5.0},
-                                   {"price", 5.5 + i},
-                                   {"status", "Hit"}});
+        history.append(
+            QJsonObject{{"timestamp", QStringLiteral("2026-01-02 10:%1:00").arg(i % 60, 2, 10, QChar('0'))},
+                        {"event", "Triggered"},
+                        {"symbol", "NVDA"},
+                        {"condition", ">= 5.0000"},
+                        {"target", 5.0},
+                        {"price", 5.5 + i},
+                        {"status", "Hit"}});
     return history;
 }
 } // namespace
@@ -157,8 +159,13 @@ private Q_SLOTS:
         QCOMPARE(f.service.requestsTo("pull.php").size(), 1);
         QCOMPARE(f.service.requestsTo("push.php").size(), 1);
         QVERIFY(!f.window.settings.authToken.isEmpty());
-        QCOMPARE(symbolsOf(pushBody(f.service).value("items").toObject().value("alerts").toObject().value(
-                     "alerts").toArray()),
+        QCOMPARE(symbolsOf(pushBody(f.service)
+                               .value("items")
+                               .toObject()
+                               .value("alerts")
+                               .toObject()
+                               .value("alerts")
+                               .toArray()),
                  QStringList{"AAPL"});
         QCOMPARE(f.window.alerts.size(), 2);
         QVERIFY(!f.window.accountBusy);
