@@ -13,6 +13,11 @@
 
 #include <utility>
 
+namespace {
+// How much of a reply the transfer holds unread before it waits for the window to take it.
+constexpr qint64 kAccountReadBufferBytes = 256 * 1024;
+} // namespace
+
 bool accountUrlAllowed(const QUrl &url)
 {
     if (!url.isValid() || url.host().isEmpty())

@@ -39,9 +39,6 @@ struct AccountResponse
     QByteArray unparsedBody;
 };
 
-// How much of a reply the transfer holds unread before it waits for the window to take it.
-constexpr qint64 kAccountReadBufferBytes = 256 * 1024;
-
 // The one exchange with the account service. Passwords and tokens travel only over https, or plain
 // http to a loopback host; any other address fails at once as a connection failure, as does the
 // unconfigured service address. Redirects are followed only within the same origin.
