@@ -959,7 +959,8 @@ public:
     // Applies a read download. `before`: the copy the read was made against; namespaces that differ
     // from it now are kept as they are and named in `kept`. What the download leaves as it is (the same
     // list, alerts, portfolios or workspace) is not applied again.
-    bool applySyncDownload(SyncDownloadRead &read, const std::optional<SyncedState> &before, QStringList *kept);
+    bool applySyncDownload(SyncDownloadRead &read, const std::optional<SyncedState> &before,
+                           QStringList *kept);
     void applySyncWatchlistRows(const QList<WatchlistRow> &rows);
     QJsonObject syncItemPayload(const QJsonObject &items, const QString &name) const;
     void reportSkippedNamespace(const QString &name);
