@@ -11,6 +11,13 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <utility>
+
+namespace {
+// How much of a reply the transfer holds unread before it waits for the window to take it.
+constexpr qint64 kAccountReadBufferBytes = 256 * 1024;
+} // namespace
+
 bool accountUrlAllowed(const QUrl &url)
 {
     if (!url.isValid() || url.host().isEmpty())
@@ -24,6 +31,12 @@ bool accountUrlAllowed(const QUrl &url)
         return true;
     const QHostAddress address(url.host());
     return !address.isNull() && address.isLoopback();
+}
+
+QJsonObject jsonObjectFromBytes(const QByteArray &bytes)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    return document.isObject() ? document.object() : QJsonObject();
 }
 
 QString clippedText(const QString &text, int limit)
@@ -73,8 +86,18 @@ AccountResponse performAccountRequest(QNetworkAccessManager &manager, const Acco
     QNetworkReply *reply =
         request.method == "GET"
             ? manager.get(networkRequest)
-            : manager.post(networkRequest, QJsonDocument(request.body).toJson(QJsonDocument::Compact));
+            : manager.post(networkRequest, !request.rawBody.isEmpty()
+                                               ? request.rawBody
+                                               : QJsonDocument(request.body).toJson(QJsonDocument::Compact));
+    // A reply of megabytes (a pull carrying months of records) comes in as many pieces: taken as they
+    // arrive, with the reply's own buffer kept small, each turn of the window's loop handles a few of
+    // them instead of all that piled up while it waited.
+    QByteArray received;
+    reply->setReadBufferSize(kAccountReadBufferBytes);
+    QObject::connect(reply, &QIODevice::readyRead, reply,
+                     [reply, &received]() { received += reply->readAll(); });
     const bool finished = wait ? wait(reply, limitMs) : waitForReplyInLocalLoop(reply, limitMs);
+    QObject::disconnect(reply, &QIODevice::readyRead, reply, nullptr);
     if (!finished || !reply->isFinished()) {
         // Abandoned: dropped rather than aborted, as an error already queued would make abort()
         // report a second one on stderr.
@@ -85,15 +108,18 @@ AccountResponse performAccountRequest(QNetworkAccessManager &manager, const Acco
         return response;
     }
     response.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->readAll();
+    received += reply->readAll();
+    const QByteArray body = std::move(received);
     const QNetworkReply::NetworkError error = reply->error();
     reply->deleteLater();
     if (error != QNetworkReply::NoError) {
         response.failed = true;
         response.errorText = clippedText(QString::fromUtf8(body), 240);
     }
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (document.isObject())
-        response.result = document.object();
+    if (request.parseLimit >= 0 && body.size() > request.parseLimit) {
+        response.unparsedBody = body;
+        return response;
+    }
+    response.result = jsonObjectFromBytes(body);
     return response;
 }

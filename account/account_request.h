@@ -21,6 +21,11 @@ struct AccountRequest
     QByteArray method; // "GET" exactly sends a GET; anything else a POST with the body
     QJsonObject body;
     QString token; // bearer token; empty sends no Authorization header
+    // A body made elsewhere (on a worker), POSTed as it is in place of `body` when not empty.
+    QByteArray rawBody{};
+    // A reply body longer than this is handed back unparsed, for the caller to parse off the GUI thread;
+    // below 0 every body is parsed here.
+    qsizetype parseLimit = -1;
 };
 
 struct AccountResponse
@@ -30,6 +35,8 @@ struct AccountResponse
     bool timedOut = false; // the wait gave up before the reply finished
     QString errorText;
     QJsonObject result; // the body as a JSON object, empty when it is not one
+    // The body left unparsed (result empty) because it was longer than the request's parse limit.
+    QByteArray unparsedBody;
 };
 
 // The one exchange with the account service. Passwords and tokens travel only over https, or plain
@@ -40,6 +47,9 @@ AccountResponse performAccountRequest(QNetworkAccessManager &manager, const Acco
 
 // Whether a request carrying credentials may go to this address.
 bool accountUrlAllowed(const QUrl &url);
+
+// A reply body as a JSON object; empty when it is not one.
+QJsonObject jsonObjectFromBytes(const QByteArray &bytes);
 
 // The first `limit` characters of a text (a service's error page, a transport error).
 QString clippedText(const QString &text, int limit);

@@ -12,6 +12,9 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <memory>
+#include <utility>
+
 // ---- the busy guard ------------------------------------------------------------------------------
 
 AccountBusyScope::AccountBusyScope(MainWindow *window) : m_window(window), m_wasBusy(window->accountBusy)
@@ -67,22 +70,35 @@ QJsonObject MainWindow::sendAccountRequest(const QString &url, const QByteArray 
                                            const QJsonObject &body, const QString &token, int *httpStatus,
                                            QString *errorText)
 {
+    return exchangeWithAccountService(AccountRequest{url, method, body, token}, httpStatus, errorText);
+}
+
+QJsonObject MainWindow::exchangeWithAccountService(AccountRequest request, int *httpStatus,
+                                                   QString *errorText)
+{
     AccountBusyScope busy(this);
-    QNetworkAccessManager manager;
-    const AccountWait wait =
-        accountWait ? accountWait : AccountWait([this](QNetworkReply *reply, int limitMs) {
-            return waitForReplyInLocalLoop(reply, limitMs, &accountWaitLoop);
-        });
-    const AccountResponse response =
-        closeAfterAccountWait
-            ? AccountResponse{0, true, true,
-                              localizedText(QStringLiteral("Network timeout."),
-                                            QStringLiteral("Tempo de rede esgotado.")),
-                              QJsonObject()}
-            : performAccountRequest(manager, AccountRequest{url, method, body, token}, wait,
-                                    accountRequestLimitMs,
-                                    localizedText(QStringLiteral("Network timeout."),
-                                                  QStringLiteral("Tempo de rede esgotado.")));
+    const QString timeoutText =
+        localizedText(QStringLiteral("Network timeout."), QStringLiteral("Tempo de rede esgotado."));
+    const AccountResponse timedOut{0, true, true, timeoutText, QJsonObject(), QByteArray()};
+    AccountResponse response = timedOut;
+    if (!closeAfterAccountWait) {
+        QNetworkAccessManager manager;
+        const AccountWait wait =
+            accountWait ? accountWait : AccountWait([this](QNetworkReply *reply, int limitMs) {
+                return waitForReplyInLocalLoop(reply, limitMs, &accountWaitLoop);
+            });
+        request.parseLimit = kAccountReplyParseInlineBytes;
+        response = performAccountRequest(manager, request, wait, accountRequestLimitMs, timeoutText);
+    }
+    if (!response.unparsedBody.isEmpty()) {
+        // Megabytes of JSON take a good part of a second to parse: the window keeps painting meanwhile.
+        const auto parsed = std::make_shared<QJsonObject>();
+        if (awaitSyncWork(QStringLiteral("reply"), [bytes = std::exchange(response.unparsedBody, {}),
+                                                    parsed]() { *parsed = jsonObjectFromBytes(bytes); }))
+            response.result = *parsed;
+        else
+            response = timedOut; // the window is closing: the call ends as an abandoned wait does
+    }
     if (httpStatus)
         *httpStatus = response.httpStatus;
     if (response.failed && errorText)

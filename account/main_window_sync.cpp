@@ -1,15 +1,46 @@
+#include "account/account_busy.h"
 #include "account/account_rules.h"
+#include "account/sync_snapshot.h"
 #include "chart/drawing.h"
 #include "shell/main_window.h"
+#include "watchlist/quote_columns.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QMessageBox>
+#include <QPromise>
+#include <QSet>
+#include <QTableWidget>
+#include <QThreadPool>
+
+#include <memory>
+#include <tuple>
+#include <type_traits>
 
 namespace {
 QString detailOrText(const QString &code, const QString &text)
 {
     return code.isEmpty() ? text.left(80) : code;
 }
+
+// Frees what a sync leaves behind (a parsed pull of megabytes, the records a download replaced: tens of
+// thousands of small blocks) on a worker, so that freeing them does not hold up the window. The caller
+// hands over its last references.
+template <typename... Doomed> void letGoOffGuiThread(Doomed &&...doomed)
+{
+    QThreadPool::globalInstance()->start([held = std::make_shared<std::tuple<std::decay_t<Doomed>...>>(
+                                              std::forward<Doomed>(doomed)...)]() mutable { held.reset(); });
+}
+
+// Hands the pulled reply to letGoOffGuiThread whichever way the sync ends.
+struct PulledReply
+{
+    QJsonObject reply;
+    QJsonObject items;
+    ~PulledReply() { letGoOffGuiThread(std::move(reply), std::move(items)); }
+};
 } // namespace
 
 void MainWindow::pullAccountSync()
@@ -25,8 +56,10 @@ void MainWindow::pullAccountSync()
     }
     int status = 0;
     QString errorText;
-    const QJsonObject reply = sendAccountRequest(syncEndpointUrl(QStringLiteral("pull.php")), "GET",
-                                                 QJsonObject(), settings.authToken, &status, &errorText);
+    PulledReply pulled;
+    pulled.reply = sendAccountRequest(syncEndpointUrl(QStringLiteral("pull.php")), "GET", QJsonObject(),
+                                      settings.authToken, &status, &errorText);
+    const QJsonObject &reply = pulled.reply;
     if (reply.value(QLatin1String("ok")) != QJsonValue(true)) {
         const QString code = redactedText(reply.value(QLatin1String("error")).toString());
         const QString message = syncPullErrorText(code, redactedText(errorText), isPortuguese());
@@ -38,9 +71,12 @@ void MainWindow::pullAccountSync()
         showAccountMessage(QMessageBox::Warning, message);
         return;
     }
-    const QJsonObject items = reply.value(QLatin1String("items")).toObject();
+    pulled.items = reply.value(QLatin1String("items")).toObject();
+    const QJsonObject &items = pulled.items;
     if (items.isEmpty()) {
-        if (pushAccountSync(buildSyncSnapshot(), buildExpectedVersions(syncNamespaces(), true))) {
+        const std::optional<QByteArray> body =
+            buildSyncUploadBody(buildExpectedVersions(syncNamespaces(), true));
+        if (body && pushSyncUpload(*body)) {
             appendEventLog(localizedText(QStringLiteral("Initial account sync uploaded"),
                                          QStringLiteral("Sync inicial da conta enviado")));
             showAccountMessage(
@@ -70,16 +106,31 @@ void MainWindow::pullAccountSync()
         question.setTextFormat(Qt::PlainText);
         const int answer = question.exec();
         if (answer == QMessageBox::Yes) {
-            const bool applied = applyAccountSyncItems(items);
+            QStringList kept;
+            const std::optional<bool> applied = downloadAccountSyncItems(items, &kept);
+            if (!applied)
+                return;
             saveLocalSettings();
             saveWatchlist();
-            if (applied) {
+            const QString keptText =
+                kept.isEmpty()
+                    ? QString()
+                    : localizedText(QStringLiteral("Your changes made while the download was read were kept: "
+                                                   "%1. Run Sync Now again to choose for them."),
+                                    QString::fromUtf8("Suas alterações feitas enquanto o download era lido "
+                                                      "foram mantidas: %1. Rode Sincronizar agora "
+                                                      "novamente para escolher."))
+                          .arg(kept.join(QStringLiteral(", ")));
+            if (*applied) {
                 appendEventLog(localizedText(QStringLiteral("Remote account state downloaded"),
                                              QStringLiteral("Estado remoto da conta baixado")));
-                showAccountMessage(
-                    QMessageBox::Information,
+                const QString done =
                     localizedText(QStringLiteral("Remote account state was applied locally."),
-                                  QStringLiteral("O estado remoto da conta foi aplicado localmente.")));
+                                  QStringLiteral("O estado remoto da conta foi aplicado localmente."));
+                showAccountMessage(QMessageBox::Information,
+                                   keptText.isEmpty() ? done : done + QStringLiteral("\n\n") + keptText);
+            } else if (!kept.isEmpty()) {
+                showAccountMessage(QMessageBox::Information, keptText);
             } else {
                 appendEventLog(
                     localizedText(QStringLiteral("Remote account state held nothing usable"),
@@ -103,7 +154,8 @@ void MainWindow::pullAccountSync()
         recordSyncVersions(items);
         expected = buildExpectedVersions(items.keys(), false);
     }
-    if (pushAccountSync(buildSyncSnapshot(), expected)) {
+    const std::optional<QByteArray> body = buildSyncUploadBody(expected);
+    if (body && pushSyncUpload(*body)) {
         // The upload answers only for what it carried; the pulled namespaces it cannot carry are settled
         // too, or keeping the local state would be asked about again on every sync.
         const QJsonObject unknown = unknownNamespaceItems(items);
@@ -128,6 +180,22 @@ bool MainWindow::pushAccountSync(const QJsonObject &items, const QJsonObject &ex
                            {QStringLiteral("expected_versions"), expectedVersions}};
     const QJsonObject reply = sendAccountRequest(syncEndpointUrl(QStringLiteral("push.php")), "POST", body,
                                                  settings.authToken, &status, &errorText);
+    return finishSyncPush(reply, status, errorText);
+}
+
+bool MainWindow::pushSyncUpload(const QByteArray &body)
+{
+    int status = 0;
+    QString errorText;
+    AccountRequest request{syncEndpointUrl(QStringLiteral("push.php")), "POST", QJsonObject(),
+                           settings.authToken};
+    request.rawBody = body;
+    const QJsonObject reply = exchangeWithAccountService(request, &status, &errorText);
+    return finishSyncPush(reply, status, errorText);
+}
+
+bool MainWindow::finishSyncPush(const QJsonObject &reply, int status, const QString &errorText)
+{
     if (reply.value(QLatin1String("ok")) == QJsonValue(true)) {
         recordSyncVersions(reply.value(QLatin1String("items")).toObject());
         setSyncStatus(QStringLiteral("uploaded"));
@@ -155,11 +223,73 @@ bool MainWindow::pushAccountSync(const QJsonObject &items, const QJsonObject &ex
 
 QJsonObject MainWindow::buildSyncSnapshot()
 {
-    return QJsonObject{{QStringLiteral("settings"), buildSyncSettingsPayload()},
-                       {QStringLiteral("watchlists"), buildWatchlistJson()},
-                       {QStringLiteral("alerts"), alertsJson()},
-                       {QStringLiteral("workspace"), buildWorkspaceJson()},
-                       {QStringLiteral("portfolios"), portfoliosToJson()}};
+    return syncSnapshotItems(syncedStateNow());
+}
+
+QStringList MainWindow::watchlistSymbols() const
+{
+    QStringList symbols;
+    if (!quoteTable)
+        return symbols;
+    symbols.reserve(quoteTable->rowCount());
+    // Row order is the order the user sees: a sorted table has its rows physically in sort order.
+    for (int row = 0; row < quoteTable->rowCount(); ++row) {
+        if (const QTableWidgetItem *item = quoteTable->item(row, QuoteColumnSymbol))
+            symbols << item->text();
+    }
+    return symbols;
+}
+
+SyncedState MainWindow::syncedStateNow()
+{
+    SyncedState state;
+    state.settings = buildSyncSettingsPayload();
+    state.watchlistSymbols = watchlistSymbols();
+    state.brapiToken = settings.brapiToken;
+    state.alerts = alerts;
+    state.history = alertHistory;
+    state.workspace = buildWorkspaceJson();
+    state.portfolios =
+        PortfolioSet{portfolioPositions, portfolioTransactions, portfolioBaseCurrency, activePortfolio};
+    return state;
+}
+
+bool MainWindow::awaitSyncWork(const QString &stage, std::function<void()> work)
+{
+    AccountBusyScope busy(this);
+    if (closeAfterAccountWait)
+        return false;
+    const auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, stage, probe = beforeSyncWork, work = std::move(work)]() {
+        if (probe)
+            probe(stage);
+        work();
+        promise->finish();
+    });
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished()) {
+        accountWaitLoop = &loop;
+        loop.exec(QEventLoop::AllEvents);
+        accountWaitLoop = nullptr;
+    }
+    return future.isFinished() && !closeAfterAccountWait;
+}
+
+std::optional<QByteArray> MainWindow::buildSyncUploadBody(const QJsonObject &expectedVersions)
+{
+    // The upload carries the state of the moment it was asked for; what the user does while its body is
+    // built goes with the next sync.
+    const auto body = std::make_shared<QByteArray>();
+    if (!awaitSyncWork(QStringLiteral("upload"), [state = syncedStateNow(), expectedVersions, body]() {
+            *body = syncUploadBody(state, expectedVersions);
+        }))
+        return std::nullopt;
+    return *body;
 }
 
 QJsonObject MainWindow::buildSyncSettingsPayload() const
@@ -179,38 +309,116 @@ QJsonObject MainWindow::syncItemPayload(const QJsonObject &items, const QString 
 
 bool MainWindow::applyAccountSyncItems(const QJsonObject &items)
 {
+    SyncDownloadRead read =
+        readSyncDownload(items, syncedStateNow(), symbolNormalization(), settings.language);
+    return applySyncDownload(read, std::nullopt, nullptr);
+}
+
+std::optional<bool> MainWindow::downloadAccountSyncItems(const QJsonObject &items, QStringList *kept)
+{
+    auto read = std::make_shared<SyncDownloadRead>();
+    SyncedState before = syncedStateNow();
+    if (!awaitSyncWork(QStringLiteral("download"),
+                       [items, local = before, rules = symbolNormalization(), language = settings.language,
+                        read]() { *read = readSyncDownload(items, local, rules, language); }))
+        return std::nullopt;
+    const bool applied = applySyncDownload(*read, before, kept);
+    // `before` holds the last references to the records the download replaced.
+    letGoOffGuiThread(std::move(before), std::move(read));
+    return applied;
+}
+
+bool MainWindow::applySyncDownload(SyncDownloadRead &read, const std::optional<SyncedState> &before,
+                                   QStringList *kept)
+{
+    const QJsonObject items = read.items;
+    // Records read by other symbol rules than the window's now are read again (the exchange's coin list
+    // may have come meanwhile).
+    if (read.normalization != symbolNormalization())
+        read = readSyncDownload(items, before ? *before : syncedStateNow(), symbolNormalization(),
+                                settings.language);
+    // While a download is applied the window is busy with the account, as it is while the download is
+    // read: a close waits for the end, and no other account operation starts.
+    AccountBusyScope busy(this);
+    // A change made while the download was read is newer than the download: it is never replaced. The
+    // settings and the workspace share keys, so theirs are told before either is applied; the others are
+    // told again just before each is applied, since the window has had turns in between (a quote may
+    // have hit an alert).
+    const QStringList changedFirst =
+        before ? changedSyncNamespaces(*before, syncedStateNow()) : QStringList();
+    const auto changedNow = [&](const QString &name) {
+        if (!before)
+            return false;
+        if (name == QLatin1String("settings") || name == QLatin1String("workspace"))
+            return changedFirst.contains(name);
+        return changedSyncNamespaces(*before, syncedStateNow()).contains(name);
+    };
+    // Between namespaces the window paints and its timers run, so that the stall is the longest of them
+    // rather than their sum; what the user types or clicks waits for the end.
+    const auto yieldToWindow = [&before]() {
+        if (before)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     QJsonObject applied;
-    const auto usable = [this, &items, &applied](const QString &name) {
+    const auto take = [&](const QString &name) {
         if (!items.contains(name))
             return false;
-        const QString reason = unusableSyncItemReason(name, items.value(name));
-        if (!reason.isEmpty()) {
+        if (read.unusable.contains(name)) {
             reportSkippedNamespace(name);
+            return false;
+        }
+        if (changedNow(name)) {
+            if (kept)
+                *kept << name;
+            appendEventLog(
+                localizedText(QStringLiteral("Account sync kept the local \"%1\": it changed while the "
+                                             "download was read"),
+                              QString::fromUtf8("Sync da conta manteve \"%1\" local: mudou enquanto o "
+                                                "download era lido"))
+                    .arg(name));
             return false;
         }
         applied.insert(name, items.value(name));
         return true;
     };
-    if (usable(QStringLiteral("settings")))
-        applySyncSettingsPayload(syncItemPayload(items, QStringLiteral("settings")));
-    if (usable(QStringLiteral("watchlists")))
-        applyWatchlistJson(syncItemPayload(items, QStringLiteral("watchlists")));
-    if (usable(QStringLiteral("alerts")) &&
-        !applyAlertsJson(syncItemPayload(items, QStringLiteral("alerts")))) {
-        applied.remove(QStringLiteral("alerts"));
-        reportSkippedNamespace(QStringLiteral("alerts"));
+    if (take(QStringLiteral("settings")))
+        applySyncSettingsPayload(*read.settings);
+    yieldToWindow();
+    if (take(QStringLiteral("watchlists"))) {
+        if (read.watchlist->refused > 0)
+            logRefusedWatchlistEntries(read.watchlist->refused);
+        if (!read.watchlist->unchanged)
+            applySyncWatchlistRows(read.watchlist->rows);
     }
-    if (usable(QStringLiteral("workspace"))) {
-        const QJsonObject workspace = syncItemPayload(items, QStringLiteral("workspace"));
-        applyWorkspaceSnapshot(workspace);
+    yieldToWindow();
+    if (take(QStringLiteral("alerts"))) {
+        if (!read.alertsUnchanged) {
+            alerts = std::move(read.alerts->alerts);
+            alertHistory = std::move(read.alerts->history);
+            refreshAlertHistoryTable();
+        }
+        reportLeftOutSyncRecords(QStringLiteral("alerts"), read.alerts->leftOut);
+    }
+    yieldToWindow();
+    if (take(QStringLiteral("workspace"))) {
+        if (!read.workspaceUnchanged)
+            applyWorkspaceSnapshot(*read.workspace);
         // The drawings are read when their chart is shown, and the next save writes what was read.
-        reportLeftOutSyncRecords(QStringLiteral("workspace"),
-                                 wrongFormDrawings(workspace.value(QLatin1String("drawings")).toObject()));
+        reportLeftOutSyncRecords(QStringLiteral("workspace"), read.workspaceLeftOut);
     }
-    if (usable(QStringLiteral("portfolios")) &&
-        !applySyncPortfoliosPayload(syncItemPayload(items, QStringLiteral("portfolios")))) {
-        applied.remove(QStringLiteral("portfolios"));
-        reportSkippedNamespace(QStringLiteral("portfolios"));
+    yieldToWindow();
+    if (take(QStringLiteral("portfolios"))) {
+        // The portfolio made when there is none is named in the language the window is in by now.
+        const QString defaultName = defaultPortfolioName(isPortuguese());
+        if (read.defaultPortfolioName != defaultName) {
+            read.portfoliosLeftOut = 0;
+            read.portfolios = syncPortfoliosFrom(syncItemPayload(items, QStringLiteral("portfolios")),
+                                                 defaultName, read.normalization, &read.portfoliosLeftOut);
+            read.portfoliosUnchanged = false;
+        }
+        reportLeftOutSyncRecords(QStringLiteral("portfolios"), read.portfoliosLeftOut);
+        if (!read.portfoliosUnchanged)
+            takePortfolios(std::move(*read.portfolios));
     }
     // A skipped namespace keeps its old version, so the next sync asks about it again; one this build
     // does not know can never be applied, so asking again would change nothing.
@@ -218,6 +426,24 @@ bool MainWindow::applyAccountSyncItems(const QJsonObject &items)
     recordSyncVersions(unknownNamespaceItems(items));
     setSyncStatus(QStringLiteral("downloaded"));
     return !applied.isEmpty();
+}
+
+void MainWindow::applySyncWatchlistRows(const QList<WatchlistRow> &rows)
+{
+    if (!quoteTable)
+        return;
+    const QStringList before = watchlistSymbols();
+    quoteTable->setRowCount(0);
+    appendWatchlistRows(rows);
+    // The symbols that left stop being fetched; their candles stay, as for the others.
+    const QStringList after = watchlistSymbols();
+    const QSet<QString> staying(after.cbegin(), after.cend());
+    for (const QString &symbol : before) {
+        if (!staying.contains(symbol))
+            forgetSymbolRequests(symbol);
+    }
+    saveWatchlist();
+    refreshAllQuotes();
 }
 
 void MainWindow::reportSkippedNamespace(const QString &name)

@@ -1,6 +1,7 @@
-// Arbitrary bytes as an account service reply: read as a sign-in reply, as pulled sync items and as
-// status items.
+// Arbitrary bytes as an account service reply: read as a sign-in reply, as pulled sync items (and as a
+// download read against a local state) and as status items.
 #include "account/account_rules.h"
+#include "account/sync_snapshot.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -52,6 +53,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         (void)formatByteSize(clampedInt64(item.value(QLatin1String("payload_bytes"))));
         (void)clampedInt64(item.value(QLatin1String("updated_unix")));
     }
+
+    // A download read against the state it would leave behind changes nothing more: every namespace it
+    // reads is then found unchanged. What it cannot apply is named, once, and only if it was pulled.
+    SyncedState local;
+    local.watchlistSymbols = defaultWatchlistSymbols();
+    const SymbolNormalization rules;
+    const SyncDownloadRead read = readSyncDownload(items, local, rules, QStringLiteral("en"));
+    require(read.items == items);
+    for (const QString &name : read.unusable)
+        require(items.contains(name) && syncNamespaces().contains(name) && read.unusable.count(name) == 1);
+    SyncedState after = local;
+    if (read.watchlist) {
+        require(!read.watchlist->rows.isEmpty());
+        after.watchlistSymbols.clear();
+        for (const WatchlistRow &row : read.watchlist->rows) {
+            require(!row.symbol.isEmpty() && !after.watchlistSymbols.contains(row.symbol));
+            after.watchlistSymbols << row.symbol;
+        }
+    }
+    if (read.alerts) {
+        after.alerts = read.alerts->alerts;
+        after.history = read.alerts->history;
+    }
+    if (read.workspace)
+        after.workspace = *read.workspace;
+    if (read.portfolios) {
+        require(read.portfolios->positions.contains(read.portfolios->active) &&
+                read.portfolios->transactions.contains(read.portfolios->active) &&
+                read.portfolios->baseCurrency.contains(read.portfolios->active));
+        after.portfolios = *read.portfolios;
+    }
+    const SyncDownloadRead again = readSyncDownload(items, after, rules, QStringLiteral("en"));
+    require(!again.watchlist || again.watchlist->unchanged);
+    require(!again.alerts || again.alertsUnchanged);
+    require(!again.workspace || again.workspaceUnchanged);
+    require(!again.portfolios || again.portfoliosUnchanged);
+    require(changedSyncNamespaces(after, after).isEmpty());
+
     require(
         !syncPullErrorText(reply.value(QLatin1String("error")).toString(), QString::fromUtf8(input), false)
              .isEmpty() ||

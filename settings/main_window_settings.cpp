@@ -112,8 +112,22 @@ void MainWindow::loadWorkspaceSnapshot()
     statusBar()->showMessage(loaded);
 }
 
+void MainWindow::restyleAndRetranslate(const QString &themeBefore, const QString &languageBefore)
+{
+    // Styling and translating every widget again is most of what applying settings costs; a theme or a
+    // language left as it was is already on every widget.
+    if (settings.theme != themeBefore) {
+        applyTheme();
+        updateThemedWidgets();
+    }
+    if (settings.language != languageBefore)
+        retranslateUi();
+}
+
 void MainWindow::applyWorkspaceSnapshot(const QJsonObject &snapshot)
 {
+    const QString themeBefore = settings.theme;
+    const QString languageBefore = settings.language;
     {
         const auto quiet = silence({bookStepSpin, moversMinVolumeSpin, moversMinTurnoverSpin,
                                     screenerMinChangeSpin, moversScopeCombo, moversIntervalCombo,
@@ -171,9 +185,7 @@ void MainWindow::applyWorkspaceSnapshot(const QJsonObject &snapshot)
         settings.workspaceSplitterSizes =
             positiveIntsFromJson(snapshot.value(QStringLiteral("workspace_splitter_sizes")).toArray());
 
-        applyTheme();
-        updateThemedWidgets();
-        retranslateUi();
+        restyleAndRetranslate(themeBefore, languageBefore);
         syncChartCombos();
         applyColumnVisibilityConfig();
         restoreSplitterSizes();
@@ -187,6 +199,8 @@ void MainWindow::applyWorkspaceSnapshot(const QJsonObject &snapshot)
 void MainWindow::applySyncSettingsPayload(const QJsonObject &payload)
 {
     const auto quiet = silence({chartModeCombo, chartTimeframeCombo});
+    const QString themeBefore = settings.theme;
+    const QString languageBefore = settings.language;
     settings.language = acceptedLanguage(payload.value(QStringLiteral("language")), settings.language);
     settings.theme = acceptedTheme(payload.value(QStringLiteral("theme")), settings.theme);
     parseHiddenColumns(payload.value(QStringLiteral("hidden_columns")).toString(hiddenColumnsText()));
@@ -196,9 +210,7 @@ void MainWindow::applySyncSettingsPayload(const QJsonObject &payload)
         settings.chartTimeframe =
             acceptedChartTimeframe(payload.value(QStringLiteral("chart_timeframe")), settings.chartTimeframe,
                                    comboTexts(chartTimeframeCombo));
-    applyTheme();
-    updateThemedWidgets();
-    retranslateUi();
+    restyleAndRetranslate(themeBefore, languageBefore);
     syncChartCombos();
     applyColumnVisibilityConfig();
     applyConfiguredShortcuts();

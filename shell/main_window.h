@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/account_request.h"
+#include "account/sync_snapshot.h"
 #include "alerts/price_alert.h"
 #include "chart/candle.h"
 #include "chart/candle_store.h"
@@ -239,6 +240,8 @@ public:
     QJsonObject buildWorkspaceJson();
     void applyWorkspaceSnapshot(const QJsonObject &snapshot);
     void applySyncSettingsPayload(const QJsonObject &payload);
+    // After settings were applied: the theme and the texts again, each only where it changed.
+    void restyleAndRetranslate(const QString &themeBefore, const QString &languageBefore);
     void applyColumnPreset(const QString &presetKey);
     void parseHiddenColumns(const QString &text);
     QList<ApiKeySpec> apiKeyCatalog() const;
@@ -311,6 +314,7 @@ public:
     // Rows added from a file's "symbols"; the entries refused go to `refusedCount` when given.
     int appendWatchlistEntries(const QJsonObject &object, int *refusedCount = nullptr);
     void appendWatchlistRows(const QList<WatchlistRow> &rows); // "pending", in one batch
+    void logRefusedWatchlistEntries(int refused);
     void writeNewWatchlistRow(int row, const QString &symbol, const QString &asset, const QString &source,
                               const QString &status, const QString &updated);
     void addWatchlistRow(const QString &symbol, const QString &asset, const QString &source,
@@ -917,6 +921,15 @@ public:
     // ---- account/: the account request, sign-in and session --------------------------------------
     QJsonObject sendAccountRequest(const QString &url, const QByteArray &method, const QJsonObject &body,
                                    const QString &token, int *httpStatus, QString *errorText);
+    // The exchange behind sendAccountRequest: a body made elsewhere goes as it is, and a reply longer
+    // than kAccountReplyParseInlineBytes (a pull carrying months of records) is parsed on a worker.
+    QJsonObject exchangeWithAccountService(AccountRequest request, int *httpStatus, QString *errorText);
+    // Runs `work` on a worker thread and waits for it in a local event loop, as a request waits for its
+    // reply: the window keeps painting and answering, and other account operations are refused
+    // meanwhile. `work` must touch only what it owns (its copies); it runs to its end even when the wait
+    // is given up. False when the wait was given up because the window is closing: what `work` makes is
+    // then dropped.
+    bool awaitSyncWork(const QString &stage, std::function<void()> work);
     QString authEndpointUrl(const QString &endpoint) const;
     QString syncEndpointUrl(const QString &endpoint) const;
     QString accountLanguageCode() const;
@@ -951,6 +964,25 @@ public:
     QJsonObject buildSyncSnapshot();
     QJsonObject buildSyncSettingsPayload() const;
     bool applyAccountSyncItems(const QJsonObject &items); // whether any namespace was applied
+    // A copy of what a sync carries, as the window holds it now (cheap: the records are shared).
+    SyncedState syncedStateNow();
+    QStringList watchlistSymbols() const; // the quote table's symbols in the order shown
+    // The upload's body built from a copy taken now, on a worker; none when the wait was given up.
+    std::optional<QByteArray> buildSyncUploadBody(const QJsonObject &expectedVersions);
+    // One upload of a body built by buildSyncUploadBody; as pushAccountSync.
+    bool pushSyncUpload(const QByteArray &body);
+    bool finishSyncPush(const QJsonObject &reply, int status, const QString &errorText);
+    // Yes to the question: the pulled items read on a worker against a copy of the local state taken
+    // now, then applied. A namespace the user changed while it was read is not applied: it keeps its old
+    // version, so the next sync asks about it again, and it is named in `kept`. None when the wait was
+    // given up (nothing applied); else whether any namespace was applied.
+    std::optional<bool> downloadAccountSyncItems(const QJsonObject &items, QStringList *kept);
+    // Applies a read download. `before`: the copy the read was made against; namespaces that differ
+    // from it now are kept as they are and named in `kept`. What the download leaves as it is (the same
+    // list, alerts, portfolios or workspace) is not applied again.
+    bool applySyncDownload(SyncDownloadRead &read, const std::optional<SyncedState> &before,
+                           QStringList *kept);
+    void applySyncWatchlistRows(const QList<WatchlistRow> &rows);
     QJsonObject syncItemPayload(const QJsonObject &items, const QString &name) const;
     void reportSkippedNamespace(const QString &name);
     // A console line for the records of a downloaded namespace left out for a member in the wrong form.
@@ -1312,6 +1344,10 @@ public:
     // poll interval and limit, the browser (empty: the desktop's), the busy guard and the open dialog.
     AccountWait accountWait;
     int accountRequestLimitMs = 15000;
+    // A reply up to this long parses in well under a millisecond; a longer one is parsed on a worker.
+    static constexpr qsizetype kAccountReplyParseInlineBytes = 64 * 1024;
+    // Runs on the worker before each piece of sync work ("reply", "upload", "download"): tests hold it.
+    std::function<void(const QString &)> beforeSyncWork;
     int googlePollIntervalMs = 2000;
     int googleLoginLimitMs = 300000;
     std::function<bool(const QUrl &)> browserOpener;

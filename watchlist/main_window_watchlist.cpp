@@ -1,3 +1,4 @@
+#include "account/sync_snapshot.h"
 #include "settings/config_paths.h"
 #include "settings/json_file.h"
 #include "shell/main_window.h"
@@ -24,18 +25,7 @@ QString MainWindow::watchlistReadPath() const
 
 QJsonObject MainWindow::buildWatchlistJson() const
 {
-    QList<WatchlistFileEntry> entries;
-    if (quoteTable) {
-        // Row order is the order the user sees: a sorted table has its rows physically in sort order.
-        for (int row = 0; row < quoteTable->rowCount(); ++row) {
-            const QTableWidgetItem *item = quoteTable->item(row, QuoteColumnSymbol);
-            if (!item)
-                continue;
-            const QString symbol = item->text();
-            entries.append({symbol, assetClassKey(symbol), defaultProviderForSymbol(symbol)});
-        }
-    }
-    return watchlistFileJson(entries);
+    return watchlistPayload(watchlistSymbols(), settings.brapiToken);
 }
 
 void MainWindow::saveWatchlist()
@@ -48,7 +38,10 @@ void MainWindow::saveWatchlist()
         protectWatchlistFile = false;
     if (protectWatchlistFile)
         return;
-    saveWriter.write(path, false, [list = buildWatchlistJson()]() { return jsonObjectFileBytes(list); });
+    // Only the symbols are copied here; their classes and providers are written on the writer's thread.
+    saveWriter.write(path, false, [symbols = watchlistSymbols(), brapiToken = settings.brapiToken]() {
+        return jsonObjectFileBytes(watchlistPayload(symbols, brapiToken));
+    });
 }
 
 void MainWindow::loadWatchlist()
@@ -120,17 +113,22 @@ int MainWindow::appendWatchlistEntries(const QJsonObject &object, int *refusedCo
     if (refusedCount)
         *refusedCount = refused;
     if (refused > 0)
-        appendEventLog(localizedText(
-            QStringLiteral("%1 watchlist entries skipped: a control or format character, or longer than %2 "
-                           "characters")
-                .arg(refused)
-                .arg(kMaxSymbolLength),
-            QString::fromUtf8("%1 entradas da lista ignoradas: um caractere de controle ou de formatação, ou "
-                              "mais de %2 caracteres")
-                .arg(refused)
-                .arg(kMaxSymbolLength)));
+        logRefusedWatchlistEntries(refused);
     appendWatchlistRows(accepted);
     return accepted.size();
+}
+
+void MainWindow::logRefusedWatchlistEntries(int refused)
+{
+    appendEventLog(localizedText(
+        QStringLiteral("%1 watchlist entries skipped: a control or format character, or longer than %2 "
+                       "characters")
+            .arg(refused)
+            .arg(kMaxSymbolLength),
+        QString::fromUtf8("%1 entradas da lista ignoradas: um caractere de controle ou de formatação, ou "
+                          "mais de %2 caracteres")
+            .arg(refused)
+            .arg(kMaxSymbolLength)));
 }
 
 void MainWindow::appendWatchlistRows(const QList<WatchlistRow> &rows)
