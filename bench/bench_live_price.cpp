@@ -4,9 +4,10 @@
 // Each figure is the GUI thread's own CPU time (so a busy machine weighs on it less than on wall time):
 //   - "handler": the ticker frame's handler alone (parse, candle, row, hand-offs);
 //   - "with events": the handler and every event it leaves behind, the repaint included;
-//   - "paced": frames for every coin at the stream's real rate (one a second per coin) for a while,
-//     the GUI thread's time over that while less the same while without frames, per frame: the
-//     coalesced rebuilds (screener, portfolio, movers) and paints are in it.
+//   - "paced": frames for every coin at the stream's real rate (one a second per coin) for two seconds,
+//     the GUI thread's time over them less that of two seconds without frames just before, per frame,
+//     the median of seven such pairs: the coalesced rebuilds (screener, portfolio, movers) and paints
+//     are in it.
 // The driver starts each profile's window in a child process of its own, several times in turn, and
 // reports medians.
 //
@@ -46,7 +47,8 @@
 namespace {
 constexpr int kRepaints = 15;
 constexpr int kFrames = 600;
-constexpr int kPacedSeconds = 4;
+constexpr int kPacedSeconds = 2;
+constexpr int kPacedPairs = 7;
 
 double threadCpuMs()
 {
@@ -160,9 +162,14 @@ int runChild(int argc, char **argv)
         events.append(done - start);
     }
     runFor(500);
-    const double quiet = pacedCpuMs(*window, coins, kPacedSeconds, false);
-    const double busy = pacedCpuMs(*window, coins, kPacedSeconds, true);
-    const double perFrame = (busy - quiet) / (double(coins.size()) * kPacedSeconds);
+    // Quiet and busy spells in turn; the median pair leaves out the one a poll beat falls in.
+    QList<double> pairs;
+    for (int i = 0; i < kPacedPairs; ++i) {
+        const double quiet = pacedCpuMs(*window, coins, kPacedSeconds, false);
+        const double busy = pacedCpuMs(*window, coins, kPacedSeconds, true);
+        pairs.append((busy - quiet) / (double(coins.size()) * kPacedSeconds));
+    }
+    const double perFrame = medianOf(pairs);
     std::printf("result %.4f %.4f %.4f %.4f %lld\n", medianOf(repaints), medianOf(handler), medianOf(events),
                 perFrame, static_cast<long long>(coins.size()));
     std::fflush(stdout);
@@ -256,11 +263,12 @@ void report(const char *label, const QList<ChildResult> &runs)
         paced << run.paced;
     }
     const double whole = medianOf(repaint);
-    std::printf("  %-12s (%d coins, %lld runs) whole repaint %7.3f ms | per price: handler %6.3f ms (1/%.0f), "
-                "with events %6.3f ms (1/%.0f), paced %6.3f ms (1/%.0f)\n",
-                label, runs.isEmpty() ? 0 : runs.first().coins, static_cast<long long>(runs.size()), whole,
-                medianOf(handler), whole / medianOf(handler), medianOf(events), whole / medianOf(events),
-                medianOf(paced), whole / std::max(1e-6, medianOf(paced)));
+    std::printf(
+        "  %-12s (%d coins, %lld runs) whole repaint %7.3f ms | per price: handler %6.3f ms (1/%.0f), "
+        "with events %6.3f ms (1/%.0f), paced %6.3f ms (1/%.0f)\n",
+        label, runs.isEmpty() ? 0 : runs.first().coins, static_cast<long long>(runs.size()), whole,
+        medianOf(handler), whole / medianOf(handler), medianOf(events), whole / medianOf(events),
+        medianOf(paced), whole / std::max(1e-6, medianOf(paced)));
 }
 } // namespace
 

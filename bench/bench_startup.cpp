@@ -69,7 +69,12 @@ double medianOf(QList<double> values)
     return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2.0;
 }
 
-enum class Home { New, Heavy, Months };
+enum class Home
+{
+    New,
+    Heavy,
+    Months
+};
 
 QList<double> measure(const QString &program, const QString &kind, int runs, Home data = Home::New)
 {
