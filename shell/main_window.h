@@ -44,8 +44,8 @@
 #include <QNetworkAccessManager>
 #include <QPoint>
 #include <QPointer>
-#include <QSharedPointer>
 #include <QSet>
+#include <QSharedPointer>
 #include <QTimer>
 #include <QWebSocket>
 
