@@ -1,6 +1,7 @@
 // Time from process start to the first paint of the terminal's window, beside a bare QMainWindow built
 // with the same toolkit, for a new user's home and for a heavy user's (months of alert history,
-// hundreds of alerts, a long watchlist, thousands of transactions: tests/support/heavy_profile.h). The
+// hundreds of alerts, a long watchlist, thousands of transactions: tests/support/heavy_profile.h), and
+// for six months of use (twice that, with 120 coins: monthsOfUseProfileSize()). The
 // driver starts itself as a child process many times, so the figure includes loading the program and
 // the toolkit, and reports the median of each.
 //
@@ -68,13 +69,22 @@ double medianOf(QList<double> values)
     return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2.0;
 }
 
-QList<double> measure(const QString &program, const QString &kind, int runs, bool heavy = false)
+enum class Home
+{
+    New,
+    Heavy,
+    Months
+};
+
+QList<double> measure(const QString &program, const QString &kind, int runs, Home data = Home::New)
 {
     QList<double> samples;
     for (int i = 0; i < runs; ++i) {
         QTemporaryDir home;
         // The configuration folder the program's identity gives under XDG_CONFIG_HOME.
-        if (heavy && !writeHeavyProfile(home.path() + QStringLiteral("/.config/Murvex/Terminal Murvex"))) {
+        const QString configDir = home.path() + QStringLiteral("/.config/Murvex/Terminal Murvex");
+        if ((data == Home::Heavy && !writeHeavyProfile(configDir)) ||
+            (data == Home::Months && !writeHeavyProfile(configDir, monthsOfUseProfileSize()))) {
             std::fprintf(stderr, "cannot write the heavy profile\n");
             return {};
         }
@@ -128,16 +138,19 @@ int main(int argc, char **argv)
     // Interleave nothing: warm the file cache once for each kind first.
     measure(self, QStringLiteral("bare"), 1);
     measure(self, QStringLiteral("murvex"), 1);
-    measure(self, QStringLiteral("murvex"), 1, true);
+    measure(self, QStringLiteral("murvex"), 1, Home::Heavy);
+    measure(self, QStringLiteral("murvex"), 1, Home::Months);
     // One start of each kind in turn, so that a machine whose load changes during the run weighs on
     // the three figures alike.
     QList<double> bare;
     QList<double> murvex;
     QList<double> heavy;
+    QList<double> months;
     for (int i = 0; i < runs; ++i) {
         bare << measure(self, QStringLiteral("bare"), 1);
         murvex << measure(self, QStringLiteral("murvex"), 1);
-        heavy << measure(self, QStringLiteral("murvex"), 1, true);
+        heavy << measure(self, QStringLiteral("murvex"), 1, Home::Heavy);
+        months << measure(self, QStringLiteral("murvex"), 1, Home::Months);
     }
     std::printf("start to first paint, median of %d runs\n", runs);
     std::printf("  bare QMainWindow : %8.2f ms (%lld samples)\n", medianOf(bare),
@@ -146,5 +159,9 @@ int main(int argc, char **argv)
                 static_cast<long long>(murvex.size()));
     std::printf("  Murvex, heavy user: %7.2f ms (%lld samples)\n", medianOf(heavy),
                 static_cast<long long>(heavy.size()));
-    return bare.isEmpty() || murvex.isEmpty() || heavy.isEmpty() ? 1 : 0;
+    std::printf("  Murvex, six months: %7.2f ms (%lld samples)\n", medianOf(months),
+                static_cast<long long>(months.size()));
+    std::printf("  heavy / new user %.2fx, six months / new user %.2fx\n", medianOf(heavy) / medianOf(murvex),
+                medianOf(months) / medianOf(murvex));
+    return bare.isEmpty() || murvex.isEmpty() || heavy.isEmpty() || months.isEmpty() ? 1 : 0;
 }

@@ -4,9 +4,15 @@
 // symbol per second. The figure is the terminal process's CPU time over the wall time, as a share of
 // one core, beside the same window with the stream connected and silent for the same time.
 //
+// Then the same figure for a new user's window (the seven default symbols, two of them coins) beside
+// six months of use (tests/support/heavy_profile.h: 600 symbols of which 120 coins, 1,000 alerts,
+// 40,000 history entries, 10 portfolios, 600 drawings), each as its home gives it, every coin streamed.
+//
 //   bench_ticker_stream [seconds]             driver (default 30 s per run, or MVX_TICKER_BENCH_SECONDS)
+//   bench_ticker_stream --profiles [seconds]  driver of the new user beside six months of use only
 //   bench_ticker_stream --fixture spread|burst|idle the stream fixture: prints "port N", then serves
-//   bench_ticker_stream --terminal seconds    one terminal run: prints "result cpu wall messages maxrss"
+//   bench_ticker_stream --terminal seconds [home] one terminal run: prints "result cpu wall messages
+//                                             maxrss"; with "home", the window as its home gives it
 //
 // Every provider host points at a closed loopback port; the terminal runs in a private home on the
 // offscreen platform unless QT_QPA_PLATFORM says otherwise.
@@ -15,6 +21,7 @@
 #include "app/endpoints.h"
 #include "bench/isolated_environment.h"
 #include "shell/main_window.h"
+#include "tests/support/heavy_profile.h"
 #include "watchlist/watchlist_file.h"
 
 #include <QApplication>
@@ -173,13 +180,19 @@ public:
     }
 };
 
-int runTerminal(int argc, char **argv, int seconds)
+int runStream(QApplication &app, MainWindow &window, int seconds);
+
+int runTerminal(int argc, char **argv, int seconds, bool asHomeGives)
 {
     qInstallMessageHandler(quietOffscreenWarnings);
     QApplication app(argc, argv);
     applyApplicationIdentity(app);
     MainWindow window;
     window.resize(1320, 820);
+    if (asHomeGives) {
+        window.show();
+        return runStream(app, window, seconds);
+    }
 
     QList<WatchlistRow> rows;
     for (const char *symbol : kCryptoSymbols)
@@ -199,7 +212,11 @@ int runTerminal(int argc, char **argv, int seconds)
     window.portfolioPositions.insert(window.activePortfolio, positions);
     window.populateMoversScopeCombo(QStringLiteral("watchlist"));
     window.show();
+    return runStream(app, window, seconds);
+}
 
+int runStream(QApplication &app, MainWindow &window, int seconds)
+{
     qint64 messages = 0;
     QObject::connect(&window.tickerSocket, &QWebSocket::textMessageReceived, &window,
                      [&messages](const QString &) { ++messages; });
@@ -254,7 +271,14 @@ struct RunResult
     long maxRssKb = 0;
 };
 
-RunResult measure(const QString &self, const QString &mode, int seconds)
+enum class Home
+{
+    Session,
+    NewUser,
+    Months
+};
+
+RunResult measure(const QString &self, const QString &mode, int seconds, Home data = Home::Session)
 {
     RunResult result;
     QProcess fixture;
@@ -268,6 +292,10 @@ RunResult measure(const QString &self, const QString &mode, int seconds)
     const QByteArray port = line.mid(5);
 
     QTemporaryDir home;
+    if (data == Home::Months &&
+        !writeHeavyProfile(home.path() + QStringLiteral("/.config/Murvex/Terminal Murvex"),
+                           monthsOfUseProfileSize()))
+        return result;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString &key : env.keys()) {
         if (key.startsWith(QLatin1String("MVX_")))
@@ -288,7 +316,10 @@ RunResult measure(const QString &self, const QString &mode, int seconds)
     terminal.setProcessEnvironment(env);
     terminal.setWorkingDirectory(home.path());
     terminal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    terminal.start(self, {QStringLiteral("--terminal"), QString::number(seconds)});
+    QStringList arguments{QStringLiteral("--terminal"), QString::number(seconds)};
+    if (data != Home::Session)
+        arguments << QStringLiteral("home");
+    terminal.start(self, arguments);
     terminal.waitForFinished((seconds + 60) * 1000);
     const QList<QByteArray> lines = terminal.readAllStandardOutput().split('\n');
     for (const QByteArray &output : lines) {
@@ -313,6 +344,29 @@ void printRun(const char *label, const RunResult &run)
         label, run.cpu, run.wall, 100.0 * run.cpu / run.wall, static_cast<long long>(run.messages),
         run.maxRssKb / 1024);
 }
+// A new user's window beside six months of use, each streaming all its coins at the real rate, with
+// the stream silent for the same time before: one run of each kind in turn.
+bool measureProfiles(const QString &self, int seconds)
+{
+    const RunResult newIdle = measure(self, QStringLiteral("idle"), seconds, Home::NewUser);
+    const RunResult monthsIdle = measure(self, QStringLiteral("idle"), seconds, Home::Months);
+    const RunResult newSpread = measure(self, QStringLiteral("spread"), seconds, Home::NewUser);
+    const RunResult monthsSpread = measure(self, QStringLiteral("spread"), seconds, Home::Months);
+    std::printf("ticker stream by home: every coin one frame a second, spread over the second, %d s each\n",
+                seconds);
+    if (!newIdle.ok || !monthsIdle.ok || !newSpread.ok || !monthsSpread.ok) {
+        std::printf("  a run failed\n");
+        return false;
+    }
+    printRun("new user, silent:", newIdle);
+    printRun("new user, streaming:", newSpread);
+    printRun("six months, silent:", monthsIdle);
+    printRun("six months, streaming:", monthsSpread);
+    const double share = monthsSpread.cpu / monthsSpread.wall;
+    std::printf("  goal: six months streaming under 5 %% of one core: %s\n",
+                share < 0.05 ? "met" : "NOT met");
+    return true;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -320,18 +374,23 @@ int main(int argc, char **argv)
     if (argc >= 3 && QByteArray(argv[1]) == "--fixture")
         return runFixture(argc, argv, QByteArray(argv[2]));
     if (argc >= 3 && QByteArray(argv[1]) == "--terminal")
-        return runTerminal(argc, argv, std::max(1, QByteArray(argv[2]).toInt()));
+        return runTerminal(argc, argv, std::max(1, QByteArray(argv[2]).toInt()),
+                           argc >= 4 && QByteArray(argv[3]) == "home");
 
     QCoreApplication app(argc, argv);
+    const bool profilesOnly = argc >= 2 && QByteArray(argv[1]) == "--profiles";
+    const int secondsArgument = profilesOnly ? 2 : 1;
     int seconds = 30;
-    if (argc >= 2)
-        seconds = std::max(1, QByteArray(argv[1]).toInt());
+    if (argc > secondsArgument)
+        seconds = std::max(1, QByteArray(argv[secondsArgument]).toInt());
     else if (qEnvironmentVariableIntValue("MVX_TICKER_BENCH_SECONDS") > 0)
         seconds = qEnvironmentVariableIntValue("MVX_TICKER_BENCH_SECONDS");
     const QString self = QCoreApplication::applicationFilePath();
     const int crypto = static_cast<int>(std::size(kCryptoSymbols));
     const int others = static_cast<int>(std::size(kOtherSymbols));
 
+    if (profilesOnly)
+        return measureProfiles(self, seconds) ? 0 : 1;
     const RunResult idle = measure(self, QStringLiteral("idle"), seconds);
     const RunResult spread = measure(self, QStringLiteral("spread"), seconds);
     const RunResult burst = measure(self, QStringLiteral("burst"), seconds);
@@ -358,5 +417,5 @@ int main(int argc, char **argv)
                         1e6 * (share - idleShare) * run.wall / static_cast<double>(run.messages));
     }
     std::printf("  goal: under 5 %% of one core: %s\n", met ? "met" : "NOT met");
-    return 0;
+    return measureProfiles(self, seconds) ? 0 : 1;
 }

@@ -309,12 +309,17 @@ void MainWindow::loadWatchlistMovers()
         if (generation != moversGeneration ||
             (moversScopeCombo && currentMoversScope() != QLatin1String("watchlist")))
             return;
+        if (panelOutOfSight(moversScopeCombo)) {
+            watchlistMoversWaiting = generation;
+            return;
+        }
         loadWatchlistMoversNow();
     });
 }
 
 void MainWindow::loadWatchlistMoversNow()
 {
+    watchlistMoversWaiting.reset();
     const QString label = QStringLiteral("%1 %2").arg(moversScopeLabel(QStringLiteral("watchlist")),
                                                       currentMoversIntervalLabel());
     loadMarketMovers(moversFromQuoteTable(QString()), label);

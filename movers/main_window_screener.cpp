@@ -2,11 +2,11 @@
 #include "movers/screener_rules.h"
 #include "shell/formats.h"
 #include "shell/main_window.h"
+#include "shell/themes.h"
 #include "shell/widget_kit.h"
 #include "watchlist/market_table_item.h"
 #include "watchlist/quote_columns.h"
 #include "watchlist/sorting_pause.h"
-#include "shell/themes.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -97,8 +97,14 @@ void MainWindow::setScreenerCell(int row, int column, const QString &text, doubl
 
 void MainWindow::refreshScreener()
 {
-    // Every applied quote asks for a rebuild; all that arrive meanwhile share it.
-    screenerRebuildCall.request([this] { rebuildScreener(); });
+    // Every applied quote asks for a rebuild; all that arrive meanwhile share it, and while the
+    // screener is not in front it waits for the screener to come to front.
+    screenerRebuildCall.request([this] {
+        if (panelOutOfSight(screenerTable))
+            screenerRebuildWaiting = true;
+        else
+            rebuildScreener();
+    });
 }
 
 namespace {
@@ -252,6 +258,7 @@ void MainWindow::updateScreenerRow(const QString &symbol, const ScreenerRowValue
 
 void MainWindow::rebuildScreener()
 {
+    screenerRebuildWaiting = false;
     if (!screenerTable || !quoteTable)
         return;
 

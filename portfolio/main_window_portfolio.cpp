@@ -1,9 +1,9 @@
 #include "portfolio/portfolio_valuation.h"
 #include "shell/main_window.h"
+#include "shell/themes.h"
 #include "watchlist/market_table_item.h"
 #include "watchlist/sorting_pause.h"
 #include "watchlist/table_rows.h"
-#include "shell/themes.h"
 
 #include <QBrush>
 #include <QColor>
@@ -156,11 +156,18 @@ void MainWindow::setPositionCell(int row, int column, const QString &text, std::
 
 void MainWindow::refreshPortfolioSoon()
 {
-    portfolioRefreshCall.request([this] { refreshPortfolio(); });
+    // Prices ask for it all the time; while the portfolio is not in front it waits for it to come.
+    portfolioRefreshCall.request([this] {
+        if (panelOutOfSight(portfolioSummaryLabel))
+            portfolioRefreshWaiting = true;
+        else
+            refreshPortfolio();
+    });
 }
 
 void MainWindow::refreshPortfolio()
 {
+    portfolioRefreshWaiting = false;
     if (!positionsTable || !portfolioSummaryLabel)
         return;
     // The selectors are filled at start-up even when no settings file was read.
@@ -199,7 +206,10 @@ void MainWindow::refreshPortfolio()
             for (int column = 0; column < cells.size(); ++column) {
                 const PortfolioCell &cell = cells.at(column);
                 setPositionCell(row, column, cell.text, cell.sortValue,
-                                cell.color.isEmpty() ? QVariant() : QVariant(QBrush(colourForTheme(QColor(cell.color), isLightThemeKey(settings.theme)))));
+                                cell.color.isEmpty()
+                                    ? QVariant()
+                                    : QVariant(QBrush(colourForTheme(QColor(cell.color),
+                                                                     isLightThemeKey(settings.theme)))));
                 positionsTable->item(row, column)->setToolTip(position.priced ? QString() : unpricedReason);
             }
         }
@@ -208,7 +218,8 @@ void MainWindow::refreshPortfolio()
         place->restore();
 
     portfolioSummaryLabel->setText(portfolioSummaryText(base, valuation.totals, isPortuguese()));
-    portfolioSummaryLabel->setStyleSheet(portfolioSummaryStyle(valuation.totals, isLightThemeKey(settings.theme)));
+    portfolioSummaryLabel->setStyleSheet(
+        portfolioSummaryStyle(valuation.totals, isLightThemeKey(settings.theme)));
     if (portfolioUnpricedLabel) {
         portfolioUnpricedLabel->setText(unpricedPositionsText(valuation.totals.unpriced, isPortuguese()));
         portfolioUnpricedLabel->setVisible(valuation.totals.unpriced > 0);

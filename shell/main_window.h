@@ -31,6 +31,7 @@
 #include "streams/stream_link.h"
 #include "streams/stream_silence.h"
 #include "watchlist/completion_model.h"
+#include "watchlist/symbol_row_index.h"
 #include "watchlist/watchlist_file.h"
 
 #include <QAbstractSocket>
@@ -45,6 +46,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QSet>
+#include <QSharedPointer>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -352,6 +354,22 @@ public:
     void applyPriceToFreshHistory(const QString &symbol, double price);
     void setQuoteCell(int row, int column, const QString &text);
     void setQuoteNumberCell(int row, int column, const QString &text, double value);
+    // The one writer of a quote cell: a new cell unless the one in place already shows the same.
+    void writeQuoteItem(int row, int column, const QString &text, std::optional<double> value);
+    QColor changeForeground(double changePercent) const; // the Change cell's colour in this theme
+    // While one lives, the quote cell of the column the table sorts by is held back and put in place
+    // when it ends, so that writing a row moves it at most once and never re-sorts the whole table.
+    class SortColumnLast
+    {
+    public:
+        explicit SortColumnLast(MainWindow &window);
+        ~SortColumnLast();
+        SortColumnLast(const SortColumnLast &) = delete;
+        SortColumnLast &operator=(const SortColumnLast &) = delete;
+
+    private:
+        MainWindow &m_window;
+    };
     void setQuoteStatus(const QString &symbol, const QString &status);
     void setQuoteLatency(const QString &symbol, const QString &latencyText);
     void setCryptoRowsStatus(const QString &status);
@@ -917,6 +935,13 @@ public:
     void onNewsRefreshRequested();
     void onNewsCellActivated(int row, int column);
     void onNewsTabShown(int index, QWidget *newsPage);
+    // A panel whose tab is not in front while the window is shown: the rebuilds prices ask for wait
+    // until it comes to front (runWaitingPanelWork), where they run before it is painted.
+    bool panelOutOfSight(const QWidget *panel) const;
+    void runWaitingPanelWork();
+    bool screenerRebuildWaiting = false;
+    bool portfolioRefreshWaiting = false;
+    std::optional<quint64> watchlistMoversWaiting; // the movers' generation when the load was put off
 
     // ---- account/: the account request, sign-in and session --------------------------------------
     QJsonObject sendAccountRequest(const QString &url, const QByteArray &method, const QJsonObject &body,
@@ -1251,6 +1276,11 @@ public:
     // Prices written to each row so far, and their count when the symbol's walk started: a walk that
     // fails after a newer price reached the row leaves that row's status alone.
     QHash<QString, quint64> quoteRowPriceWrites;
+    SymbolRowIndex quoteRows; // findSymbolRow's index of the quote table
+    // Each row's tooltip, shared by the row's cells (QuoteCellItem), by symbol.
+    QHash<QString, QSharedPointer<QString>> quoteRowTips;
+    int quoteSortColumnHeld = -1; // SortColumnLast's column while it lives
+    QPair<int, QTableWidgetItem *> quoteHeldSortItem{-1, nullptr};
     QHash<QString, quint64> quoteWalkPriceMarks;
     QHash<QString, QPointer<QNetworkReply>> quoteAttemptReplies;      // each walk's attempt in flight
     QMultiHash<QString, QPointer<QNetworkReply>> chartRequestReplies; // direct chart requests in flight

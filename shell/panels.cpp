@@ -5,6 +5,7 @@
 #include "shell/themes.h"
 #include "shell/widget_kit.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -173,4 +174,26 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     QMainWindow::resizeEvent(event);
     layoutQuoteTiles();
     arrangeForWindowSize();
+}
+
+bool MainWindow::panelOutOfSight(const QWidget *panel) const
+{
+    // A window not shown at all (a test, or a start not yet painted) keeps every panel up to date.
+    return panel && isVisible() && !panel->isVisible();
+}
+
+void MainWindow::runWaitingPanelWork()
+{
+    if (screenerRebuildWaiting && !panelOutOfSight(screenerTable))
+        rebuildScreener();
+    if (portfolioRefreshWaiting && !panelOutOfSight(portfolioSummaryLabel))
+        refreshPortfolio();
+    if (watchlistMoversWaiting && !panelOutOfSight(moversScopeCombo)) {
+        // A refresh since then has loaded its own list, or the scope changed: nothing waits any more.
+        const bool current = *watchlistMoversWaiting == moversGeneration &&
+                             (!moversScopeCombo || currentMoversScope() == QLatin1String("watchlist"));
+        watchlistMoversWaiting.reset();
+        if (current)
+            loadWatchlistMoversNow();
+    }
 }

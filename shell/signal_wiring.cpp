@@ -69,6 +69,7 @@ void MainWindow::connectSignals()
     }
     connect(mainTabs, &QTabWidget::currentChanged, this,
             [this, newsPage](int index) { onNewsTabShown(index, newsPage); });
+    connect(mainTabs, &QTabWidget::currentChanged, this, [this]() { runWaitingPanelWork(); });
     connect(bookStepSpin, &QDoubleSpinBox::valueChanged, this, [this]() { onBookStepChanged(); });
     connect(tapeClearButton, &QPushButton::clicked, this, [this]() { onTapeClearClicked(); });
     connect(tapeSideCombo, &QComboBox::currentTextChanged, this, [this]() { onTapeFilterChanged(); });

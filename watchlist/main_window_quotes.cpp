@@ -4,6 +4,7 @@
 #include "shell/main_window.h"
 #include "shell/themes.h"
 #include "watchlist/market_table_item.h"
+#include "watchlist/quote_cell_item.h"
 #include "watchlist/quote_columns.h"
 #include "watchlist/quote_display.h"
 #include "watchlist/quote_status.h"
@@ -13,10 +14,12 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QTableWidget>
 #include <QTimeZone>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -95,7 +98,10 @@ void MainWindow::updateQuoteRow(const QString &symbol, double last, double chang
         unknownSymbols.priced(symbol);
     }
     {
-        SortingPause pause(quoteTable);
+        // A sorted table is not re-sorted whole for one row: the cells are written with the rows where
+        // they stand, and the cell of the sort column last, which the table moves into place itself
+        // (and not at all when it did not change).
+        const SortColumnLast sortLast(*this);
         writeQuoteOhlc(symbol, row);
         updateIndicatorColumns(symbol, row);
         // A price that is not a number shows as missing and carries no sort value.
@@ -115,7 +121,7 @@ void MainWindow::updateQuoteRow(const QString &symbol, double last, double chang
         // Its age is shown once the quote has grown stale (refreshQuoteAges).
         quoteUpdatedAt.insert(symbol, {requestNowMs(), updated});
     }
-    // Restoring the sort may have moved the row.
+    // Placing the sort column's cell may have moved the row.
     row = findSymbolRow(symbol);
     colorQuoteRow(row, changePercent);
     setRowToolTip(symbol);
@@ -147,21 +153,65 @@ void MainWindow::setQuoteCell(int row, int column, const QString &text)
         return;
     // Provider texts end up here; a provider that echoes the caller's key must not get it shown.
     const QString shown = redactedText(text);
-    auto *item = new MarketTableItem(
-        column == QuoteColumnStatus ? providerStatusText(statusKeyFromText(shown)) : shown);
-    if (column == QuoteColumnSymbol) {
-        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setBold(true);
-        item->setFont(font);
-    }
-    quoteTable->setItem(row, column, item);
+    writeQuoteItem(row, column,
+                   column == QuoteColumnStatus ? providerStatusText(statusKeyFromText(shown)) : shown,
+                   std::nullopt);
 }
 
 void MainWindow::setQuoteNumberCell(int row, int column, const QString &text, double value)
 {
     if (!cellExists(quoteTable, row, column))
         return;
-    quoteTable->setItem(row, column, MarketTableItem::withNumber(text, value));
+    writeQuoteItem(row, column, text, value);
+}
+
+void MainWindow::writeQuoteItem(int row, int column, const QString &text, std::optional<double> value)
+{
+    // A cell that would show the same text and sort by the same value is left as it is: a stream writes
+    // the same source, latency and status, and often the same bar, with every price, and each
+    // replaced cell is a change notice and a repaint.
+    if (const QTableWidgetItem *held = quoteTable->item(row, column); held && held->text() == text) {
+        const QVariant number = held->data(Qt::UserRole);
+        if (value ? number.isValid() && number.toDouble() == *value : !number.isValid())
+            return;
+    }
+    auto *item = new QuoteCellItem(text);
+    if (value)
+        item->setData(Qt::UserRole, *value);
+    // Coloured before it is placed: colouring it in place would notify the same cell twice.
+    if (column == QuoteColumnChange)
+        item->setForeground(changeForeground(value ? *value : std::nan("")));
+    if (column == QuoteColumnSymbol) {
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setBold(true);
+        item->setFont(font);
+    } else if (const QTableWidgetItem *symbolItem = quoteTable->item(row, QuoteColumnSymbol)) {
+        // The row's tooltip carries over to the new cell, as it did to the one replaced.
+        if (const auto tip = quoteRowTips.constFind(symbolItem->text()); tip != quoteRowTips.constEnd())
+            item->shareRowTip(*tip);
+    }
+    if (column == quoteSortColumnHeld) {
+        // Placed when the row's writes are done (SortColumnLast): placing it moves the row.
+        delete quoteHeldSortItem.second;
+        quoteHeldSortItem = {row, item};
+        return;
+    }
+    quoteTable->setItem(row, column, item);
+}
+
+MainWindow::SortColumnLast::SortColumnLast(MainWindow &window) : m_window(window)
+{
+    QTableWidget *table = window.quoteTable;
+    if (sortsByAColumn(table))
+        m_window.quoteSortColumnHeld = table->horizontalHeader()->sortIndicatorSection();
+}
+
+MainWindow::SortColumnLast::~SortColumnLast()
+{
+    const int column = std::exchange(m_window.quoteSortColumnHeld, -1);
+    const auto [row, item] = std::exchange(m_window.quoteHeldSortItem, {-1, nullptr});
+    if (item && column >= 0)
+        m_window.quoteTable->setItem(row, column, item);
 }
 
 void MainWindow::setQuoteStatus(const QString &symbol, const QString &status)
@@ -199,7 +249,7 @@ void MainWindow::writeQuoteOhlc(const QString &symbol, int row)
     if (candles.isEmpty() || !quoteTable)
         return;
     const Candle &last = candles.constLast();
-    // The caller holds a SortingPause: `row` is only good while sorting is off.
+    // The caller holds a SortingPause or a SortColumnLast: `row` is only good while no write moves it.
     setQuoteNumberCell(row, QuoteColumnOpen, formatPrice(last.open), last.open);
     setQuoteNumberCell(row, QuoteColumnHigh, formatPrice(last.high), last.high);
     setQuoteNumberCell(row, QuoteColumnLow, formatPrice(last.low), last.low);
@@ -211,8 +261,12 @@ void MainWindow::colorQuoteRow(int row, double changePercent)
     if (!cellExists(quoteTable, row, QuoteColumnChange))
         return;
     if (QTableWidgetItem *item = quoteTable->item(row, QuoteColumnChange))
-        item->setForeground(
-            colourForTheme(QColor(changeColorName(changePercent)), isLightThemeKey(settings.theme)));
+        item->setForeground(changeForeground(changePercent));
+}
+
+QColor MainWindow::changeForeground(double changePercent) const
+{
+    return colourForTheme(QColor(changeColorName(changePercent)), isLightThemeKey(settings.theme));
 }
 
 void MainWindow::setRowToolTip(const QString &symbol)
@@ -221,10 +275,22 @@ void MainWindow::setRowToolTip(const QString &symbol)
     if (row < 0)
         return;
     // Tooltips never change the order, so the row stays put even while the table sorts.
-    const QString text = chartTooltipText(symbol);
+    QSharedPointer<QString> &tip = quoteRowTips[symbol];
+    if (!tip)
+        tip.reset(new QString);
+    *tip = chartTooltipText(symbol);
+    const QSharedPointer<const QString> shared = tip;
     for (int column = 0; column < quoteTable->columnCount(); ++column) {
-        if (QTableWidgetItem *item = quoteTable->item(row, column))
-            item->setToolTip(text);
+        QTableWidgetItem *item = quoteTable->item(row, column);
+        if (!item)
+            continue;
+        if (item->type() == QuoteCellItem::Type) {
+            auto *cell = static_cast<QuoteCellItem *>(item);
+            if (!cell->sharesRowTip(shared))
+                cell->shareRowTip(shared);
+        } else if (item->toolTip() != *tip) {
+            item->setToolTip(*tip);
+        }
     }
 }
 

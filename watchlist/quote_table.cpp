@@ -18,14 +18,7 @@
 
 int MainWindow::findSymbolRow(const QString &symbol) const
 {
-    if (!quoteTable)
-        return -1;
-    for (int row = 0; row < quoteTable->rowCount(); ++row) {
-        const QTableWidgetItem *item = quoteTable->item(row, QuoteColumnSymbol);
-        if (item && item->text() == symbol)
-            return row;
-    }
-    return -1;
+    return quoteTable ? quoteRows.row(symbol) : -1;
 }
 
 QString MainWindow::selectedSymbol() const
@@ -218,8 +211,8 @@ void MainWindow::setIndicatorCell(int row, int column, double value, double last
         const QString text = column == QuoteColumnMacd
                                  ? formatMacdValue(value, lastPrice, value >= 1000.0 ? 2 : 4)
                                  : formatPrice(value);
-        quoteTable->setItem(row, column, MarketTableItem::withNumber(text, value));
+        setQuoteNumberCell(row, column, text, value);
     } else {
-        quoteTable->setItem(row, column, new MarketTableItem(QStringLiteral("--")));
+        setQuoteCell(row, column, QStringLiteral("--"));
     }
 }

@@ -75,6 +75,7 @@ QWidget *MainWindow::buildTopBar(QWidget *root)
 void MainWindow::buildQuoteTable(QWidget *root)
 {
     quoteTable = new QTableWidget(0, QuoteColumnCount, root);
+    quoteRows.attach(quoteTable, QuoteColumnSymbol);
     // The language switch re-labels these; at construction they are the English ones.
     quoteTable->setHorizontalHeaderLabels(
         {QStringLiteral("Symbol"), QStringLiteral("Asset"), QStringLiteral("Open"), QStringLiteral("High"),
