@@ -81,7 +81,7 @@ bool writtenWhole(QFile &file, const QByteArray &bytes, QString *reason)
         return false;
     }
     if (file.size() != bytes.size()) {
-        *reason = QStringLiteral("only %1 of %2 bytes were written").arg(file.size()).arg(bytes.size());
+        *reason = QString::fromLatin1(WriterReason::kShortWrite).arg(file.size()).arg(bytes.size());
         return false;
     }
     return syncedToDisk(file, reason);
@@ -116,7 +116,7 @@ bool replaceFile(const QString &temporary, const QString &target, QString *reaso
                       reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(target).utf16()),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
-    *reason = QStringLiteral("the file could not be replaced (error %1)").arg(::GetLastError());
+    *reason = QString::fromLatin1(WriterReason::kNotReplaced).arg(::GetLastError());
     return false;
 #else
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0)
@@ -142,10 +142,10 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, bool owne
     bool ok = true;
     if (existing.isDir()) {
         ok = false;
-        reason = QStringLiteral("Filename refers to a directory");
+        reason = QString::fromLatin1(WriterReason::kDirectory);
     } else if (existing.exists() && !existing.isWritable()) {
         ok = false;
-        reason = QStringLiteral("Existing file %1 is not writable").arg(path);
+        reason = QString::fromLatin1(WriterReason::kNotWritable);
     }
     const bool keepPermissions = existing.exists() && !ownerOnly;
     ok = ok && openTemporary(file, target, ownerOnly || keepPermissions, &reason);
@@ -162,7 +162,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, bool owne
         if (opened)
             QFile::remove(file.fileName());
         if (error)
-            *error = reason.isEmpty() ? QStringLiteral("unknown error") : reason;
+            *error = reason.isEmpty() ? QString::fromLatin1(WriterReason::kUnknown) : reason;
     }
     return ok;
 }

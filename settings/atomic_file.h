@@ -15,6 +15,17 @@
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, bool ownerOnly,
                          QString *error = nullptr);
 
+// The writer's own reasons for a refusal, beside the system's words it passes on. They name no file:
+// whoever shows the reason names the file its own way, and words it in the window's language
+// (localizedSaveReason). "%1" and "%2" stand for whole numbers.
+namespace WriterReason {
+inline constexpr char kNotWritable[] = "Existing file is not writable";
+inline constexpr char kDirectory[] = "Filename refers to a directory";
+inline constexpr char kShortWrite[] = "only %1 of %2 bytes were written";
+inline constexpr char kNotReplaced[] = "the file could not be replaced (error %1)";
+inline constexpr char kUnknown[] = "unknown error";
+} // namespace WriterReason
+
 // The name of a temporary the writer above makes for a file named `ownName`: `ownName`, the marker
 // ".murvex-unfinished-" and `random` (the writer gives eight letters and digits). A name no person gives
 // a file, so that a temporary a killed write left can be told from a user's own copy ("local.json.BACKUP",

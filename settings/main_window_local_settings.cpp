@@ -118,9 +118,11 @@ bool MainWindow::noteSaveResult(const QString &path, bool saved, const QString &
     refreshSaveFailureLabel();
     if (!starts)
         return false;
-    const QString shown = QDir::toNativeSeparators(path);
-    QString english = QStringLiteral("Could not save %1: %2").arg(shown, reason);
-    QString portuguese = QString::fromUtf8("Não foi possível salvar %1: %2").arg(shown, reason);
+    // Named as the status bar's mark names it, with the reason in the window's language.
+    const QString shown = shownSavePath(path, configDir());
+    QString english = QStringLiteral("Could not save %1: %2").arg(shown, localizedSaveReason(reason, false));
+    QString portuguese =
+        QString::fromUtf8("Não foi possível salvar %1: %2").arg(shown, localizedSaveReason(reason, true));
     if (keptInMemory) {
         english += QStringLiteral("; the changes are kept and written by the next save that succeeds");
         portuguese +=
@@ -268,15 +270,20 @@ bool MainWindow::keepUnusableFileAside(const QString &path, const JsonFileRead &
                                        const QStringList &mistypedKeys, bool ownerOnly)
 {
     const QDateTime now = QDateTime::currentDateTime();
+    // A file the saves write is held back and tried again by every later save (keptHeldBackFileAside);
+    // a legacy file is only ever read.
+    const bool written = path == localSettingsWritePath() || path == watchlistWritePath();
     if (!read.opened) {
         const QString moved = moveUnreadableFileAside(path, now);
         if (moved.isEmpty()) {
             appendEventLog(localizedText(
-                QStringLiteral("%1 %2 could not be opened nor moved aside; it will not be overwritten during "
-                               "this run")
+                QStringLiteral(
+                    "%1 %2 could not be opened nor moved aside; it is left as it is until it can be "
+                    "moved aside; the session's changes are then written in its place")
                     .arg(englishName, path),
-                QString::fromUtf8("Não foi possível abrir nem mover o %1 %2; ele não será sobrescrito nesta "
-                                  "execução")
+                QString::fromUtf8(
+                    "Não foi possível abrir nem mover o %1 %2; ele fica como está até que possa "
+                    "ser movido; as alterações da sessão são então gravadas no lugar dele")
                     .arg(portugueseName, path)));
             return false;
         }
@@ -296,12 +303,21 @@ bool MainWindow::keepUnusableFileAside(const QString &path, const JsonFileRead &
                                : QString::fromUtf8("O %1 %2 traz %3 em uma forma que não pode ser lida")
                                      .arg(portugueseName, path, mistypedKeys.join(QStringLiteral(", ")));
     if (copy.isEmpty()) {
+        if (!written) {
+            appendEventLog(
+                localizedText(english + QStringLiteral("; no copy could be kept; it is left as it is"),
+                              portuguese + QString::fromUtf8("; não foi possível guardar uma cópia; "
+                                                             "ele fica como está")));
+            return false;
+        }
         appendEventLog(localizedText(
             english +
-                QStringLiteral("; no copy could be kept, so it will not be overwritten during this run"),
+                QStringLiteral("; no copy could be kept, so it is left as it is until one can be kept; the "
+                               "session's changes are then written to it"),
             portuguese +
-                QString::fromUtf8(
-                    "; não foi possível guardar uma cópia, então ele não será sobrescrito nesta execução")));
+                QString::fromUtf8("; não foi possível guardar uma cópia, então ele fica como está até "
+                                  "que uma possa ser guardada; as alterações da sessão são então "
+                                  "gravadas nele")));
         return false;
     }
     appendEventLog(localizedText(english + QStringLiteral("; a copy was kept at %1").arg(copy),

@@ -1,7 +1,10 @@
 #include "settings/save_failures.h"
 
+#include "settings/atomic_file.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -60,7 +63,58 @@ constexpr ReasonWords kCommonReasons[] = {
     {EFBIG, "File too large", "Arquivo grande demais"},
     {EROFS, "Read-only file system", "Sistema de arquivos somente para leitura"},
     {EDQUOT, "Disk quota exceeded", "Cota de disco excedida"},
+    {EIO, "Input/output error", "Erro de entrada/saída"},
+    {EPERM, "Operation not permitted", "Operação não permitida"},
+    {ENOENT, "No such file or directory", "Arquivo ou diretório inexistente"},
+    {ENOTDIR, "Not a directory", "Não é um diretório"},
+    {EISDIR, "Is a directory", "É um diretório"},
+    {ENAMETOOLONG, "File name too long", "Nome de arquivo longo demais"},
+    {ELOOP, "Too many levels of symbolic links", "Níveis demais de links simbólicos"},
+    {EMFILE, "Too many open files", "Arquivos abertos demais"},
 };
+
+struct WriterWords
+{
+    const char *english; // as the writer gives it, "%1" and "%2" standing for whole numbers
+    const char *portuguese;
+};
+
+// The writer's own reasons, and Qt's when it has none to give.
+constexpr WriterWords kWriterReasons[] = {
+    {WriterReason::kNotWritable, "O arquivo existente não pode ser gravado"},
+    {WriterReason::kDirectory, "O nome do arquivo é o de uma pasta"},
+    {WriterReason::kShortWrite, "apenas %1 de %2 bytes foram gravados"},
+    {WriterReason::kNotReplaced, "o arquivo não pôde ser substituído (erro %1)"},
+    {WriterReason::kUnknown, "erro desconhecido"},
+    {"Unknown error", "Erro desconhecido"},
+};
+
+// The writer's reason `reason` in Portuguese, or empty when it is none of them.
+QString writerReasonInPortuguese(const QString &reason)
+{
+    for (const WriterWords &words : kWriterReasons) {
+        const QString english = QString::fromLatin1(words.english);
+        static const QRegularExpression placeholder(QStringLiteral("%[12]"));
+        QString pattern;
+        qsizetype from = 0;
+        for (QRegularExpressionMatchIterator it = placeholder.globalMatch(english); it.hasNext();) {
+            const QRegularExpressionMatch number = it.next();
+            pattern += QRegularExpression::escape(english.mid(from, number.capturedStart() - from)) +
+                       QStringLiteral("(\\d+)");
+            from = number.capturedEnd();
+        }
+        pattern += QRegularExpression::escape(english.mid(from));
+        const QRegularExpressionMatch match =
+            QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(reason);
+        if (!match.hasMatch())
+            continue;
+        QString text = QString::fromUtf8(words.portuguese);
+        for (int number = 1; number <= match.lastCapturedIndex(); ++number)
+            text.replace(QLatin1Char('%') + QString::number(number), match.captured(number));
+        return text;
+    }
+    return QString();
+}
 
 // "a", "a and b", "a, b and c", in the window's language.
 QString joinedAsList(const QStringList &items, bool portuguese)
@@ -74,6 +128,11 @@ QString joinedAsList(const QStringList &items, bool portuguese)
 
 QString localizedSaveReason(const QString &reason, bool portuguese)
 {
+    if (portuguese) {
+        const QString writers = writerReasonInPortuguese(reason);
+        if (!writers.isEmpty())
+            return writers;
+    }
     QString text = reason;
     for (const ReasonWords &words : kCommonReasons) {
         const QString wanted =

@@ -43,9 +43,10 @@ private:
 };
 
 // A failed save's reason in the window's language. The system words the common reasons (no space
-// left, permission denied, file too large, read-only file system, quota exceeded) in its own locale's
-// language; these are given in Portuguese when `portuguese` and in English otherwise, wherever they
-// stand in `reason`. Any other reason is returned as the system gave it.
+// left, permission denied, file too large, read-only file system, quota exceeded and the like) in its
+// own locale's language; these are given in Portuguese when `portuguese` and in English otherwise,
+// wherever they stand in `reason`. The atomic writer's own reasons (a file that is not writable, a
+// short write) are given in Portuguese too. Any other reason is returned as it was given.
 QString localizedSaveReason(const QString &reason, bool portuguese);
 
 // A file as the mark and the close question name it: its path within the configuration folder

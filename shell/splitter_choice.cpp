@@ -68,7 +68,11 @@ bool SplitterChoice::eventFilter(QObject *watched, QEvent *event)
 {
     // The splitter spreads a new extent in proportion to the panes' current sizes, so a pane once
     // pressed to its least size would stay small when the window grows again. Spread from the choice.
-    if (watched == m_splitter && event->type() == QEvent::Resize && m_chosen.size() == m_splitter->count())
+    // A pane's least size may also fall after the splitter took its extent (the chart's tools go into
+    // one row once its side is wide enough), and the splitter then hands the room out its own way:
+    // spread from the choice again.
+    const bool spread = event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest;
+    if (watched == m_splitter && spread && m_chosen.size() == m_splitter->count())
         spreadChosen();
     return QObject::eventFilter(watched, event);
 }

@@ -15,9 +15,9 @@ class QSplitter;
 QList<int> splitterSizesToKeep(const QList<int> &live, const QList<int> &least, const QList<int> &chosen);
 
 // Holds what the user chose for one splitter apart from what the window's size forces on it. A drag,
-// a preset or restored sizes are a choice; a resize only spreads the splitter's new extent over the
-// panes in the chosen proportions, each pane kept at its least size. Without a choice the splitter
-// spreads its room as the toolkit does.
+// a preset or restored sizes are a choice; a resize, or a change of a pane's least size, only spreads
+// the splitter's extent over the panes in the chosen proportions, each pane kept at its least size.
+// Without a choice the splitter spreads its room as the toolkit does.
 class SplitterChoice : public QObject
 {
 public:

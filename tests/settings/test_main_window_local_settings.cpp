@@ -448,7 +448,7 @@ private Q_SLOTS:
             window.saveLocalSettings();
             const QString console = window.eventConsole->toPlainText();
             QVERIFY2(console.contains(folderWritable ? QStringLiteral("it was moved to")
-                                                     : QStringLiteral("will not be overwritten")),
+                                                     : QStringLiteral("it is left as it is")),
                      qPrintable(console));
         }
         QFile::setPermissions(home.appConfigDir(), folderMode);

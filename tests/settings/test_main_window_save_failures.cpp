@@ -24,20 +24,26 @@ namespace {
 // buffer is flushed at the end, a larger one while it is being written.
 constexpr int kQtWriteBuffer = 16384;
 
+// A file as the console names it: by its path within the configuration folder.
+QString shownName(const MainWindow &window, const QString &path)
+{
+    return QDir(window.configDir()).relativeFilePath(path);
+}
+
 // The console lines that tell a failed save of `path`, in either language.
 int failureLines(const MainWindow &window, const QString &path)
 {
-    const QString shown = QDir::toNativeSeparators(path);
+    const QString shown = shownName(window, path);
     const QString console = window.eventConsole->toPlainText();
     return console.count(QStringLiteral("Could not save %1: ").arg(shown)) +
            console.count(QString::fromUtf8("Não foi possível salvar %1: ").arg(shown));
 }
 
-QString failureLine(const QString &path, const QString &reason)
+QString failureLine(const MainWindow &window, const QString &path, const QString &reason)
 {
     return QStringLiteral("Could not save %1: %2; the changes are kept and written by the next save that "
                           "succeeds")
-        .arg(QDir::toNativeSeparators(path), reason);
+        .arg(shownName(window, path), reason);
 }
 
 void addSizeRows()
@@ -83,7 +89,7 @@ private Q_SLOTS:
         // The file is as it was, and the failure was told once, naming the file and the reason.
         QCOMPARE(TempHome::readFile(path), before);
         QCOMPARE(failureLines(window, path), 1);
-        QVERIFY(window.eventConsole->toPlainText().contains(failureLine(path, tooLarge())));
+        QVERIFY(window.eventConsole->toPlainText().contains(failureLine(window, path, tooLarge())));
         QVERIFY(window.saveFailureLabel && window.saveFailureLabel->isVisibleTo(&window));
         QCOMPARE(window.saveFailureLabel->text(),
                  QStringLiteral("Not saved: local.json (%1)").arg(tooLarge()));
@@ -112,8 +118,9 @@ private Q_SLOTS:
         QCOMPARE(window.saveFailureLabel->text(),
                  QString::fromUtf8("Não salvo: local.json (Arquivo grande demais)"));
         QVERIFY(window.eventConsole->toPlainText().contains(
-            QString::fromUtf8("Não foi possível salvar %1: %2; as alterações são mantidas")
-                .arg(QDir::toNativeSeparators(path), tooLarge())));
+            QString::fromUtf8("Não foi possível salvar local.json: Arquivo grande demais; as alterações são "
+                              "mantidas")));
+        QVERIFY(!window.eventConsole->toPlainText().contains(path));
         window.setLanguage(QStringLiteral("en"));
         QCOMPARE(window.saveFailureLabel->text(),
                  QStringLiteral("Not saved: local.json (%1)").arg(tooLarge()));
@@ -179,7 +186,7 @@ private Q_SLOTS:
 
         QCOMPARE(TempHome::readFile(path), before);
         QCOMPARE(failureLines(window, path), 1);
-        QVERIFY(window.eventConsole->toPlainText().contains(failureLine(path, tooLarge())));
+        QVERIFY(window.eventConsole->toPlainText().contains(failureLine(window, path, tooLarge())));
 
         // Space comes back: closing the window writes the list as the table holds it.
         full.lift();
@@ -206,7 +213,7 @@ private Q_SLOTS:
             QVERIFY(!window.saveLocalApiKeys());
             QCOMPARE(TempHome::readFile(path), before);
             QCOMPARE(failureLines(window, path), 1);
-            QVERIFY(window.eventConsole->toPlainText().contains(failureLine(path, tooLarge())));
+            QVERIFY(window.eventConsole->toPlainText().contains(failureLine(window, path, tooLarge())));
             QCOMPARE(window.apiKeyFor(QStringLiteral("finnhub_api_key")),
                      QStringLiteral("third-and-even-longer"));
         }
@@ -242,7 +249,7 @@ private Q_SLOTS:
         QCOMPARE(TempHome::readFile(path), old);
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Could not save the workspace snapshot.")});
         QVERIFY(window.eventConsole->toPlainText().contains(
-            QStringLiteral("Could not save %1: %2").arg(QDir::toNativeSeparators(path), tooLarge())));
+            QStringLiteral("Could not save workspace.default.json: %1").arg(tooLarge())));
     }
 
     void theReplyCacheOnAFullDiskKeepsItsFiles_data() { addSizeRows(); }
@@ -301,7 +308,7 @@ private Q_SLOTS:
             FileSizeLimit full(4096);
             MainWindow window;
             QVERIFY(window.eventConsole->toPlainText().contains(
-                QStringLiteral("no copy could be kept, so it will not be overwritten during this run")));
+                QStringLiteral("no copy could be kept, so it is left as it is until one can be kept")));
             QCOMPARE(asideCopies(folder), QStringList());
             addThroughTheSymbolBox(window, QStringLiteral("msft"));
             window.setLanguage(QStringLiteral("pt_BR"));

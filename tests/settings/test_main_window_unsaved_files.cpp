@@ -19,9 +19,11 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace {
 // The mark once the saves in flight have ended and told their outcomes.
@@ -272,8 +274,9 @@ private Q_SLOTS:
         FileSizeLimit full(4096);
         QVERIFY(full.isActive());
         MainWindow window;
-        QVERIFY(window.eventConsole->toPlainText().contains(
-            QStringLiteral("no copy could be kept, so it will not be overwritten during this run")));
+        QVERIFY(window.eventConsole->toPlainText().contains(QStringLiteral(
+            "no copy could be kept, so it is left as it is until one can be kept; the session's "
+            "changes are then written to it")));
         QCOMPARE(markText(window), heldBack);
 
         // Other files save meanwhile; this one stays untouched, and so does its mark.
@@ -308,6 +311,159 @@ private Q_SLOTS:
         QVERIFY(window.close());
         QCOMPARE(none.seen.size(), 0);
         QCOMPARE(asideCopies(folder).size(), 1);
+    }
+
+    // The writer's own refusal (here, a folder made where the settings file stood) reads like the
+    // system's: in the window's language and naming the file by its path within the configuration
+    // folder, in the mark, the console and the close question. The whole home path shows nowhere but in
+    // the mark's tooltip.
+    void theWritersOwnRefusalIsToldInTheWindowsLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<QString>("console");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("english")
+            << "en"
+            << "Not saved: local.json (Filename refers to a directory)"
+            << "Could not save local.json: Filename refers to a directory; the changes are "
+               "kept and written by the next save that succeeds"
+            << "local.json (Filename refers to a directory)";
+        QTest::newRow("portuguese")
+            << "pt_BR" << QString::fromUtf8("Não salvo: local.json (O nome do arquivo é o de uma pasta)")
+            << QString::fromUtf8("Não foi possível salvar local.json: O nome do arquivo é o de uma pasta; as "
+                                 "alterações são mantidas e gravadas no próximo salvamento que der certo")
+            << QString::fromUtf8("local.json (O nome do arquivo é o de uma pasta)");
+    }
+
+    void theWritersOwnRefusalIsToldInTheWindowsLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, mark);
+        QFETCH(QString, console);
+        QFETCH(QString, question);
+        TempHome home;
+        LoopbackServices services;
+        MainWindow window;
+        window.setLanguage(language);
+        window.saveLocalSettings();
+        window.flushSaves();
+        const QString path = window.localSettingsWritePath();
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path));
+        QVERIFY(armTypedTarget(window, QStringLiteral("AAPL"), QStringLiteral("321")));
+
+        QCOMPARE(markText(window), mark);
+        const QString lines = window.eventConsole->toPlainText();
+        QVERIFY2(lines.contains(console), qPrintable(lines));
+        QVERIFY2(!lines.contains(home.path()), qPrintable(lines));
+        Questions cancel({Answer{}});
+        QVERIFY(!window.close());
+        QCOMPARE(cancel.seen.size(), 1);
+        QVERIFY2(cancel.seen.first().text.contains(question), qPrintable(cancel.seen.first().text));
+        QVERIFY2(!cancel.seen.first().text.contains(home.path()), qPrintable(cancel.seen.first().text));
+
+        // Once the folder is gone, the close saves the file and asks nothing.
+        QVERIFY(QDir(path).removeRecursively());
+        Questions none({});
+        QVERIFY(window.close());
+        QCOMPARE(none.seen.size(), 0);
+        QCOMPARE(readJson(path).value(QStringLiteral("alerts")).toArray().size(), 1);
+    }
+
+    // The console says what becomes of a watchlist file the start could not use and could not keep
+    // aside (its copy met a full disk, or the file could be neither opened nor moved out of a read-only
+    // folder): it is left alone until it can be kept aside, then the session is written in its place.
+    // In the window's language, and it comes true once the way is clear.
+    void aHeldBackFileIsToldWhatWillHappen_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("denial"); // "full disk" or "read-only folder"
+        QTest::addColumn<QString>("told");   // after the file's path
+        const QString englishCopy =
+            QStringLiteral("; no copy could be kept, so it is left as it is until one can be kept; the "
+                           "session's changes are then written to it");
+        const QString portugueseCopy = QString::fromUtf8(
+            "; não foi possível guardar uma cópia, então ele fica como está até que uma possa "
+            "ser guardada; as alterações da sessão são então gravadas nele");
+        const QString englishMove = QStringLiteral("; it is left as it is until it can be moved aside; the "
+                                                   "session's changes are then written in its place");
+        const QString portugueseMove =
+            QString::fromUtf8("; ele fica como está até que possa ser movido; as alterações da sessão são "
+                              "então gravadas no lugar dele");
+        QTest::newRow("english, full disk") << "en"
+                                            << "full disk" << englishCopy;
+        QTest::newRow("portuguese, full disk") << "pt_BR"
+                                               << "full disk" << portugueseCopy;
+        QTest::newRow("english, read-only folder") << "en"
+                                                   << "read-only folder" << englishMove;
+        QTest::newRow("portuguese, read-only folder") << "pt_BR"
+                                                      << "read-only folder" << portugueseMove;
+    }
+
+    void aHeldBackFileIsToldWhatWillHappen()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, denial);
+        QFETCH(QString, told);
+        const bool portuguese = language == QLatin1String("pt_BR");
+        const bool fullDisk = denial == QLatin1String("full disk");
+        TempHome home;
+        LoopbackServices services;
+        {
+            MainWindow first;
+            first.setLanguage(language);
+            first.close();
+        }
+        const QString folder = home.appConfigDir() + QStringLiteral("/watchlists");
+        const QString path = folder + QStringLiteral("/default.json");
+        const QByteArray damaged = "{\"symbols\": [" + QByteArray(9000, '[');
+        home.writeFile(QDir(home.path()).relativeFilePath(path), damaged);
+        PlainUser user(home.path());
+        QVERIFY(user.isActive());
+        std::optional<FileSizeLimit> full;
+        const QFileDevice::Permissions folderMode = QFile::permissions(folder);
+        const QFileDevice::Permissions fileMode = QFile::permissions(path);
+        if (fullDisk) {
+            full.emplace(4096);
+            QVERIFY(full->isActive());
+        } else {
+            QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
+
+        MainWindow window;
+        QVERIFY(window.protectWatchlistFile);
+        const QString console = window.eventConsole->toPlainText();
+        const QString lead =
+            fullDisk
+                ? (portuguese ? QString::fromUtf8("Não foi possível ler o arquivo da lista %1")
+                              : QStringLiteral("Watchlist file %1 could not be read"))
+                : (portuguese ? QString::fromUtf8("Não foi possível abrir nem mover o arquivo da lista %1")
+                              : QStringLiteral("Watchlist file %1 could not be opened nor moved aside"));
+        const QStringList lines = console.split(QLatin1Char('\n'));
+        QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                             [&](const QString &line) { return line.endsWith(lead.arg(path) + told); }),
+                 qPrintable(console));
+        QVERIFY(!console.contains(QStringLiteral("during this run")));
+        QVERIFY(!console.contains(QString::fromUtf8("nesta execução")));
+
+        // The way clears: the next save keeps the file aside as it was and writes the session.
+        if (fullDisk) {
+            full.reset();
+        } else {
+            QVERIFY(QFile::setPermissions(folder, folderMode));
+        }
+        addThroughTheSymbolBox(window, QStringLiteral("msft"));
+        window.flushSaves();
+        QVERIFY(!window.protectWatchlistFile);
+        const QStringList aside = asideCopies(folder);
+        QCOMPARE(aside.size(), 1);
+        const QString kept = folder + QLatin1Char('/') + aside.first();
+        QVERIFY(QFile::setPermissions(kept, fileMode | QFileDevice::ReadOwner));
+        QCOMPARE(TempHome::readFile(kept), damaged);
+        QVERIFY(watchlistSymbols(path).contains(QStringLiteral("MSFT")));
+        QCOMPARE(markText(window), QString());
     }
 
     // Four files failing at once: the mark names them by their paths within the configuration folder,

@@ -1,3 +1,4 @@
+#include "settings/atomic_file.h"
 #include "settings/save_failures.h"
 #include "tests/support/test_main.h"
 
@@ -142,6 +143,12 @@ private Q_SLOTS:
                                    << QString::fromUtf8("Sistema de arquivos somente para leitura");
         QTest::newRow("quota") << EDQUOT << "Disk quota exceeded"
                                << QString::fromUtf8("Cota de disco excedida");
+        QTest::newRow("input/output")
+            << EIO << "Input/output error" << QString::fromUtf8("Erro de entrada/saída");
+        QTest::newRow("folder gone") << ENOENT << "No such file or directory"
+                                     << QString::fromUtf8("Arquivo ou diretório inexistente");
+        QTest::newRow("not permitted")
+            << EPERM << "Operation not permitted" << QString::fromUtf8("Operação não permitida");
     }
 
     void commonReasonsAreInTheWindowsLanguage()
@@ -157,9 +164,56 @@ private Q_SLOTS:
                  QStringLiteral("Cannot open: ") + portuguese);
     }
 
+    // The atomic writer's own reasons, worded by the writer in English, read in the window's language
+    // too; their numbers are kept.
+    void theWritersOwnReasonsAreInTheWindowsLanguage_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("portuguese");
+        QTest::newRow("not writable") << QString::fromLatin1(WriterReason::kNotWritable)
+                                      << QString::fromUtf8("O arquivo existente não pode ser gravado");
+        QTest::newRow("a folder") << QString::fromLatin1(WriterReason::kDirectory)
+                                  << QString::fromUtf8("O nome do arquivo é o de uma pasta");
+        QTest::newRow("a short write") << "only 10 of 20 bytes were written"
+                                       << QString::fromUtf8("apenas 10 de 20 bytes foram gravados");
+        QTest::newRow("not replaced") << "the file could not be replaced (error 5)"
+                                      << QString::fromUtf8("o arquivo não pôde ser substituído (erro 5)");
+        QTest::newRow("no reason given") << "unknown error" << QString::fromUtf8("erro desconhecido");
+        QTest::newRow("no reason given by Qt") << "Unknown error" << QString::fromUtf8("Erro desconhecido");
+        // Only the whole reason is the writer's: a number in words or other text around it is not.
+        QTest::newRow("a short write of no number") << "only ten of 20 bytes were written"
+                                                    << "only ten of 20 bytes were written";
+        QTest::newRow("more after it") << QString::fromLatin1(WriterReason::kNotWritable) + "!"
+                                       << QString::fromLatin1(WriterReason::kNotWritable) + "!";
+    }
+
+    void theWritersOwnReasonsAreInTheWindowsLanguage()
+    {
+        QFETCH(QString, reason);
+        QFETCH(QString, portuguese);
+        QCOMPARE(localizedSaveReason(reason, false), reason);
+        QCOMPARE(localizedSaveReason(reason, true), portuguese);
+    }
+
+    // Met for real, the writer's refusal names no path (the mark names the file its own way) and the
+    // mark reads it in Portuguese.
+    void theWritersRefusalNamesNoPath()
+    {
+        TempHome home;
+        const QString folder = home.appConfigDir();
+        const QString path = folder + QStringLiteral("/local.json");
+        QVERIFY(QDir().mkpath(path));
+        QString reason;
+        QVERIFY(!writeFileAtomically(path, "{\"a\": 1}", true, &reason));
+        QVERIFY2(!reason.contains(home.path()), qPrintable(reason));
+        QCOMPARE(saveFailureMarkText({{path, reason, true}}, folder, true),
+                 QString::fromUtf8("Não salvo: local.json (O nome do arquivo é o de uma pasta)"));
+    }
+
     void otherReasonsStayAsGiven()
     {
-        const QString odd = QStringLiteral("only 10 of 20 bytes were written");
+        // A reason the system gives that no table words, in the system's own words.
+        const QString odd = QString::fromLocal8Bit(std::strerror(ESTALE));
         QCOMPARE(localizedSaveReason(odd, true), odd);
         QCOMPARE(localizedSaveReason(QString(), true), QString());
     }

@@ -14,11 +14,11 @@ inline const char *const kDesktopScreen =
     R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
 
 // Gives the offscreen platform the screens of `screensJson` (Qt reads them from a file named in the
-// platform's arguments when the application object is made). Another platform chosen by hand is left
-// as it is.
+// platform's arguments when the application object is made); none leaves the platform's own default
+// screen. Another platform, or screens chosen by hand in the platform's arguments, are left as they are.
 inline void useOffscreenScreens(const TempHome &home, const char *screensJson)
 {
-    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
+    if (!screensJson || qgetenv("QT_QPA_PLATFORM") != "offscreen")
         return;
     const QString path = home.writeFile(QStringLiteral("offscreen-screens.json"), QByteArray(screensJson));
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));
