@@ -297,6 +297,51 @@ private Q_SLOTS:
         const QString painted = paintedInCell(table, 0, QuoteColumnUpdated);
         QVERIFY2(painted == whole || painted.startsWith(QChar(0x2026)), qPrintable(painted));
     }
+
+    void aStaleRowShowsItsTimeAndAge_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("age");
+        for (const QSize size : {QSize(1366, 768), QSize(1280, 720), QSize(1900, 1000)}) {
+            QTest::addRow("English, %dx%d", size.width(), size.height()) << "en" << size << " (1 min ago)";
+            QTest::addRow("Portuguese, %dx%d", size.width(), size.height())
+                << "pt_BR" << size << QString::fromUtf8(" (há 1 min)");
+        }
+    }
+
+    // A row whose quote is a minute old, at the window's default size and around it: its Updated cell
+    // shows the time of day whole beside the age. Where the cell is too narrow for the date as well, the
+    // date gives way, marked by "…"; the time is never cut.
+    void aStaleRowShowsItsTimeAndAge()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(QString, age);
+        LongListWindow f(language);
+        MainWindow &window = *f.window;
+        qint64 now = 1000000;
+        window.requestClock = [&now]() { return now; };
+        window.resize(size);
+        QTRY_COMPARE(window.size(), size);
+        QTableWidget *table = window.quoteTable;
+        const QString symbol = table->item(0, QuoteColumnSymbol)->text();
+        window.updateQuoteRow(symbol, 123.45, 0.5, QStringLiteral("Yahoo"), QStringLiteral("12 ms"),
+                              QStringLiteral("ok"));
+        const QString written = table->item(0, QuoteColumnUpdated)->text();
+        now += 70000;
+        window.refreshQuoteAges();
+        const QString whole = table->item(0, QuoteColumnUpdated)->text();
+        QCOMPARE(whole, written + age);
+        table->scrollToTop();
+        table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
+        const QString timeAndAge = written.right(8) + age;
+        QTRY_VERIFY2(
+            paintedInCell(table, 0, QuoteColumnUpdated).endsWith(timeAndAge),
+            qPrintable(paintedInCell(table, 0, QuoteColumnUpdated) + QStringLiteral(" of ") + whole));
+        const QString painted = paintedInCell(table, 0, QuoteColumnUpdated);
+        QVERIFY2(painted == whole || painted == QChar(0x2026) + timeAndAge, qPrintable(painted));
+    }
 };
 
 MVX_TEST_MAIN(TestLongWatchlist)
