@@ -243,6 +243,7 @@ void MainWindow::showApiHealthDialog()
     connect(waitClock, &QTimer::timeout, this, [this, table]() { onHealthWaitClock(table); });
     waitClock->start();
     letTabLeaveViews(&dialog);
+    letRowKeysMoveTheSelection(&dialog);
     letTabReachEveryButton(&dialog);
     fitDialogToScreen(&dialog);
     dialog.exec();

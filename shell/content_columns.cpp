@@ -42,7 +42,8 @@ constexpr char16_t kLastLatinCharacter = 0x024f;
 class ContentColumns : public ColumnKeeper
 {
 public:
-    explicit ContentColumns(QTableView *table) : ColumnKeeper(table)
+    ContentColumns(QTableView *table, std::function<QString()> lastColumnLeast)
+        : ColumnKeeper(table), m_lastColumnLeast(std::move(lastColumnLeast))
     {
         const QAbstractItemModel *model = table->model();
         connect(model, &QAbstractItemModel::dataChanged, this, &ContentColumns::onDataChanged);
@@ -189,6 +190,20 @@ private:
         return m_outline;
     }
 
+    // The width a plain cell showing `text` takes, the style's padding and the focus outline included.
+    int cellWidthFor(const QString &text)
+    {
+        QStyleOptionViewItem option;
+        option.initFrom(table());
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.text = text;
+        option.font = table()->font();
+        option.fontMetrics = QFontMetrics(option.font);
+        const int width =
+            table()->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), table()).width();
+        return width + (table()->showGrid() ? 1 : 0) + outline();
+    }
+
     void measureAllSoon()
     {
         m_outline = -1;
@@ -285,7 +300,10 @@ private:
             contents << m_needs.value(column);
         }
         m_measureAll = false;
-        const QList<int> widths = widenedColumnWidths(current, headers, contents, view->viewport()->width());
+        QList<int> widths = widenedColumnWidths(current, headers, contents, view->viewport()->width());
+        const int last = count - 1;
+        if (m_lastColumnLeast && last >= 0 && headers.at(last) >= 0)
+            widths[last] = std::max(widths.at(last), cellWidthFor(m_lastColumnLeast()));
         resizeOwnSections([&]() {
             for (int column = 0; column < count; ++column)
                 if (widths.at(column) != current.at(column))
@@ -293,6 +311,7 @@ private:
         });
     }
 
+    std::function<QString()> m_lastColumnLeast;
     QHash<int, int> m_paddings;            // per column, what the style adds to a plain text's width
     std::optional<QFontMetrics> m_metrics; // of the table's font, until the style or font changes
     QHash<char16_t, int> m_characterWidths;
@@ -305,7 +324,12 @@ private:
 
 void keepColumnsWideForContents(QTableView *table)
 {
+    keepColumnsWideWithLastColumnLeast(table, {});
+}
+
+void keepColumnsWideWithLastColumnLeast(QTableView *table, std::function<QString()> lastColumnLeast)
+{
     if (!table || !table->model() || !table->horizontalHeader())
         return;
-    new ContentColumns(table);
+    new ContentColumns(table, std::move(lastColumnLeast));
 }

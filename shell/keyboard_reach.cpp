@@ -1,12 +1,21 @@
 #include "shell/keyboard_reach.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QKeySequenceEdit>
+#include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 
 void letTabLeaveViews(QWidget *root)
 {
@@ -37,6 +46,22 @@ bool isRowMenuKey(QKeyCombination key)
     if (key.key() == Qt::Key_Menu)
         return modifiers == Qt::NoModifier;
     return key.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier;
+}
+
+bool isRowJumpKey(QKeyCombination key)
+{
+    const Qt::KeyboardModifiers modifiers = key.keyboardModifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier && modifiers != Qt::ControlModifier)
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool isRowActivationKey(QKeyCombination key)
@@ -151,7 +176,152 @@ private:
     QAbstractItemView *m_view;
 };
 
+class RowJumpKeys : public QObject
+{
+public:
+    explicit RowJumpKeys(QTableView *view) : QObject(view), m_watched(view), m_view(view) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A plain comparison, for the same reason as the row menu keys' filter.
+        if (watched != m_watched || event->type() != QEvent::KeyPress)
+            return false;
+        const auto *press = static_cast<QKeyEvent *>(event);
+        if (!isRowJumpKey(press->keyCombination()) || !m_view->hasFocus() || !m_view->model())
+            return false;
+        const int row = targetRow(press->key());
+        const int column = currentOrFirstColumn();
+        if (row < 0 || column < 0)
+            return true;
+        const QModelIndex target = m_view->model()->index(row, column, m_view->rootIndex());
+        QItemSelectionModel::SelectionFlags how = QItemSelectionModel::NoUpdate;
+        if (m_view->selectionMode() != QAbstractItemView::NoSelection) {
+            how = QItemSelectionModel::ClearAndSelect;
+            if (m_view->selectionBehavior() == QAbstractItemView::SelectRows)
+                how |= QItemSelectionModel::Rows;
+        }
+        QScrollBar *sideways = m_view->horizontalScrollBar();
+        const int across = sideways->value();
+        m_view->selectionModel()->setCurrentIndex(target, how);
+        m_view->scrollTo(target);
+        sideways->setValue(across);
+        return true;
+    }
+
+private:
+    // The row a press moves to, in the order shown, skipping hidden rows; -1 for an empty table.
+    int targetRow(int key) const
+    {
+        const QHeaderView *rows = m_view->verticalHeader();
+        const int count = m_view->model()->rowCount(m_view->rootIndex());
+        const auto shownFrom = [&](int visual, int step) {
+            for (; visual >= 0 && visual < count; visual += step) {
+                const int logical = rows->logicalIndex(visual);
+                if (!m_view->isRowHidden(logical))
+                    return logical;
+            }
+            return -1;
+        };
+        const int first = shownFrom(0, 1);
+        const int last = shownFrom(count - 1, -1);
+        const QModelIndex current = m_view->currentIndex();
+        if (key == Qt::Key_Home)
+            return first;
+        if (key == Qt::Key_End)
+            return last;
+        if (!current.isValid())
+            return first;
+        // A page as the view's own keys measure it: the row a viewport's height away from the current
+        // one's far edge, or the end when none lies there.
+        const QRect at = m_view->visualRect(current);
+        const int height = m_view->viewport()->height();
+        if (key == Qt::Key_PageDown) {
+            const int row = m_view->rowAt(at.top() + height);
+            return row >= 0 ? row : last;
+        }
+        const int row = m_view->rowAt(at.bottom() - height);
+        return row >= 0 ? row : first;
+    }
+
+    int currentOrFirstColumn() const
+    {
+        const QModelIndex current = m_view->currentIndex();
+        if (current.isValid() && !m_view->isColumnHidden(current.column()))
+            return current.column();
+        const QHeaderView *columns = m_view->horizontalHeader();
+        for (int visual = 0; visual < columns->count(); ++visual) {
+            const int logical = columns->logicalIndex(visual);
+            if (!m_view->isColumnHidden(logical))
+                return logical;
+        }
+        return -1;
+    }
+
+    const QObject *m_watched;
+    QTableView *m_view;
+};
+
+bool takesTypedText(const QWidget *widget)
+{
+    for (const QWidget *up = widget; up; up = up->parentWidget())
+        if (qobject_cast<const QKeySequenceEdit *>(up))
+            return false;
+    if (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget))
+        return true;
+    if (const auto *combo = qobject_cast<const QComboBox *>(widget))
+        return combo->isEditable();
+    // A box's suggestion list holds the keys while it is open and hands the typed ones to the box
+    // directly, past any filter on the box.
+    return widget->isWindow() && widget->windowType() == Qt::Popup &&
+           qobject_cast<const QAbstractItemView *>(widget) && widget->focusProxy() &&
+           takesTypedText(widget->focusProxy());
+}
+
+class AltLetters : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        const auto *press = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers = press->modifiers();
+        // Ctrl+Alt is AltGr on some systems, which types the characters a keyboard puts there.
+        if (!(modifiers & Qt::AltModifier) || (modifiers & (Qt::ControlModifier | Qt::MetaModifier)))
+            return false;
+        const QString text = press->text();
+        if (text.isEmpty() || !text.at(0).isPrint())
+            return false;
+        return takesTypedText(static_cast<QWidget *>(watched));
+    }
+};
+
 } // namespace
+
+void letRowKeysMoveTheSelection(QWidget *root)
+{
+    if (!root)
+        return;
+    QList<QTableView *> tables = root->findChildren<QTableView *>();
+    if (auto *table = qobject_cast<QTableView *>(root))
+        tables.prepend(table);
+    for (QTableView *table : std::as_const(tables)) {
+        // Found by name, as the current-row keeper is: applied twice, a press would move two pages.
+        if (table->findChild<QObject *>(QStringLiteral("rowJumpKeys"), Qt::FindDirectChildrenOnly))
+            continue;
+        auto *keys = new RowJumpKeys(table);
+        keys->setObjectName(QStringLiteral("rowJumpKeys"));
+        table->installEventFilter(keys);
+    }
+}
+
+void keepAltLettersOutOfBoxes(QObject *owner)
+{
+    if (owner && qApp)
+        qApp->installEventFilter(new AltLetters(owner));
+}
 
 void actOnRowWithEnter(QAbstractItemView *view)
 {

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QAbstractItemView;
+class QObject;
 class QWidget;
 
 // Tab and Shift+Tab leave a table for the next or the previous control, as they leave every other
@@ -20,6 +21,18 @@ void letTabLeaveViews(QWidget *root);
 // of two buttons the others (Close among them) were never reached from. The boxes below `root` keep
 // their buttons in the chain and no longer stand in it themselves.
 void letTabReachEveryButton(QWidget *root);
+
+// The keys that move a table's current row by a page or to an end: Home, End, Page Up and Page Down,
+// alone or with Ctrl (the keypad flag aside). With Shift they extend a selection, which stays the view's.
+bool isRowJumpKey(QKeyCombination key);
+
+// In a table of rows these keys move the current row and the selection together, as the arrows do: a
+// view's own Home and End walk the columns of the row, and with Ctrl it moves the focus frame alone, so
+// the highlighted row (and all that follows the selection, the chart and the book for the watchlist)
+// stayed behind while a keyboard menu acted on the framed one. Home goes to the first row, End to the
+// last, both with or without Ctrl; the columns keep their scroll, so the first column stays in view
+// where it was. Applied to every table below `root`, and to `root` itself when it is one.
+void letRowKeysMoveTheSelection(QWidget *root);
 
 // The keys that open a row menu (or the chart's menu) from the keyboard: the Menu key, and Shift+F10
 // for keyboards without one. Shift+F10 reaches a widget as a plain key on most desktops; nothing turns it
@@ -46,6 +59,14 @@ bool isRowActivationKey(QKeyCombination key);
 // its own for the keyboard. Only while the view itself holds the focus (a cell editor takes it) with a
 // current row; any other press goes on as before.
 void actOnRowWithEnter(QAbstractItemView *view);
+
+// A letter (or any text) typed with Alt, and no Ctrl, writes nothing into a box: the window's menus
+// have no mnemonics, so the press can only be a slip, and a symbol box would open its suggestions on
+// it. Alt with a key that is a shortcut still reaches the shortcut, which is met before the box. One
+// filter on the application, living as long as `owner`, covers every line edit, spin box and editable
+// combo box of every window and dialog, and a box's suggestion list; a key-sequence editor still
+// records Alt keys.
+void keepAltLettersOutOfBoxes(QObject *owner);
 
 // Chains the focus order of `order` as given (null entries and widgets that take no focus skipped). A
 // tab widget in the list stands for its tab bar, which then takes the focus in its place.

@@ -40,6 +40,8 @@ void MainWindow::setupKeyboardNavigation()
     if (eventConsole)
         eventConsole->setTabChangesFocus(true);
     letTabLeaveViews(this);
+    letRowKeysMoveTheSelection(this);
+    keepAltLettersOutOfBoxes(this);
     for (QTableView *table : std::initializer_list<QTableView *>{quoteTable, gainersTable, losersTable,
                                                                  transactionsTable, alertHistoryTable})
         openRowMenuFromKeyboard(table);

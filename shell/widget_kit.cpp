@@ -146,7 +146,10 @@ namespace {
 class StartElidingDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    StartElidingDelegate(QObject *parent, std::function<QStringList(const QString &)> shorterTexts)
+        : QStyledItemDelegate(parent), m_shorterTexts(std::move(shorterTexts))
+    {
+    }
 
     // The text is cut here, to the room the style leaves it in the cell: a style sheet's item rule
     // draws through a path that cuts every text at its end, whatever the option asks.
@@ -159,17 +162,30 @@ public:
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         const int room =
             style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget).width() - 2 * margin;
-        if (cell.fontMetrics.horizontalAdvance(cell.text) > room)
-            cell.text = cell.fontMetrics.elidedText(cell.text, Qt::ElideLeft, qMax(room, 0));
+        if (cell.fontMetrics.horizontalAdvance(cell.text) > room) {
+            const QStringList shorter = m_shorterTexts ? m_shorterTexts(cell.text) : QStringList();
+            const auto fitting = std::find_if(shorter.cbegin(), shorter.cend(), [&](const QString &text) {
+                return cell.fontMetrics.horizontalAdvance(text) <= room;
+            });
+            if (fitting != shorter.cend())
+                cell.text = *fitting;
+            else
+                cell.text = cell.fontMetrics.elidedText(shorter.isEmpty() ? cell.text : shorter.last(),
+                                                        Qt::ElideLeft, qMax(room, 0));
+        }
         style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
     }
+
+private:
+    std::function<QStringList(const QString &)> m_shorterTexts;
 };
 } // namespace
 
-void elideColumnAtStart(QTableView *table, int column)
+void elideColumnAtStart(QTableView *table, int column,
+                        std::function<QStringList(const QString &)> shorterTexts)
 {
     if (table)
-        table->setItemDelegateForColumn(column, new StartElidingDelegate(table));
+        table->setItemDelegateForColumn(column, new StartElidingDelegate(table, std::move(shorterTexts)));
 }
 
 void keepCurrentRowInView(QTableView *table)

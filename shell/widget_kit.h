@@ -5,6 +5,9 @@ class QMessageBox;
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QComboBox;
 class QTableView;
@@ -46,8 +49,10 @@ int tableHeightForRows(const QTableView *table, int rows);
 void keepCurrentRowInView(QTableView *table);
 
 // Cuts the texts of one column of the table that do not fit at their start rather than at their end, so
-// that what changes at the end of a text (the time after a date) stays in view.
-void elideColumnAtStart(QTableView *table, int column);
+// that what changes at the end of a text (the time after a date) stays in view. Where `shorterTexts`
+// gives a text shorter forms (longest first), the first that fits is shown before any is cut.
+void elideColumnAtStart(QTableView *table, int column,
+                        std::function<QStringList(const QString &)> shorterTexts = {});
 
 // Holds a control at least as wide as its size hint (text, icon and the style's padding) and at least
 // `floor`. A plain minimum width would let a tight layout squeeze a longer text and cut it. A style sheet

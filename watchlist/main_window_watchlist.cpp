@@ -236,10 +236,12 @@ void MainWindow::addSymbolFromInput()
     const QString symbol = normalizeSymbol(text);
     if (symbol.isEmpty())
         return;
-    // A listed symbol is not added twice: its row is shown instead, and the box keeps the text.
+    // A listed symbol is not added twice: its row is shown instead. The box is emptied as after an add,
+    // so the next symbol typed stands alone instead of running on from this one.
     if (const int listed = findSymbolRow(symbol); listed >= 0) {
         quoteTable->selectRow(listed);
         quoteTable->scrollTo(quoteTable->model()->index(listed, QuoteColumnSymbol));
+        symbolInput->clear();
         statusBar()->showMessage(localizedText(QStringLiteral("%1 is already in the list"),
                                                QString::fromUtf8("%1 já está na lista"))
                                      .arg(symbol));

@@ -3,6 +3,7 @@
 #include "shell/content_columns.h"
 #include "shell/main_window.h"
 #include "shell/widget_kit.h"
+#include "watchlist/quote_age.h"
 #include "watchlist/quote_columns.h"
 
 #include <QAbstractItemView>
@@ -101,10 +102,12 @@ void MainWindow::buildQuoteTable(QWidget *root)
     quoteTable->setDragDropMode(QAbstractItemView::NoDragDrop);
     quoteTable->setContextMenuPolicy(Qt::CustomContextMenu);
     quoteTable->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
-    keepColumnsWideForContents(quoteTable);
-    // The stretching last column takes what the others leave; where that cuts the update's date and
-    // time, the time, which is what changes during the day, stays.
-    elideColumnAtStart(quoteTable, QuoteColumnUpdated);
+    // The stretching last column takes what the others leave, but never less than a stale row's time
+    // and age; where that cuts the update's date and time, the date gives way and the time, which is
+    // what changes during the day, stays.
+    keepColumnsWideWithLastColumnLeast(quoteTable,
+                                       [this]() { return widestUpdatedTimeAndAge(isPortuguese()); });
+    elideColumnAtStart(quoteTable, QuoteColumnUpdated, updatedCellShorterTexts);
     quoteTable->installEventFilter(this);
     quoteTable->viewport()->installEventFilter(this);
     writeStartupLog(QStringLiteral("MainWindow ctor: table created"));

@@ -670,6 +670,114 @@ private Q_SLOTS:
         f.closePopups();
     }
 
+    // A new row that sorts exactly into the first row in view (between the rows above it and the one
+    // that stood first) moves nothing: that row is pushed down by one and the view follows it.
+    void aRowSortedIntoTheFirstRowInViewMovesNothing_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::newRow("symbol, A to Z") << int(Qt::AscendingOrder);
+        QTest::newRow("symbol, Z to A") << int(Qt::DescendingOrder);
+    }
+
+    void aRowSortedIntoTheFirstRowInViewMovesNothing()
+    {
+        QFETCH(int, order);
+        AlertWindow f;
+        QTableView *table = showReadableHistory(f, 2, Qt::SortOrder(order));
+        QVERIFY(table);
+        QTRY_VERIFY(table->verticalScrollBar()->maximum() > 100);
+        table->scrollTo(f.historyCell(150, 0), QAbstractItemView::PositionAtTop);
+        QCoreApplication::processEvents();
+        QCOMPARE(table->rowAt(0), 150);
+        QCOMPARE(table->rowViewportPosition(150), 0);
+        const QStringList before = rowsInView(f);
+        // S149A sorts between S149 and S150 either way, into the row that stood first in view.
+        f.addRow("S149A");
+        f.arm("S149A", 10.0, true);
+        f.quote("S149A", 11.0);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.beeps, 1);
+        QCOMPARE(f.historyText(150, 2), QStringLiteral("S149A"));
+        QCOMPARE(rowsInView(f), before);
+        f.closePopups();
+    }
+
+    // Rearm or Remove chosen from the history's menu on an older row, while the newest rows are out of
+    // view: the row the action adds is the user's own, and is brought into view whatever the sort.
+    void aMenuActionOnAnOlderRowShowsItsNewRow_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        const QList<std::tuple<const char *, int, int>> sorts = {
+            {"unsorted", -1, Qt::AscendingOrder},
+            {"time, newest first", 0, Qt::DescendingOrder},
+            {"time, oldest first", 0, Qt::AscendingOrder}};
+        for (const auto &[sort, column, order] : sorts) {
+            QTest::addRow("rearm, %s", sort) << "en"
+                                             << "Rearm alert"
+                                             << "Rearmed" << column << order;
+            QTest::addRow("remove, %s", sort) << "en"
+                                              << "Remove alert"
+                                              << "Removed" << column << order;
+            QTest::addRow("rearm in Portuguese, %s", sort) << "pt_BR"
+                                                           << "Rearmar alerta"
+                                                           << "Rearmed" << column << order;
+            QTest::addRow("remove in Portuguese, %s", sort) << "pt_BR"
+                                                            << "Remover alerta"
+                                                            << "Removed" << column << order;
+        }
+    }
+
+    void aMenuActionOnAnOlderRowShowsItsNewRow()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, entry);
+        QFETCH(QString, event);
+        QFETCH(int, column);
+        QFETCH(int, order);
+        AlertWindow f;
+        f.window.setLanguage(language);
+        QTableView *table = showReadableHistory(f, column, Qt::SortOrder(order));
+        QVERIFY(table);
+        QTRY_VERIFY(table->verticalScrollBar()->maximum() > 100);
+        // S150's rule (above 250) is still armed; its row is in the middle of the history.
+        f.arm("S150", 250.0, true);
+        int older = -1;
+        for (int row = 0; row < f.historyRows() && older < 0; ++row)
+            if (f.historyText(row, 2) == QLatin1String("S150"))
+                older = row;
+        QVERIFY(older > 50 && older < 250);
+        table->scrollTo(f.historyCell(older, 0), QAbstractItemView::PositionAtCenter);
+        table->setCurrentIndex(f.historyCell(older, 0));
+        table->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        // Every older row is of 2001; the one the action adds is of today.
+        const auto isOlder = [](const QString &shown) { return shown.startsWith(QLatin1String("2001-")); };
+        const QStringList inView = rowsInView(f);
+        QVERIFY(std::all_of(inView.cbegin(), inView.cend(), isOlder));
+
+        {
+            NextWidget<QMenu> menu(chooseEntry(entry));
+            QTest::keyClick(table, Qt::Key_F10, Qt::ShiftModifier);
+            QTRY_VERIFY(menu.seen);
+        }
+        QCOMPARE(f.window.alertHistory.last().event, event);
+        QCOMPARE(f.historyRows(), 301);
+        int added = -1;
+        for (int row = 0; row < f.historyRows() && added < 0; ++row)
+            if (!isOlder(f.historyText(row, 0)))
+                added = row;
+        QVERIFY(added >= 0);
+        QCOMPARE(f.historyText(added, 2), QStringLiteral("S150"));
+        QTRY_VERIFY2(table->rowViewportPosition(added) >= 0 &&
+                         table->rowViewportPosition(added) + table->rowHeight(added) <=
+                             table->viewport()->height(),
+                     qPrintable(rowsInView(f).join(QLatin1Char('|'))));
+    }
+
     // At the newest end the view follows a hit there, as a log does: the new row is in view and the
     // view still stands at that end.
     void atTheNewestEndAHitIsFollowed_data()

@@ -136,6 +136,29 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QCOMPARE(updatedCellText(QStringLiteral("2026-01-05 10:00:00"), ageMs, 15000, portuguese), text);
     }
+
+    void updatedCellShorter_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QStringList>("shorter");
+        const QString cut = QString(QChar(0x2026));
+        QTest::newRow("fresh") << "2026-01-05 10:00:00" << QStringList{cut + "10:00:00"};
+        QTest::newRow("stale") << "2026-01-05 10:00:53 (1 min ago)"
+                               << QStringList{cut + "10:00:53 (1 min ago)"};
+        QTest::newRow("stale in Portuguese") << QString::fromUtf8("2026-01-05 10:00:53 (há 1 min)")
+                                             << QStringList{cut + QString::fromUtf8("10:00:53 (há 1 min)")};
+        QTest::newRow("never written") << "--" << QStringList{};
+        QTest::newRow("a date alone") << "2026-01-05" << QStringList{};
+        QTest::newRow("no date at the start") << "at 2026-01-05 10:00:00" << QStringList{};
+    }
+
+    // What the Updated cell gives way first when it is too narrow: the date, never the time or the age.
+    void updatedCellShorter()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QStringList, shorter);
+        QCOMPARE(updatedCellShorterTexts(cell), shorter);
+    }
 };
 
 MVX_TEST_MAIN(TestRequestBudget)

@@ -1,4 +1,5 @@
 #include "tests/shell/key_window.h"
+#include "tests/support/current_row.h"
 #include "tests/support/fake_websocket_server.h"
 #include "tests/support/loopback_services.h"
 #include "tests/support/modal_script.h"
@@ -13,10 +14,13 @@
 #include "shell/main_window.h"
 #include "watchlist/quote_columns.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QHeaderView>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QMenu>
 #include <QNetworkReply>
@@ -37,6 +41,23 @@ QList<QWidget *> reversedTail(const QList<QWidget *> &chain)
     for (qsizetype i = chain.size() - 1; i > 0; --i)
         out << chain.at(i);
     return out;
+}
+
+// Brings `widget` to the front of every tab widget it lies in.
+void bringToFront(QWidget *widget)
+{
+    for (QWidget *page = widget; page && page->parentWidget(); page = page->parentWidget()) {
+        // A tab widget's pages sit in its stack, one level below it.
+        QWidget *stack = page->parentWidget();
+        if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()); tabs && tabs->indexOf(page) >= 0)
+            tabs->setCurrentWidget(page);
+    }
+}
+
+bool firstColumnInView(const QTableView *table)
+{
+    const int left = table->columnViewportPosition(table->horizontalHeader()->logicalIndex(0));
+    return left >= 0 && left < table->viewport()->width();
 }
 
 } // namespace
@@ -435,6 +456,242 @@ private Q_SLOTS:
                  qPrintable(TabWalk::nameOf(QApplication::focusWidget())));
         QCOMPARE(view->currentIndex().row(), row);
         QCOMPARE(view->currentIndex().column(), column);
+    }
+
+    void rowKeysMoveTheWatchlistSelection_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("to"); // "first", "last", "page down", "page up"
+        const int none = int(Qt::NoModifier);
+        const int ctrl = int(Qt::ControlModifier);
+        QTest::newRow("Home") << "en" << int(Qt::Key_Home) << none << "first";
+        QTest::newRow("End") << "en" << int(Qt::Key_End) << none << "last";
+        QTest::newRow("Ctrl+Home") << "en" << int(Qt::Key_Home) << ctrl << "first";
+        QTest::newRow("Ctrl+End") << "en" << int(Qt::Key_End) << ctrl << "last";
+        QTest::newRow("Ctrl+End, Portuguese") << "pt_BR" << int(Qt::Key_End) << ctrl << "last";
+        QTest::newRow("keypad Ctrl+Home")
+            << "pt_BR" << int(Qt::Key_Home) << (ctrl | int(Qt::KeypadModifier)) << "first";
+        QTest::newRow("Page Down") << "en" << int(Qt::Key_PageDown) << none << "page down";
+        QTest::newRow("Page Up") << "en" << int(Qt::Key_PageUp) << none << "page up";
+        QTest::newRow("Ctrl+Page Down") << "pt_BR" << int(Qt::Key_PageDown) << ctrl << "page down";
+    }
+
+    // In an 80-row watchlist with the middle row chosen, the key moves the highlighted row itself: the
+    // chart and the book follow it, the Symbol column stays in view, and the keyboard menu then acts on
+    // that row.
+    void rowKeysMoveTheWatchlistSelection()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, to);
+        KeyWindow f;
+        MainWindow &w = f.window;
+        f.settle();
+        w.setLanguage(language);
+        QStringList symbols;
+        for (int i = 0; i < 80; ++i)
+            symbols << QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'));
+        f.ownRows(symbols);
+        const int from = 40;
+        f.focusRow(w.quoteTable, from, from);
+        QTRY_COMPARE(QApplication::focusWidget(), w.quoteTable);
+        QTRY_COMPARE(w.selectedSymbol(), symbols.at(from));
+        QVERIFY(firstColumnInView(w.quoteTable));
+
+        f.pressOnFocus(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        const int row = w.quoteTable->currentRow();
+        if (to == QLatin1String("first"))
+            QCOMPARE(row, 0);
+        else if (to == QLatin1String("last"))
+            QCOMPARE(row, symbols.size() - 1);
+        else if (to == QLatin1String("page down"))
+            QVERIFY2(row > from + 1, qPrintable(QString::number(row)));
+        else
+            QVERIFY2(row < from - 1, qPrintable(QString::number(row)));
+        const QModelIndexList selected = w.quoteTable->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().row(), row);
+        const QString symbol = symbols.at(row);
+        QCOMPARE(w.selectedSymbol(), symbol);
+        QTRY_COMPARE(w.priceChart->chartSymbol(), symbol);
+        QTRY_COMPARE(w.bookSymbol, symbol);
+        QVERIFY(currentRowWhollyInView(w.quoteTable));
+        QVERIFY(firstColumnInView(w.quoteTable));
+
+        RejectedDialog dialog;
+        NextWidget<QMenu> menu(
+            chooseEntry(w.localizedText(QStringLiteral("Create alert"), QStringLiteral("Criar alerta"))));
+        f.pressOnFocus(Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(menu.seen);
+        QTRY_VERIFY(dialog.seen());
+        QCOMPARE(dialog.title,
+                 w.localizedText(QStringLiteral("Create alert - %1"), QStringLiteral("Criar alerta - %1"))
+                     .arg(symbol));
+    }
+
+    void rowKeysMoveEveryTablesSelection_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("toFirst");
+        const QList<std::tuple<const char *, int, int, bool>> keys = {
+            {"Home", Qt::Key_Home, Qt::NoModifier, true},
+            {"End", Qt::Key_End, Qt::NoModifier, false},
+            {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, true},
+            {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, false},
+            {"Page Up", Qt::Key_PageUp, Qt::NoModifier, true},
+            {"Page Down", Qt::Key_PageDown, Qt::NoModifier, false}};
+        for (const char *table : {"gainers", "losers", "screener", "alert history", "positions",
+                                  "transactions", "news", "tape", "asks"})
+            for (const auto &[name, key, modifiers, toFirst] : keys)
+                QTest::addRow("%s, %s", table, name) << table << key << modifiers << toFirst;
+    }
+
+    // Every table of rows, at its middle row of three: the key moves the row chosen (the selection with
+    // it where the table selects), and the first column stays in view.
+    void rowKeysMoveEveryTablesSelection()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, toFirst);
+        KeyWindow f;
+        MainWindow &w = f.window;
+        f.settle();
+        f.ownRows({QStringLiteral("AAPL"), QStringLiteral("MSFT"), QStringLiteral("NVDA")});
+        QTableView *view = nullptr;
+        if (table == QLatin1String("gainers") || table == QLatin1String("losers")) {
+            f.showMovers();
+            view = table == QLatin1String("gainers") ? w.gainersTable : w.losersTable;
+        } else if (table == QLatin1String("screener")) {
+            showScreener(f);
+            view = w.screenerTable;
+        } else if (table == QLatin1String("alert history")) {
+            f.showAlertHistory({100.0, 200.0, 300.0});
+            view = w.alertHistoryTable;
+        } else if (table == QLatin1String("positions")) {
+            w.portfolioPositions[w.activePortfolio] = {{QStringLiteral("AAPL"), 10.0, 150.0},
+                                                       {QStringLiteral("MSFT"), 5.0, 300.0},
+                                                       {QStringLiteral("NVDA"), 2.0, 900.0}};
+            w.refreshPortfolio();
+            view = w.positionsTable;
+        } else if (table == QLatin1String("transactions")) {
+            f.showTransactions({100.0, 250.0, 400.0});
+            view = w.transactionsTable;
+        } else if (table == QLatin1String("news")) {
+            w.refreshNewsTable({newsItem(QStringLiteral("First"), QStringLiteral("us"),
+                                         QStringLiteral("https://n.example/1")),
+                                newsItem(QStringLiteral("Second"), QStringLiteral("us"),
+                                         QStringLiteral("https://n.example/2")),
+                                newsItem(QStringLiteral("Third"), QStringLiteral("us"),
+                                         QStringLiteral("https://n.example/3"))},
+                               QStringLiteral("NewsAPI"));
+            view = w.newsTable;
+        } else if (table == QLatin1String("tape")) {
+            for (int i = 0; i < 3; ++i)
+                w.insertTapeRow(QStringLiteral("10:00:0%1").arg(i), 100.0 + i, 1.0, QStringLiteral("Buy"),
+                                Qt::green);
+            view = w.tapeTable;
+        } else {
+            w.fillBookSide(
+                w.askTable,
+                QJsonArray{QJsonArray{"101.0", "1"}, QJsonArray{"102.0", "2"}, QJsonArray{"103.0", "3"}},
+                false, 0, 0.0);
+            view = w.askTable;
+        }
+        bringToFront(view);
+        QCOMPARE(view->model()->rowCount(), 3);
+        QTRY_VERIFY(view->isVisible());
+        f.focusRow(view, 1, 1);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view));
+        QCOMPARE(view->currentIndex().row(), 1);
+        QVERIFY(firstColumnInView(view));
+
+        f.pressOnFocus(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        const int row = toFirst ? 0 : 2;
+        QCOMPARE(view->currentIndex().row(), row);
+        if (view->selectionMode() != QAbstractItemView::NoSelection) {
+            const QModelIndexList selected = view->selectionModel()->selectedRows();
+            QCOMPARE(selected.size(), 1);
+            QCOMPARE(selected.first().row(), row);
+        }
+        QVERIFY(firstColumnInView(view));
+    }
+
+    void altWithALetterTypesNothing_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("language");
+        for (const char *box : {"symbol", "symbol with suggestions", "screener filter", "news query",
+                                "book step", "tape least size", "movers least volume"})
+            for (const char *language : {"en", "pt_BR"})
+                QTest::addRow("%s, %s", box, language) << box << language;
+    }
+
+    // Alt with a letter, in any box of the window, writes nothing and opens no suggestions: the menus
+    // have no mnemonics for it to reach. A shortcut on Alt still works from a box.
+    void altWithALetterTypesNothing()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, language);
+        KeyWindow f;
+        MainWindow &w = f.window;
+        f.settle();
+        w.setLanguage(language);
+        QWidget *target = nullptr;
+        if (box.startsWith(QLatin1String("symbol")))
+            target = w.symbolInput;
+        else if (box == QLatin1String("screener filter"))
+            target = w.screenerFilterEdit;
+        else if (box == QLatin1String("news query"))
+            target = w.newsQueryEdit;
+        else if (box == QLatin1String("book step"))
+            target = w.bookStepSpin;
+        else if (box == QLatin1String("tape least size"))
+            target = w.tapeMinSizeSpin;
+        else
+            target = w.moversMinVolumeSpin;
+        bringToFront(target);
+        QTRY_VERIFY(target->isVisible());
+        target->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        const auto textOf = [target]() {
+            if (auto *edit = qobject_cast<QLineEdit *>(target))
+                return edit->text();
+            return static_cast<QAbstractSpinBox *>(target)->text();
+        };
+        QAbstractItemView *popup = w.symbolInput->completer()->popup();
+        QWidget *receiver = target;
+        if (box == QLatin1String("symbol with suggestions")) {
+            QTest::keyClicks(w.symbolInput, QStringLiteral("a"));
+            QTRY_VERIFY(popup->isVisible());
+            receiver = popup;
+        }
+        const QString before = textOf();
+        for (const Qt::Key letter : {Qt::Key_V, Qt::Key_A, Qt::Key_Z}) {
+            QTest::keyClick(receiver, letter, Qt::AltModifier);
+            QCOMPARE(textOf(), before);
+        }
+        if (box == QLatin1String("symbol"))
+            QVERIFY(!popup->isVisible());
+        if (popup->isVisible())
+            QTest::keyClick(popup, Qt::Key_Escape);
+        // Beside the chart, its shortcut on Alt+2 takes the horizontal line tool from the box too.
+        if (w.chartHLineButton->isVisible()) {
+            QVERIFY(!w.chartHLineButton->isChecked());
+            QTest::keyClick(target, Qt::Key_2, Qt::AltModifier);
+            QTRY_VERIFY(w.chartHLineButton->isChecked());
+            QCOMPARE(textOf(), before);
+        }
+        // Plain letters still type.
+        if (auto *edit = qobject_cast<QLineEdit *>(target)) {
+            QTest::keyClick(edit, Qt::Key_B);
+            QCOMPARE(edit->text(), before + QLatin1Char('b'));
+        }
     }
 
     // A keyboard row menu asked for after the current row was scrolled out of view brings the row back

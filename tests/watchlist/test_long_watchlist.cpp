@@ -31,9 +31,10 @@ struct LongListWindow
     QStringList symbols;
     std::unique_ptr<MainWindow> window;
 
-    explicit LongListWindow(const QString &language)
+    explicit LongListWindow(const QString &language, int rows = kRows,
+                            const QString &listed = QStringLiteral("MMM"), int listedAt = kListedAt)
     {
-        symbols = writeLongWatchlist(home, kRows, QStringLiteral("MMM"), kListedAt);
+        symbols = writeLongWatchlist(home, rows, listed, listedAt);
         home.writeFile(
             QDir(home.path()).relativeFilePath(home.appConfigDir() + QStringLiteral("/local.json")),
             QJsonDocument(QJsonObject{{"language", language}}).toJson());
@@ -54,6 +55,28 @@ struct LongListWindow
     }
 
     QAbstractItemView *suggestions() const { return window->symbolInput->completer()->popup(); }
+
+    // Types `text` into the box as the user does and presses Enter on the box itself, the suggestions
+    // (if they opened) closed first.
+    void typeAndEnter(const QString &text)
+    {
+        type(text);
+        if (suggestions()->isVisible())
+            QTest::keyClick(suggestions(), Qt::Key_Escape);
+        QTest::keyClick(window->symbolInput, Qt::Key_Return);
+    }
+
+    QStringList savedSymbols() const
+    {
+        QStringList saved;
+        const QJsonObject file =
+            QJsonDocument::fromJson(
+                TempHome::readFile(home.appConfigDir() + QStringLiteral("/watchlists/default.json")))
+                .object();
+        for (const QJsonValue &entry : file.value(QStringLiteral("symbols")).toArray())
+            saved << entry.toObject().value(QStringLiteral("symbol")).toString();
+        return saved;
+    }
 
     // The suggestion row whose entry (the text it writes into the box) is `entry`, or -1.
     int suggestionRow(const QString &entry) const
@@ -145,6 +168,52 @@ private Q_SLOTS:
         QCOMPARE(window.statusBar()->currentMessage(), said);
         QCOMPARE(window.quoteTable->rowCount(), kRows);
         QCOMPARE(window.findSymbolRow(QStringLiteral("MMM")), listed);
+        QCOMPARE(window.symbolInput->text(), QString());
+    }
+
+    void theSymbolTypedAfterAListedOneStandsAlone_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("said");
+        const QString english = QStringLiteral("PETR4.SA is already in the list");
+        const QString portuguese = QString::fromUtf8("PETR4.SA já está na lista");
+        QTest::newRow("English, 300 rows") << "en" << kRows << english;
+        QTest::newRow("Portuguese, 300 rows") << "pt_BR" << kRows << portuguese;
+        QTest::newRow("English, 600 rows") << "en" << 600 << english;
+        QTest::newRow("Portuguese, 600 rows") << "pt_BR" << 600 << portuguese;
+    }
+
+    // PETR4.SA is listed far down. Enter on it shows its row and empties the box, so VALE3.SA typed next
+    // is added as itself: never as "PETR4.SAVALE3.SA", neither in the table nor in the saved file.
+    void theSymbolTypedAfterAListedOneStandsAlone()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, rows);
+        QFETCH(QString, said);
+        const QString listed = QStringLiteral("PETR4.SA");
+        LongListWindow f(language, rows, listed, rows - 20);
+        MainWindow &window = *f.window;
+        QCOMPARE(window.quoteTable->rowCount(), rows);
+        QCOMPARE(window.findSymbolRow(QStringLiteral("VALE3.SA")), -1);
+
+        f.typeAndEnter(listed);
+        QCOMPARE(window.selectedSymbol(), listed);
+        QTRY_VERIFY(currentRowWhollyInView(window.quoteTable));
+        QCOMPARE(window.statusBar()->currentMessage(), said);
+        QCOMPARE(window.symbolInput->text(), QString());
+        QCOMPARE(window.quoteTable->rowCount(), rows);
+
+        f.typeAndEnter(QStringLiteral("VALE3.SA"));
+        QCOMPARE(window.quoteTable->rowCount(), rows + 1);
+        QVERIFY(window.findSymbolRow(QStringLiteral("VALE3.SA")) >= 0);
+        QCOMPARE(window.findSymbolRow(QStringLiteral("PETR4.SAVALE3.SA")), -1);
+        QCOMPARE(window.selectedSymbol(), QStringLiteral("VALE3.SA"));
+        QCOMPARE(window.symbolInput->text(), QString());
+        QTRY_COMPARE(f.savedSymbols().size(), rows + 1);
+        const QStringList saved = f.savedSymbols();
+        QCOMPARE(saved.last(), QStringLiteral("VALE3.SA"));
+        QCOMPARE(saved.count(listed), 1);
     }
 
     void suggestionsMarkListedSymbols_data()
@@ -227,6 +296,51 @@ private Q_SLOTS:
             qPrintable(paintedInCell(table, 0, QuoteColumnUpdated) + QStringLiteral(" of ") + whole));
         const QString painted = paintedInCell(table, 0, QuoteColumnUpdated);
         QVERIFY2(painted == whole || painted.startsWith(QChar(0x2026)), qPrintable(painted));
+    }
+
+    void aStaleRowShowsItsTimeAndAge_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("age");
+        for (const QSize size : {QSize(1366, 768), QSize(1280, 720), QSize(1900, 1000)}) {
+            QTest::addRow("English, %dx%d", size.width(), size.height()) << "en" << size << " (1 min ago)";
+            QTest::addRow("Portuguese, %dx%d", size.width(), size.height())
+                << "pt_BR" << size << QString::fromUtf8(" (há 1 min)");
+        }
+    }
+
+    // A row whose quote is a minute old, at the window's default size and around it: its Updated cell
+    // shows the time of day whole beside the age. Where the cell is too narrow for the date as well, the
+    // date gives way, marked by "…"; the time is never cut.
+    void aStaleRowShowsItsTimeAndAge()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(QString, age);
+        LongListWindow f(language);
+        MainWindow &window = *f.window;
+        qint64 now = 1000000;
+        window.requestClock = [&now]() { return now; };
+        window.resize(size);
+        QTRY_COMPARE(window.size(), size);
+        QTableWidget *table = window.quoteTable;
+        const QString symbol = table->item(0, QuoteColumnSymbol)->text();
+        window.updateQuoteRow(symbol, 123.45, 0.5, QStringLiteral("Yahoo"), QStringLiteral("12 ms"),
+                              QStringLiteral("ok"));
+        const QString written = table->item(0, QuoteColumnUpdated)->text();
+        now += 70000;
+        window.refreshQuoteAges();
+        const QString whole = table->item(0, QuoteColumnUpdated)->text();
+        QCOMPARE(whole, written + age);
+        table->scrollToTop();
+        table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
+        const QString timeAndAge = written.right(8) + age;
+        QTRY_VERIFY2(
+            paintedInCell(table, 0, QuoteColumnUpdated).endsWith(timeAndAge),
+            qPrintable(paintedInCell(table, 0, QuoteColumnUpdated) + QStringLiteral(" of ") + whole));
+        const QString painted = paintedInCell(table, 0, QuoteColumnUpdated);
+        QVERIFY2(painted == whole || painted == QChar(0x2026) + timeAndAge, qPrintable(painted));
     }
 };
 

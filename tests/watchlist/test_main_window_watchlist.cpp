@@ -153,9 +153,10 @@ private Q_SLOTS:
             QCOMPARE(window.selectedSymbol(), QStringLiteral("MSFT"));
             QCOMPARE(fileSymbols(watchlistPath(home)), kDefaults + QStringList{"MSFT"});
 
-            window.symbolInput->setText(QStringLiteral("msft")); // already a row: nothing at all
+            window.symbolInput->setText(QStringLiteral("msft")); // already a row: not added again
             window.addSymbolFromInput();
-            QCOMPARE(window.symbolInput->text(), QStringLiteral("msft"));
+            // The box is emptied as after an add, so the next symbol typed does not run on from this one.
+            QVERIFY(window.symbolInput->text().isEmpty());
             QCOMPARE(window.quoteTable->rowCount(), 8);
 
             window.moveWatchlistRow(7, 0);
