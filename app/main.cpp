@@ -6,17 +6,11 @@
 #include <QApplication>
 #include <QIcon>
 
-#include <csignal>
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
-#ifdef SIGXFSZ
-    // Under a file-size limit (ulimit -f) the kernel would end the process at the first write past it,
-    // window and unsaved session with it. Ignored, such a write fails with EFBIG instead and goes the
-    // way of every failed save: the status bar's mark, the close question; a start-up log line is lost.
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
+    keepFileSizeLimitFromEndingTheProcess();
     QApplication app(argc, argv);
     applyApplicationIdentity(app);
 

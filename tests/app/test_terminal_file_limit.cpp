@@ -1,3 +1,4 @@
+#include "app/app_identity.h"
 #include "app/single_instance.h"
 #include "tests/support/startup_log_lines.h"
 #include "tests/support/test_main.h"
@@ -187,6 +188,22 @@ private Q_SLOTS:
             QVERIFY2(!name.contains(QLatin1String(".unreadable-")), qPrintable(name));
             QVERIFY2(!name.contains(QLatin1String(".murvex-unfinished-")), qPrintable(name));
         }
+    }
+
+    // What keeps the terminal alive under the limit must not leak into the programs it starts (the browser
+    // it opens for a link): there a write past the limit ends the program as the user's shell expects.
+    void programsTheTerminalStartsKeepTheSignalsDefault()
+    {
+        struct sigaction before = {};
+        QVERIFY(::sigaction(SIGXFSZ, nullptr, &before) == 0);
+        QVERIFY(keepFileSizeLimitFromEndingTheProcess());
+        QProcess child;
+        child.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"), QStringLiteral("kill -XFSZ $$; exit 0")});
+        const bool finished = child.waitForFinished(60000);
+        ::sigaction(SIGXFSZ, &before, nullptr);
+        QVERIFY(finished);
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
     }
 };
 
