@@ -122,6 +122,7 @@ void MainWindow::updateQuoteRow(const QString &symbol, double last, double chang
         quoteUpdatedAt.insert(symbol, {requestNowMs(), updated});
     }
     // Placing the sort column's cell may have moved the row.
+    const int rowBefore = row;
     row = findSymbolRow(symbol);
     colorQuoteRow(row, changePercent);
     setRowToolTip(symbol);
@@ -133,7 +134,11 @@ void MainWindow::updateQuoteRow(const QString &symbol, double last, double chang
                        redactedText(status));
     refreshScreener();
     refreshPortfolioSoon();
-    updateQuoteTiles();
+    // The tiles show the list's first rows: a row that was not among them and has not moved among
+    // them changes none, and a move below them shifts only rows below them too.
+    const int tiles = int(quoteTileLabels.size());
+    if (rowBefore < tiles || row < tiles)
+        updateQuoteTiles();
     if (symbol == selectedSymbol()) {
         refreshChart();
         followBookReferencePrice();

@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -235,6 +236,80 @@ private Q_SLOTS:
         for (int row = 0; row < table->rowCount(); ++row)
             QCOMPARE(table->item(row, QuoteColumnSymbol)->text(), shown.at(row));
         QCOMPARE(live.window->findSymbolRow(coins.first()), linearRowOf(table, coins.first()));
+    }
+
+    // The tiles show the list's first rows: a price for a row below them leaves every tile alone, and
+    // one that moves a row into or out of them shows on the tiles as the list now stands.
+    void theTilesFollowOnlyTheRowsTheyShow_data()
+    {
+        QTest::addColumn<bool>("sorted");
+        QTest::addColumn<int>("coin");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<int>("firstTileCoin");
+        QTest::addColumn<bool>("touched");
+        // Unsorted, the coins are the list's last rows, far below the tiles.
+        QTest::newRow("a row below the tiles") << false << 0 << "500" << -1 << false;
+        // Sorted by price, highest first: the highest coin heads the list.
+        QTest::newRow("a row moved into the tiles") << true << 0 << "500" << 0 << true;
+        QTest::newRow("a row moved out of the tiles") << true << 11 << "1" << 10 << true;
+        QTest::newRow("a row below the tiles, sorted") << true << 2 << "115" << 11 << false;
+    }
+    void theTilesFollowOnlyTheRowsTheyShow()
+    {
+        QFETCH(bool, sorted);
+        QFETCH(int, coin);
+        QFETCH(QString, last);
+        QFETCH(int, firstTileCoin);
+        QFETCH(bool, touched);
+        LongTickerWindow live(60, 12);
+        QVERIFY(live.start());
+        QTableWidget *table = live.window->quoteTable;
+        QStringList coins;
+        for (int i = 48; i < 60; ++i)
+            coins << heavyProfileCoin(i);
+        for (int i = 0; i < coins.size(); ++i)
+            live.tick(coins.at(i), QString::number(100 + 10 * i), QString::number(i - 6));
+        QTRY_COMPARE(live.cell(coins.last(), QuoteColumnLast), QStringLiteral("210.0000"));
+        if (sorted) {
+            table->sortByColumn(QuoteColumnLast, Qt::DescendingOrder);
+            QCOMPARE(table->item(0, QuoteColumnSymbol)->text(), coins.last());
+        }
+        live.window->updateQuoteTiles();
+        QStringList before;
+        for (const QLabel *tile : live.window->quoteTileLabels)
+            before << tile->text();
+
+        // Every rewrite of a tile tells the tile its tooltip changed, even to the same text.
+        struct TileWrites : QObject
+        {
+            int count = 0;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::ToolTipChange)
+                    ++count;
+                return QObject::eventFilter(watched, event);
+            }
+        } writes;
+        for (QLabel *tile : live.window->quoteTileLabels)
+            tile->installEventFilter(&writes);
+        live.tick(coins.at(coin), last, QStringLiteral("1"));
+        QTRY_COMPARE(live.cell(coins.at(coin), QuoteColumnLast), QStringLiteral("%1.0000").arg(last));
+        for (QLabel *tile : live.window->quoteTileLabels)
+            tile->removeEventFilter(&writes);
+
+        QCOMPARE(writes.count > 0, touched);
+        // What each tile shows is what a full rewrite of the tiles shows.
+        QStringList shown;
+        for (const QLabel *tile : live.window->quoteTileLabels)
+            shown << tile->text();
+        live.window->updateQuoteTiles();
+        for (int i = 0; i < shown.size(); ++i)
+            QCOMPARE(shown.at(i), live.window->quoteTileLabels.at(i)->text());
+        if (firstTileCoin >= 0)
+            QVERIFY2(shown.first().startsWith(coins.at(firstTileCoin) + QLatin1Char(' ')),
+                     qPrintable(shown.first()));
+        else
+            QCOMPARE(shown, before);
     }
 
     // A price for a row far below the view is written at once and shows when the user scrolls to it;
