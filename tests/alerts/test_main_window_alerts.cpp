@@ -965,6 +965,7 @@ private Q_SLOTS:
             QVERIFY(f.window.alerts.isEmpty());
             QVERIFY(f.window.alertHistory.isEmpty());
             QVERIFY(!f.console().join('\n').contains("Alert armed"));
+            f.window.flushSaves(); // a save in flight would only show later
             QVERIFY(!QFileInfo::exists(f.settingsPath()));
             return;
         }
@@ -1436,6 +1437,7 @@ private Q_SLOTS:
         if (!applied)
             QCOMPARE(f.window.alerts[0].symbol, QStringLiteral("AAPL"));
         // Saving after a download is the sync's step.
+        f.window.flushSaves(); // a save in flight would only show later
         QVERIFY(!QFileInfo::exists(f.settingsPath()));
         const QJsonObject out = f.window.alertsJson();
         QCOMPARE(out.keys(), (QStringList{"alerts", "history"}));
