@@ -432,7 +432,7 @@ private Q_SLOTS:
             QCOMPARE(window.alertHistoryTable->model()->rowCount(), 1);
             QCOMPARE(window.settings.syncLastStatus, QStringLiteral("downloaded"));
             // Downloaded and saved: the next start has it.
-            window.flushSaves();
+            window.flushSaves(); // the file is written off the GUI thread
             QFile file(second.appConfigDir() + "/local.json");
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(QJsonDocument::fromJson(file.readAll()).object().value("alerts").toArray().size(), 1);

@@ -1073,6 +1073,7 @@ private Q_SLOTS:
             QVERIFY(f.window.alerts.isEmpty());
             QVERIFY(f.window.alertHistory.isEmpty());
             QVERIFY(!f.console().join('\n').contains("Alert armed"));
+            f.window.flushSaves(); // a save in flight would only show later
             QVERIFY(!QFileInfo::exists(f.settingsPath()));
             return;
         }
@@ -1544,6 +1545,7 @@ private Q_SLOTS:
         if (!applied)
             QCOMPARE(f.window.alerts[0].symbol, QStringLiteral("AAPL"));
         // Saving after a download is the sync's step.
+        f.window.flushSaves(); // a save in flight would only show later
         QVERIFY(!QFileInfo::exists(f.settingsPath()));
         const QJsonObject out = f.window.alertsJson();
         QCOMPARE(out.keys(), (QStringList{"alerts", "history"}));

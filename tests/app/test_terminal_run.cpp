@@ -258,6 +258,7 @@ private Q_SLOTS:
         QCOMPARE(startupLogTexts(home), expectedStartupLogTexts());
         QCOMPARE(consoleLines(window), QStringList{"Terminal initialized"});
         QCOMPARE(rowSymbols(window), kDefaultRows);
+        window.flushSaves(); // the watchlist is written off the GUI thread
         QVERIFY(QFile::exists(window.watchlistWritePath()));
 
         QTRY_VERIFY2_WITH_TIMEOUT(unfilledRows(window, kDefaultRows).isEmpty(),

@@ -129,7 +129,8 @@ private Q_SLOTS:
         QCOMPARE(health.lastError, error);
         QVERIFY(health.latencyMs >= 0);
         QCOMPARE(health.lastSuccess.isEmpty(), state != QLatin1String("ok"));
-        // Every reply saves.
+        // Every reply saves; the save runs off the GUI thread.
+        window.flushSaves();
         const QJsonObject stored = readJsonObjectFile(window.localSettingsWritePath())
                                        .object.value("api_health")
                                        .toObject()
@@ -171,6 +172,7 @@ private Q_SLOTS:
         QTRY_COMPARE(window.providerHealth.value("US/America|Alpha Vantage").status, QStringLiteral("error"));
         QVERIFY(!window.providerHealth.value("US/America|Finnhub").lastError.contains(secret));
         QCOMPARE(window.providerHealth.value("US/America|Alpha Vantage").lastError, QStringLiteral("HTTP 0"));
+        window.flushSaves(); // the replies' saves run off the GUI thread
         QVERIFY(!QFile(window.localSettingsWritePath()).open(QIODevice::ReadOnly) ||
                 !TempHome::readFile(window.localSettingsWritePath()).contains(secret.toUtf8()));
         QVERIFY(!window.eventConsole->toPlainText().contains(secret));

@@ -503,13 +503,27 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&w]() { return w.marketDataStarted; }));
         w.settings.itickApiKey = QStringLiteral("ITICKKEY");
         w.itickRetryBaseMs = retryBaseMs;
-        w.itickDepthTimer.setInterval(150);
-        w.streamSilenceLimitMs = 600;
-        w.streamNoDataLimitMs = 900;
+        // Each attempt's wait for depth is ended by hand once its connection is up: a short timer could
+        // end it while the socket still connects on a loaded machine, and the late handshake would
+        // subscribe and retitle the book, which is not the case here. Likewise the no-data watch starts
+        // counting only once the retry wait or the fallback is shown, so it meets that title and no
+        // other; pings come seldom enough that a stalled machine does not take the stream for silent.
+        w.itickDepthTimer.setInterval(24 * 60 * 60 * 1000);
+        w.streamSilenceLimitMs = 6000;
+        w.streamNoDataLimitMs = 24 * 60 * 60 * 1000;
         f.addRow(QStringLiteral("AAPL"));
         f.select(QStringLiteral("AAPL"));
+        quint64 ended = ~quint64(0); // the connection whose depth wait was ended last
+        for (int attempt = 0; attempt < 4 && f.bookTitle() != title; ++attempt) {
+            QTRY_VERIFY(w.itickLink.generation() != ended && w.itickLink.isCurrent() &&
+                        w.itickLink.wasConnected());
+            ended = w.itickLink.generation();
+            w.onItickDepthTimeout();
+        }
         QTRY_COMPARE(f.bookTitle(), title);
-        QTRY_VERIFY(w.itickLink.noDataShown());
+        QVERIFY(!w.itickLink.noDataShown());
+        w.streamNoDataLimitMs = 900;
+        QTRY_VERIFY_WITH_TIMEOUT(w.itickLink.noDataShown(), 30000);
         QCOMPARE(w.itickSocket.state(), QAbstractSocket::ConnectedState);
         QCOMPARE(f.bookTitle(), title);
         w.setLanguage(QStringLiteral("pt_BR"));

@@ -28,6 +28,7 @@ QJsonObject readJson(const QString &path)
 
 void writeSettings(const TempHome &home, const QByteArray &content)
 {
+    waitForWindowSaves(); // a save still in flight would overwrite the file written here
     QDir().mkpath(home.appConfigDir());
     QFile file(settingsPath(home));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -198,6 +199,7 @@ private Q_SLOTS:
         TempHome home;
         home.writeFile(QStringLiteral(".config/Murvex/Terminal Murvex/config.txt"), "hidden_columns=4,5\n");
         MainWindow window;
+        window.flushSaves(); // a save in flight would only show later
         QVERIFY(!QFile::exists(settingsPath(home)));
         QCOMPARE(window.settings.language, QStringLiteral("en"));
         QCOMPARE(window.settings.hiddenColumns, (QSet<int>{4, 5}));
@@ -507,6 +509,7 @@ private Q_SLOTS:
         MainWindow window;
         QCOMPARE(window.settingsSaveTimer.interval(), 450);
         QVERIFY(window.settingsSaveTimer.isSingleShot());
+        window.flushSaves(); // a save in flight would only show later
         QVERIFY(!QFile::exists(settingsPath(home)));
         // The second move must come while the first one's wait runs and past the part of it that a
         // restart would give back. A loaded machine can sleep through the whole wait; that round tells

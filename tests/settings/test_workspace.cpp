@@ -309,9 +309,11 @@ private Q_SLOTS:
         TempHome home;
         MainWindow window;
         const QString path = window.localSettingsWritePath();
+        window.flushSaves();
         QFile::remove(path);
         window.applyColumnVisibilityChoice(0, false);
         QVERIFY(!window.quoteTable->isColumnHidden(0));
+        window.flushSaves(); // a save in flight would only show later
         QVERIFY(!QFile::exists(path));
         QVERIFY(
             window.eventConsole->toPlainText().endsWith(QStringLiteral("Symbol column cannot be hidden")));

@@ -279,15 +279,19 @@ private Q_SLOTS:
             return MonitorList{{{QStringLiteral("only"), QRect(0, 0, 800, 600)}}, 0};
         };
         const QString path = window.localSettingsWritePath();
+        // The saves are written off the GUI thread: each ends before the file is removed or looked for.
+        window.flushSaves();
         QFile::remove(path);
         window.eventConsole->clear();
         const QPoint before = window.pos();
         window.setLanguage(QStringLiteral("pt_BR"));
+        window.flushSaves();
         QFile::remove(path);
         window.eventConsole->clear();
         window.moveToNextMonitor();
         QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Apenas um monitor detectado"));
         QCOMPARE(window.pos(), before);
+        window.flushSaves();
         QVERIFY(!QFile::exists(path));
         QVERIFY(window.eventConsole->toPlainText().isEmpty());
     }

@@ -182,6 +182,7 @@ private Q_SLOTS:
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.flushSaves(); // a save in flight would only show later
         QVERIFY(!QFile::exists(settingsPath(home)));
         window.settings.authToken = QStringLiteral("   "); // blank counts as no session
         QuestionAnswerer answerer(QStringLiteral("Cancel"));

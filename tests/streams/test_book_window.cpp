@@ -639,6 +639,7 @@ private Q_SLOTS:
         QCOMPARE(live.window.bookStepSpin->value(), shown.toDouble());
         // The step chosen is the one kept.
         live.window.saveLocalSettings();
+        live.window.flushSaves();
         QCOMPARE(readJsonObjectFile(live.window.localSettingsWritePath())
                      .object.value(QStringLiteral("book_step"))
                      .toDouble(),

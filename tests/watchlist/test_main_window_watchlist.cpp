@@ -319,6 +319,7 @@ private Q_SLOTS:
         {
             MainWindow window;
             QCOMPARE(tableSymbols(window), (QStringList{"NVDA", "AAPL"}));
+            window.flushSaves();                          // a save in flight would only show later
             QVERIFY(!QFile::exists(watchlistPath(home))); // loading alone writes nothing
             window.moveWatchlistRow(1, 0);
             QCOMPARE(fileSymbols(watchlistPath(home)), (QStringList{"AAPL", "NVDA"}));
