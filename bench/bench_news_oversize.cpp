@@ -9,6 +9,7 @@
 // process's resident peak during the reply (the high-water mark is reset before each one). Wall time is
 // from the request to the guard's answer.
 
+#include "bench/loopback_server_thread.h"
 #include "news/news_requests.h"
 #include "providers/reply_deadline.h"
 
@@ -36,16 +37,10 @@ constexpr qint64 kPiece = 1024 * 1024;
 
 // Serves every request with kOfferedBytes of blanks, writing a piece whenever the socket has little
 // left to send, until the body is out or the client closes the connection.
-class FloodServer : public QThread
+class FloodServer : public LoopbackServerThread
 {
 public:
     explicit FloodServer(bool chunked) : m_chunked(chunked) {}
-
-    quint16 startListening()
-    {
-        start();
-        return m_port.get_future().get();
-    }
 
     void resetCounters()
     {
@@ -55,21 +50,8 @@ public:
     qint64 served() const { return m_served; }
     bool closed() const { return m_closed; }
 
-protected:
-    void run() override
-    {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
-            while (QTcpSocket *socket = server.nextPendingConnection())
-                serve(socket);
-        });
-        m_port.set_value(server.serverPort());
-        exec();
-    }
-
 private:
-    void serve(QTcpSocket *socket)
+    void accept(QTcpSocket *socket) override
     {
         auto *request = new QByteArray;
         auto *sent = new qint64(0);
@@ -110,7 +92,6 @@ private:
     }
 
     bool m_chunked;
-    std::promise<quint16> m_port;
     std::atomic<qint64> m_served{0};
     std::atomic<bool> m_closed{false};
 };

@@ -19,6 +19,7 @@
 //   bench_sync_stall --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include "bench/gui_benchmark_main.h"
+#include "bench/loopback_server_thread.h"
 #include "settings/config_paths.h"
 #include "shell/main_window.h"
 #include "tests/support/heavy_profile.h"
@@ -47,14 +48,10 @@ const QStringList kNamespaces{"settings", "watchlists", "alerts", "workspace", "
 
 // The account service: "pull.php" answers with the items the bench hands it, each pull at a version one
 // above the last when `newer` is set; "push.php" accepts any upload at the current version.
-class SyncService : public QThread
+class SyncService : public LoopbackServerThread
 {
 public:
-    QString start()
-    {
-        QThread::start();
-        return QStringLiteral("http://127.0.0.1:%1").arg(m_port.get_future().get());
-    }
+    QString start() { return QStringLiteral("http://127.0.0.1:%1").arg(startListening()); }
 
     void serve(const QList<QJsonObject> &variants, int version, bool newer)
     {
@@ -78,21 +75,8 @@ public:
         wait();
     }
 
-protected:
-    void run() override
-    {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
-            while (QTcpSocket *socket = server.nextPendingConnection())
-                accept(socket);
-        });
-        m_port.set_value(server.serverPort());
-        exec();
-    }
-
 private:
-    void accept(QTcpSocket *socket)
+    void accept(QTcpSocket *socket) override
     {
         auto *buffer = new QByteArray;
         QObject::connect(socket, &QObject::destroyed, [buffer] { delete buffer; });
@@ -138,7 +122,6 @@ private:
         return "{\"ok\":true,\"items\":{" + items + "}}";
     }
 
-    std::promise<quint16> m_port;
     QMutex m_mutex;
     QList<QList<QByteArray>> m_payloads;
     int m_version = 1;
