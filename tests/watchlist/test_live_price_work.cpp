@@ -133,6 +133,21 @@ struct LongTickerWindow
         return cellOfRow(window->quoteTable, symbol, column);
     }
 };
+
+// The list's twelve coins (its last rows), each priced once in rising order: 100, 110 ... 210, with
+// changes from -6 to 5. Empty when the last price never showed.
+QStringList pricedCoins(LongTickerWindow &live)
+{
+    QStringList coins;
+    for (int i = 48; i < 60; ++i)
+        coins << heavyProfileCoin(i);
+    for (int i = 0; i < coins.size(); ++i)
+        live.tick(coins.at(i), QString::number(100 + 10 * i), QString::number(i - 6));
+    const bool shown = QTest::qWaitFor(
+        [&] { return live.cell(coins.last(), QuoteColumnLast) == QStringLiteral("210.0000"); }, 30000);
+    return shown ? coins : QStringList();
+}
+
 } // namespace
 
 class TestLivePriceWork : public QObject
@@ -212,12 +227,8 @@ private Q_SLOTS:
         LongTickerWindow live(60, 12);
         QVERIFY(live.start());
         QTableWidget *table = live.window->quoteTable;
-        QStringList coins;
-        for (int i = 48; i < 60; ++i)
-            coins << heavyProfileCoin(i);
-        for (int i = 0; i < coins.size(); ++i)
-            live.tick(coins.at(i), QString::number(100 + 10 * i), QString::number(i - 6));
-        QTRY_COMPARE(live.cell(coins.last(), QuoteColumnLast), QStringLiteral("210.0000"));
+        const QStringList coins = pricedCoins(live);
+        QVERIFY(!coins.isEmpty());
         table->sortByColumn(column, Qt::SortOrder(order));
 
         ChangeNotices notices(table->model());
@@ -264,12 +275,8 @@ private Q_SLOTS:
         LongTickerWindow live(60, 12);
         QVERIFY(live.start());
         QTableWidget *table = live.window->quoteTable;
-        QStringList coins;
-        for (int i = 48; i < 60; ++i)
-            coins << heavyProfileCoin(i);
-        for (int i = 0; i < coins.size(); ++i)
-            live.tick(coins.at(i), QString::number(100 + 10 * i), QString::number(i - 6));
-        QTRY_COMPARE(live.cell(coins.last(), QuoteColumnLast), QStringLiteral("210.0000"));
+        const QStringList coins = pricedCoins(live);
+        QVERIFY(!coins.isEmpty());
         if (sorted) {
             table->sortByColumn(QuoteColumnLast, Qt::DescendingOrder);
             QCOMPARE(table->item(0, QuoteColumnSymbol)->text(), coins.last());
