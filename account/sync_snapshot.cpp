@@ -17,32 +17,6 @@ const QString kAlerts = QStringLiteral("alerts");
 const QString kWorkspace = QStringLiteral("workspace");
 const QString kPortfolios = QStringLiteral("portfolios");
 
-bool sameAlert(const PriceAlert &a, const PriceAlert &b)
-{
-    return a.symbol == b.symbol && a.target == b.target && a.above == b.above && a.triggered == b.triggered &&
-           a.repeating == b.repeating && a.lastTriggerMs == b.lastTriggerMs;
-}
-
-bool sameEntry(const AlertHistoryEntry &a, const AlertHistoryEntry &b)
-{
-    return a.timestamp == b.timestamp && a.event == b.event && a.symbol == b.symbol &&
-           a.condition == b.condition && a.target == b.target && a.price == b.price && a.status == b.status;
-}
-
-// Two lists that still share their data are equal without a look at a record.
-template <typename T, typename Same> bool sameList(const QList<T> &a, const QList<T> &b, Same same)
-{
-    if (a.size() != b.size())
-        return false;
-    if (a.constData() == b.constData())
-        return true;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (!same(a.at(i), b.at(i)))
-            return false;
-    }
-    return true;
-}
-
 bool samePortfolios(const PortfolioSet &a, const PortfolioSet &b)
 {
     return a.active == b.active && a.positions == b.positions && a.transactions == b.transactions &&
@@ -113,7 +87,7 @@ QStringList changedSyncNamespaces(const SyncedState &before, const SyncedState &
         changed << kSettings;
     if (before.watchlistSymbols != now.watchlistSymbols)
         changed << kWatchlists;
-    if (!sameList(before.alerts, now.alerts, sameAlert) || !sameList(before.history, now.history, sameEntry))
+    if (before.alerts != now.alerts || before.history != now.history)
         changed << kAlerts;
     if (before.workspace != now.workspace)
         changed << kWorkspace;
@@ -173,8 +147,8 @@ SyncDownloadRead readSyncDownload(const QJsonObject &items, const SyncedState &l
         if (!read.alerts)
             read.unusable << kAlerts;
         else
-            read.alertsUnchanged = sameList(read.alerts->alerts, local.alerts, sameAlert) &&
-                                   sameList(read.alerts->history, local.history, sameEntry);
+            read.alertsUnchanged =
+                read.alerts->alerts == local.alerts && read.alerts->history == local.history;
     }
     if (usable(kWorkspace)) {
         read.workspace = payloadOf(kWorkspace).toObject();

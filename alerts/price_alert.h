@@ -18,6 +18,14 @@ struct PriceAlert
     bool triggered = false;   // a one-shot alert has fired and sleeps until rearmed
     bool repeating = false;   // fires again after the cool-down instead of sleeping
     qint64 lastTriggerMs = 0; // wall clock of the last hit; 0 = never fired, or rearmed
+
+    bool operator==(const PriceAlert &other) const
+    {
+        return symbol == other.symbol && target == other.target && above == other.above &&
+               triggered == other.triggered && repeating == other.repeating &&
+               lastTriggerMs == other.lastTriggerMs;
+    }
+    bool operator!=(const PriceAlert &other) const { return !(*this == other); }
 };
 
 // One line of the append-only alert log. Event and status words stay English in both languages: the
@@ -31,6 +39,14 @@ struct AlertHistoryEntry
     double target = 0.0;
     double price = 0.0; // 0 when no price was known
     QString status;     // "Active", "Active / Repeat", "Hit", "Inactive"
+
+    bool operator==(const AlertHistoryEntry &other) const
+    {
+        return timestamp == other.timestamp && event == other.event && symbol == other.symbol &&
+               condition == other.condition && target == other.target && price == other.price &&
+               status == other.status;
+    }
+    bool operator!=(const AlertHistoryEntry &other) const { return !(*this == other); }
 };
 
 using SymbolNormalizer = std::function<QString(const QString &)>;
