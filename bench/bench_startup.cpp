@@ -9,6 +9,7 @@
 //   bench_startup --child murvex    one start of the terminal's window
 //   bench_startup --child bare      one start of an empty QMainWindow
 //   bench_startup --heavy-home DIR  writes the heavy user's files into the home DIR, for a profiler
+//   bench_startup --months-home DIR writes six months of use into the home DIR, for a profiler
 
 #include "app/app_identity.h"
 #include "app/endpoints.h"
@@ -131,6 +132,12 @@ int main(int argc, char **argv)
     if (argc >= 3 && QByteArray(argv[1]) == "--heavy-home")
         return writeHeavyProfile(QString::fromLocal8Bit(argv[2]) +
                                  QStringLiteral("/.config/Murvex/Terminal Murvex"))
+                   ? 0
+                   : 1;
+    if (argc >= 3 && QByteArray(argv[1]) == "--months-home")
+        return writeHeavyProfile(QString::fromLocal8Bit(argv[2]) +
+                                     QStringLiteral("/.config/Murvex/Terminal Murvex"),
+                                 monthsOfUseProfileSize())
                    ? 0
                    : 1;
     const int runs = argc >= 2 ? std::max(1, QByteArray(argv[1]).toInt()) : 15;
