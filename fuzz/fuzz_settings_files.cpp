@@ -4,6 +4,7 @@
 // recognition of the atomic writer's leftover temporaries by name. Checks what their callers rely on.
 #include "settings/api_keys.h"
 #include "settings/atomic_file.h"
+#include "settings/json_file.h"
 #include "settings/local_settings_file.h"
 #include "settings/shortcuts.h"
 #include "stored_form.h"
@@ -42,8 +43,27 @@ void checkKeyFile(const QString &text)
     }
 }
 
+// A large settings file is parsed in two pieces, its history on a thread of its own: the pieces may only
+// ever give what the whole text gives.
+void checkPiecewiseParse(const QByteArray &bytes)
+{
+    const QLatin1String key("alert_history");
+    if (const std::optional<JsonMemberSpan> span = jsonMemberCut(bytes, key))
+        require(span->begin >= 0 && span->begin < span->end && span->end <= bytes.size(), "cut out of range");
+    const std::optional<QJsonObject> pieces = parseJsonObjectInPieces(bytes, key);
+    if (!pieces)
+        return;
+    QJsonParseError error;
+    const QJsonDocument whole = QJsonDocument::fromJson(bytes, &error);
+    require(error.error == QJsonParseError::NoError && whole.isObject(),
+            "pieces parsed where the whole does not");
+    require(whole.object() == *pieces, "pieces parsed to another object");
+    require(pieces->value(key).isArray() || pieces->value(key).isObject(), "the cut value lost");
+}
+
 void checkJson(const QByteArray &bytes)
 {
+    checkPiecewiseParse(bytes);
     const QJsonObject object = QJsonDocument::fromJson(bytes).object();
     static const QStringList arrays = {QStringLiteral("alerts"), QStringLiteral("alert_history"),
                                        QStringLiteral("portfolio")};

@@ -5,11 +5,191 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QRegularExpression>
 
-JsonFileRead readJsonObjectFile(const QString &path)
+#include <algorithm>
+#include <future>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace {
+// Files smaller than this are parsed whole: a second thread would cost more than it saves.
+constexpr qsizetype kPiecewiseParseSize = 1024 * 1024;
+// The parser refuses deeper nesting; a value on its own sits one level higher than in its object, so
+// the cut stays well below that for both pieces to be judged as the whole would be.
+constexpr int kMaxCutDepth = 512;
+
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+qsizetype skipSpace(QByteArrayView text, qsizetype at)
+{
+    while (at < text.size() && isJsonSpace(text.at(at)))
+        ++at;
+    return at;
+}
+
+// The position after the string opening at `at`; -1 when it is not closed. `escaped` tells whether it
+// holds a backslash.
+qsizetype skipString(QByteArrayView text, qsizetype at, bool *escaped = nullptr)
+{
+    for (++at; at < text.size(); ++at) {
+        const char c = text.at(at);
+        if (c == '"')
+            return at + 1;
+        if (c == '\\') {
+            if (escaped)
+                *escaped = true;
+            ++at;
+        }
+    }
+    return -1;
+}
+
+// The position after the value starting at `at`; -1 when the scan cannot find its end. Brackets of
+// either kind are only counted: a value whose brackets do not match is found not to parse later.
+qsizetype skipValue(QByteArrayView text, qsizetype at)
+{
+    if (at >= text.size())
+        return -1;
+    const char first = text.at(at);
+    if (first == '"')
+        return skipString(text, at);
+    if (first == '{' || first == '[') {
+        int depth = 0;
+        while (at < text.size()) {
+            const char c = text.at(at);
+            if (c == '"') {
+                at = skipString(text, at);
+                if (at < 0)
+                    return -1;
+                continue;
+            }
+            if (c == '{' || c == '[') {
+                if (++depth > kMaxCutDepth)
+                    return -1;
+            } else if (c == '}' || c == ']') {
+                if (--depth == 0)
+                    return at + 1;
+            }
+            ++at;
+        }
+        return -1;
+    }
+    const qsizetype begin = at;
+    while (at < text.size() && !isJsonSpace(text.at(at)) && text.at(at) != ',' && text.at(at) != '}' &&
+           text.at(at) != ']')
+        ++at;
+    return at > begin ? at : -1;
+}
+
+// The bytes of a large read are made present in one call rather than one page fault at a time as they
+// are written: on some machines each fault costs microseconds, and a heavy user's settings file is
+// thousands of pages.
+void makePresent(QByteArray &bytes)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    const quintptr page = 4096;
+    const quintptr first = (quintptr(bytes.data()) + page - 1) & ~(page - 1);
+    const quintptr last = (quintptr(bytes.data()) + quintptr(bytes.size())) & ~(page - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void *>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(bytes);
+#endif
+}
+
+QByteArray readWholeFile(QFile &file)
+{
+    const qint64 size = file.size();
+    if (size < kPiecewiseParseSize)
+        return file.readAll();
+    QByteArray bytes(size, Qt::Uninitialized);
+    makePresent(bytes);
+    const qint64 got = file.read(bytes.data(), size);
+    bytes.resize(std::max<qint64>(got, 0));
+    // A file that grew since its size was taken is read to its end.
+    bytes += file.readAll();
+    return bytes;
+}
+} // namespace
+
+std::optional<JsonMemberSpan> jsonMemberCut(QByteArrayView text, QLatin1String key)
+{
+    qsizetype at = skipSpace(text, 0);
+    if (at >= text.size() || text.at(at) != '{')
+        return std::nullopt;
+    at = skipSpace(text, at + 1);
+    std::optional<JsonMemberSpan> found;
+    if (at < text.size() && text.at(at) == '}')
+        return std::nullopt;
+    while (true) {
+        if (at >= text.size() || text.at(at) != '"')
+            return std::nullopt;
+        bool escaped = false;
+        const qsizetype keyEnd = skipString(text, at, &escaped);
+        if (keyEnd < 0 || escaped)
+            return std::nullopt;
+        const QByteArrayView name = text.sliced(at + 1, keyEnd - at - 2);
+        at = skipSpace(text, keyEnd);
+        if (at >= text.size() || text.at(at) != ':')
+            return std::nullopt;
+        const qsizetype begin = skipSpace(text, at + 1);
+        const qsizetype end = skipValue(text, begin);
+        if (end < 0)
+            return std::nullopt;
+        if (name == QByteArrayView(key.data(), key.size())) {
+            if (found)
+                return std::nullopt;
+            found = JsonMemberSpan{begin, end};
+        }
+        at = skipSpace(text, end);
+        if (at >= text.size())
+            return std::nullopt;
+        if (text.at(at) == '}')
+            break;
+        if (text.at(at) != ',')
+            return std::nullopt;
+        at = skipSpace(text, at + 1);
+    }
+    if (skipSpace(text, at + 1) != text.size())
+        return std::nullopt;
+    return found;
+}
+
+std::optional<QJsonObject> parseJsonObjectInPieces(const QByteArray &text, QLatin1String key)
+{
+    const std::optional<JsonMemberSpan> span = jsonMemberCut(text, key);
+    if (!span)
+        return std::nullopt;
+    // The value is read where it lies; `text` outlives the thread, which is joined before returning.
+    const QByteArray value = QByteArray::fromRawData(text.constData() + span->begin, span->end - span->begin);
+    std::future<QJsonDocument> valueParse =
+        std::async(std::launch::async, [value]() { return QJsonDocument::fromJson(value); });
+    QByteArray rest;
+    rest.reserve(text.size() - value.size() + 4);
+    rest.append(text.constData(), span->begin);
+    rest.append("null");
+    rest.append(text.constData() + span->end, text.size() - span->end);
+    QJsonParseError error;
+    const QJsonDocument restDocument = QJsonDocument::fromJson(rest, &error);
+    const QJsonDocument valueDocument = valueParse.get();
+    if (error.error != QJsonParseError::NoError || !restDocument.isObject() || valueDocument.isNull())
+        return std::nullopt;
+    QJsonObject object = restDocument.object();
+    object.insert(key, valueDocument.isArray() ? QJsonValue(valueDocument.array())
+                                               : QJsonValue(valueDocument.object()));
+    return object;
+}
+
+JsonFileRead readJsonObjectFile(const QString &path, QLatin1String parsedBeside)
 {
     JsonFileRead read;
     read.exists = QFileInfo::exists(path);
@@ -17,7 +197,14 @@ JsonFileRead readJsonObjectFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return read;
     read.opened = true;
-    read.content = file.readAll();
+    read.content = readWholeFile(file);
+    if (parsedBeside.size() > 0 && read.content.size() >= kPiecewiseParseSize) {
+        if (std::optional<QJsonObject> object = parseJsonObjectInPieces(read.content, parsedBeside)) {
+            read.parsed = true;
+            read.object = std::move(*object);
+            return read;
+        }
+    }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(read.content, &error);
     if (error.error == QJsonParseError::NoError && document.isObject()) {

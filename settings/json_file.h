@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <optional>
+
 // What reading a JSON file gave.
 struct JsonFileRead
 {
@@ -16,8 +18,26 @@ struct JsonFileRead
 };
 
 // Reads `path` as one JSON object. A file that is not valid JSON, or whose document is not an object,
-// reads as an empty object with `parsed` false.
-JsonFileRead readJsonObjectFile(const QString &path);
+// reads as an empty object with `parsed` false. A large file's top-level member `parsedBeside`, when
+// named, is parsed on a thread of its own beside the rest (jsonMemberCut); what is read is the same.
+JsonFileRead readJsonObjectFile(const QString &path, QLatin1String parsedBeside = QLatin1String());
+
+// Where one top-level member's value lies in the text of a JSON object, found by a plain scan so that the
+// value and the rest can be parsed apart: the rest with the value replaced by null, the value on its own.
+// None when the text is not one object whose members the scan can tell apart, when a top-level key is
+// written with an escape, when `key` is not there or there more than once, or when the value nests
+// deeper than the parser would take it. Where both pieces parse, the whole text parses too, to the
+// object that the value put back into the rest gives; where either does not, the whole is parsed.
+struct JsonMemberSpan
+{
+    qsizetype begin = 0;
+    qsizetype end = 0;
+};
+std::optional<JsonMemberSpan> jsonMemberCut(QByteArrayView text, QLatin1String key);
+// The object `text` parses to, parsed in two pieces as jsonMemberCut finds them, the value on another
+// thread; none when the text cannot be cut or a piece does not parse (the whole then gives its own
+// verdict).
+std::optional<QJsonObject> parseJsonObjectInPieces(const QByteArray &text, QLatin1String key);
 
 // Writes `object` indented to `path` through a save file, so a failed write leaves the previous file
 // whole. With `ownerOnly` the new file is readable and writable by its owner only, set before a byte of

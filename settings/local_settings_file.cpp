@@ -204,7 +204,7 @@ LocalSettingsFileRead readLocalSettingsFile(const QString &path, const QString &
 {
     LocalSettingsFileRead read;
     read.path = path;
-    read.file = readJsonObjectFile(path);
+    read.file = readJsonObjectFile(path, QLatin1String("alert_history"));
     if (!read.file.opened)
         return read;
     read.normalization = normalization();

@@ -51,6 +51,90 @@ private Q_SLOTS:
             QCOMPARE(read.content, content);
     }
 
+    // A large file is parsed in two pieces, its history beside the rest; whatever the text, what is read
+    // is what reading it whole gives: the verdict, the object and the bytes.
+    void aLargeFileReadInPiecesReadsAsWhole_data()
+    {
+        QTest::addColumn<QByteArray>("history"); // the text after "alert_history":
+        QTest::addColumn<QByteArray>("after");   // the text after the history, up to the end
+        QTest::addColumn<bool>("parsed");
+        const QByteArray end = ", \"theme\": \"mvx_light\"}";
+        QTest::newRow("history") << QByteArray("[{\"symbol\": \"PETR4.SA\", \"message\": \"a [b] {c}\"}]")
+                                 << end << true;
+        QTest::newRow("quotes and brackets in its texts")
+            << QByteArray("[{\"message\": \"say \\\"]\\\" then \\\\\", \"x\": \"}\"}, [], {}]") << end
+            << true;
+        QTest::newRow("an object") << QByteArray("{\"a\": [1, 2]}") << end << true;
+        QTest::newRow("the last member") << QByteArray("[1, 2]") << QByteArray("\n}\n") << true;
+        QTest::newRow("mistyped as text") << QByteArray("\"never\"") << end << true;
+        QTest::newRow("mistyped as a number") << QByteArray("12") << end << true;
+        QTest::newRow("null") << QByteArray("null") << end << true;
+        QTest::newRow("twice") << QByteArray("[1]") << QByteArray(", \"alert_history\": [2]}") << true;
+        QTest::newRow("an escaped key beside it")
+            << QByteArray("[1]") << QByteArray(", \"alert\\u005fhistory\": [2]}") << true;
+        QTest::newRow("broken inside") << QByteArray("[{\"symbol\": \"PETR4.SA\" \"x\": 1}]") << end << false;
+        QTest::newRow("brackets that do not match")
+            << QByteArray("[{\"symbol\": \"PETR4.SA\"]]") << end << false;
+        QTest::newRow("not closed") << QByteArray("[{\"message\": \"open") << QByteArray() << false;
+        QTest::newRow("broken after") << QByteArray("[1]") << QByteArray(", \"theme\": }") << false;
+        QTest::newRow("no comma after") << QByteArray("[1]") << QByteArray(" \"theme\": 1}") << false;
+        QTest::newRow("garbage at the end") << QByteArray("[1]") << QByteArray("} x") << false;
+        QTest::newRow("nested deep") << QByteArray(500, '[') + QByteArray(500, ']') << end << true;
+        QTest::newRow("nested too deep") << QByteArray(3000, '[') + QByteArray(3000, ']') << end << false;
+    }
+
+    void aLargeFileReadInPiecesReadsAsWhole()
+    {
+        QFETCH(QByteArray, history);
+        QFETCH(QByteArray, after);
+        QFETCH(bool, parsed);
+        // Over a megabyte, as months of records make it, with the bulk first or just ahead of the history.
+        const QByteArray pad = "\"" + QByteArray(1200 * 1024, 'p') + "\"";
+        const QByteArray padFirst = "{\"pad\": " + pad + ", \"alerts\": [], \"alert_history\": ";
+        const QByteArray padAhead = "{\"alerts\": [], \"pad\": " + pad + ", \"alert_history\": ";
+        for (const QByteArray &text : {padFirst + history + after, padAhead + history + after}) {
+            TempHome home;
+            const QString path = home.writeFile(QStringLiteral("local.json"), text);
+            const JsonFileRead whole = readJsonObjectFile(path);
+            const JsonFileRead pieces = readJsonObjectFile(path, QLatin1String("alert_history"));
+            QCOMPARE(whole.parsed, parsed);
+            QCOMPARE(pieces.parsed, whole.parsed);
+            QCOMPARE(pieces.object, whole.object);
+            QCOMPARE(pieces.content, text);
+        }
+    }
+
+    // The cut finds the member's value and nothing else.
+    void theCutFindsTheValue_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("value"); // "<none>": no cut
+        QTest::newRow("first") << QByteArray("{\"k\": [1, \"]\"], \"b\": 2}") << QByteArray("[1, \"]\"]");
+        QTest::newRow("last, spaced")
+            << QByteArray(" {\n\"a\" : {} ,\t\"k\"\r\n:\n\"v\" } \n") << QByteArray("\"v\"");
+        QTest::newRow("a number") << QByteArray("{\"k\": -1.5e3}") << QByteArray("-1.5e3");
+        QTest::newRow("beside a longer key") << QByteArray("{\"kk\": 1, \"k\": 2}") << QByteArray("2");
+        QTest::newRow("inside another member") << QByteArray("{\"a\": {\"k\": 1}}") << QByteArray("<none>");
+        QTest::newRow("missing") << QByteArray("{\"a\": 1}") << QByteArray("<none>");
+        QTest::newRow("empty object") << QByteArray("{}") << QByteArray("<none>");
+        QTest::newRow("an array document") << QByteArray("[{\"k\": 1}]") << QByteArray("<none>");
+        QTest::newRow("no value") << QByteArray("{\"k\": }") << QByteArray("<none>");
+        QTest::newRow("no colon") << QByteArray("{\"k\" 1}") << QByteArray("<none>");
+    }
+
+    void theCutFindsTheValue()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, value);
+        const std::optional<JsonMemberSpan> span = jsonMemberCut(text, QLatin1String("k"));
+        if (value == "<none>") {
+            QVERIFY(!span);
+            return;
+        }
+        QVERIFY(span);
+        QCOMPARE(text.mid(span->begin, span->end - span->begin), value);
+    }
+
     void writingMakesParentsAndRoundTrips()
     {
         TempHome home;
