@@ -120,6 +120,16 @@ double MainWindow::latestEma(const CandleList &candles, int period)
     return ::latestEma(candles, period);
 }
 
+QTimeZone MainWindow::shownTimeZone() const
+{
+    // The chart took the system's zone when it was built. Looking the system's zone up costs a read
+    // of the zone files, far more than the rest of a cell; a price must not do it for each tooltip
+    // and VWAP, and the list must not read a session or an hour otherwise than the chart beside it.
+    if (priceChart)
+        return priceChart->timeZone();
+    return QTimeZone::systemTimeZone();
+}
+
 double MainWindow::latestVwap(const CandleList &candles, bool sessionReset)
 {
     return ::latestVwap(candles, sessionReset);

@@ -55,6 +55,7 @@ public:
     void setResetZoomShortcut(const QKeySequence &sequence);
     // The zone of the time labels and VWAP sessions (the system's unless a caller sets another).
     void setTimeZone(const QTimeZone &zone);
+    const QTimeZone &timeZone() const { return zone; }
 
     void setChartTool(DrawMode mode);
     void resetZoom();

@@ -172,9 +172,13 @@ void setApiKeyValue(LocalSettings &settings, const QString &key, const QString &
         settings.configValues.insert(key, value);
 }
 
-QString redactSecrets(const QString &text, const QStringList &secrets)
+namespace {
+// Shorter values are too likely to be ordinary words to be worth hiding.
+constexpr int kMinimumSecretLength = 8;
+} // namespace
+
+QStringList secretForms(const QStringList &secrets)
 {
-    constexpr int kMinimumSecretLength = 8;
     QStringList forms;
     for (const QString &secret : secrets) {
         const QString trimmed = secret.trimmed();
@@ -186,8 +190,40 @@ QString redactSecrets(const QString &text, const QStringList &secrets)
     // A secret that contains another must go first, or the shorter one would leave its ends behind.
     std::stable_sort(forms.begin(), forms.end(),
                      [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    return forms;
+}
+
+QString redactSecretForms(const QString &text, const QStringList &forms)
+{
     QString result = text;
     for (const QString &form : forms)
         result.replace(form, QStringLiteral("***"));
     return result;
+}
+
+QString redactSecrets(const QString &text, const QStringList &secrets)
+{
+    return redactSecretForms(text, secretForms(secrets));
+}
+
+QString SecretRedactor::redacted(const QString &text, const LocalSettings &settings)
+{
+    // No form is shorter than this: such a text holds none.
+    if (text.size() < kMinimumSecretLength)
+        return text;
+    if (!m_built || m_brapiToken != settings.brapiToken ||
+        m_alphaVantageApiKey != settings.alphaVantageApiKey || m_itickApiKey != settings.itickApiKey ||
+        m_configValues != settings.configValues || m_authToken != settings.authToken) {
+        m_brapiToken = settings.brapiToken;
+        m_alphaVantageApiKey = settings.alphaVantageApiKey;
+        m_itickApiKey = settings.itickApiKey;
+        m_configValues = settings.configValues;
+        m_authToken = settings.authToken;
+        QStringList secrets = effectiveApiKeyValues(settings).values();
+        secrets.append(settings.authToken);
+        m_forms = secretForms(secrets);
+        m_built = true;
+        ++m_builds;
+    }
+    return redactSecretForms(text, m_forms);
 }

@@ -65,3 +65,27 @@ void setApiKeyValue(LocalSettings &settings, const QString &key, const QString &
 // least eight characters (also in its trimmed and percent-encoded forms) replaced by "***"; shorter
 // values are too likely to be ordinary words to be worth hiding.
 QString redactSecrets(const QString &text, const QStringList &secrets);
+
+// The forms redactSecrets hides of `secrets`, longest first, and a text with them hidden.
+QStringList secretForms(const QStringList &secrets);
+QString redactSecretForms(const QString &text, const QStringList &forms);
+
+// Hides the keys and the token a settings holds from texts, as redactSecrets does. Streamed texts pass
+// here all the time while the keys seldom change: the forms to hide are kept and built again only when
+// a key or the token held differs from those they were built from, whatever changed it.
+class SecretRedactor
+{
+public:
+    QString redacted(const QString &text, const LocalSettings &settings);
+    quint64 builds() const { return m_builds; } // how often the forms were built
+
+private:
+    bool m_built = false;
+    QString m_brapiToken;
+    QString m_alphaVantageApiKey;
+    QString m_itickApiKey;
+    QMap<QString, QString> m_configValues;
+    QString m_authToken;
+    QStringList m_forms;
+    quint64 m_builds = 0;
+};

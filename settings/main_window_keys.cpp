@@ -81,7 +81,7 @@ QStringList MainWindow::configuredSecrets() const
 
 QString MainWindow::redactedText(const QString &text) const
 {
-    return redactSecrets(text, configuredSecrets());
+    return secretRedactor.redacted(text, settings);
 }
 
 void MainWindow::showApiKeysDialog()

@@ -4,13 +4,17 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QHeaderView>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 
 QList<int> widenedColumnWidths(const QList<int> &current, const QList<int> &headers,
@@ -63,35 +67,94 @@ protected:
     // A resize needs no measure: only the cap on one column's contents follows the table's width.
 
 private:
-    // The width a cell's text takes in its font; the style adds the same padding to every plain text
-    // cell of a column. Latin text in the table's own font is summed from a cache of character widths,
-    // which costs far less than shaping it (a streamed table writes cells all the time); a kerned pair
-    // reads a pixel or so wide, which only makes the cell measured.
+    // The width a cell's text takes in its font as the style lays it out: the glyphs' advances, and the
+    // overhang of a last glyph that reaches past its own (a "V", a "T"), rounded up; the style adds the
+    // same padding to every plain text cell of a column. Latin text in the table's own font is summed
+    // from a cache of character widths, which costs far less than laying it out (a streamed table
+    // writes cells all the time). The widths are the font's own fractions of a pixel, whose sum is the
+    // laid-out width unless neighbours kern or join: a text with such a pair is laid out whole.
+    // Summing whole pixels instead would read a price a pixel or two wide or narrow, so a text that
+    // fits would be measured again and one that does not might be taken as fitting.
     int textAdvance(const QString &text, const QModelIndex &index)
     {
         const QVariant font = index.data(Qt::FontRole);
         if (font.isValid())
-            return QFontMetrics(qvariant_cast<QFont>(font).resolve(table()->font())).horizontalAdvance(text);
+            return int(std::ceil(laidOutWidth(text, qvariant_cast<QFont>(font).resolve(table()->font()))));
         if (!m_metrics)
             m_metrics.emplace(table()->font());
-        int width = 0;
+        qreal width = 0;
+        char16_t previous = 0;
         for (const QChar character : text) {
-            if (character.unicode() > kLastLatinCharacter)
-                return m_metrics->horizontalAdvance(text);
-            auto known = m_characterWidths.constFind(character.unicode());
-            if (known == m_characterWidths.cend())
-                known =
-                    m_characterWidths.insert(character.unicode(), m_metrics->horizontalAdvance(character));
-            width += *known;
+            const char16_t code = character.unicode();
+            if (code > kLastLatinCharacter || (previous && !plainPair(previous, code)))
+                return int(std::ceil(laidOutWidth(text, table()->font())));
+            width += characterWidth(code).advance;
+            previous = code;
         }
+        if (previous)
+            width += characterWidth(previous).overhang;
+        return int(std::ceil(width));
+    }
+
+    // A text's width laid out on one line, as the style lays out a cell's text.
+    static qreal laidOutWidth(const QString &text, const QFont &font)
+    {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::ManualWrap);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        qreal width = 0;
+        if (line.isValid()) {
+            line.setLineWidth(std::numeric_limits<int>::max() / 256);
+            width = line.naturalTextWidth();
+        }
+        layout.endLayout();
         return width;
     }
 
+    struct CharacterWidth
+    {
+        qreal advance = 0;  // to the next character
+        qreal overhang = 0; // what the character reaches past its advance when it ends a text
+    };
+
+    CharacterWidth characterWidth(char16_t code)
+    {
+        auto known = m_characterWidths.constFind(code);
+        if (known == m_characterWidths.cend()) {
+            // Shaped as a text of its own, so a character the font lacks has the width of the font
+            // that shows it.
+            const QString alone(QChar{code});
+            const qreal advance = m_metrics->horizontalAdvance(alone);
+            const qreal laidOut = laidOutWidth(alone, table()->font());
+            known = m_characterWidths.insert(code, {advance, std::max<qreal>(0, laidOut - advance)});
+        }
+        return *known;
+    }
+
+    // Whether two neighbours shape to their two widths side by side: no kerning, no ligature.
+    bool plainPair(char16_t first, char16_t second)
+    {
+        const quint32 key = (quint32(first) << 16) | second;
+        auto known = m_plainPairs.constFind(key);
+        if (known == m_plainPairs.cend()) {
+            const QChar pair[] = {QChar(first), QChar(second)};
+            const qreal shaped = m_metrics->horizontalAdvance(QString(pair, 2));
+            known = m_plainPairs.insert(key, shaped == characterWidth(first).advance +
+                                                           characterWidth(second).advance);
+        }
+        return *known;
+    }
+
     // Whether a cell widened what its column needs. The style's measure of a cell is costly next to
-    // the font's, so a cell whose estimated text with the column's padding fits what the column needs
-    // is not measured again: on a streamed table that is nearly every cell. The padding is learned
-    // against the same estimate, so it takes up the estimate's own error; digits and times, which all
-    // run the same width, come out exact.
+    // the font's, so a cell whose text with the column's padding fits what the column needs is not
+    // measured again: on a streamed table that is nearly every cell. The text's width is the one the
+    // style lays out, so the padding learned from a measured cell is the style's own, and a text
+    // judged to fit does fit. A control character (a tab) is laid out by rules of its own: such a
+    // text is always measured.
     bool considerCell(const QModelIndex &index)
     {
         if (!index.isValid())
@@ -99,7 +162,9 @@ private:
         const int column = index.column();
         const int need = m_needs.value(column);
         const QString text = index.data(Qt::DisplayRole).toString();
-        const bool plain = !text.contains(QLatin1Char('\n')) && !index.data(Qt::DecorationRole).isValid();
+        const bool plain =
+            std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20; }) &&
+            !index.data(Qt::DecorationRole).isValid();
         const int advance = plain ? textAdvance(text, index) : 0;
         const auto padding = m_paddings.constFind(column);
         if (plain && padding != m_paddings.cend() && advance + *padding <= need)
@@ -210,6 +275,7 @@ private:
         m_measureAll = true;
         m_metrics.reset();
         m_characterWidths.clear();
+        m_plainPairs.clear();
         fitSoon();
     }
 
@@ -312,10 +378,11 @@ private:
     }
 
     std::function<QString()> m_lastColumnLeast;
-    QHash<int, int> m_paddings;            // per column, what the style adds to a plain text's width
-    std::optional<QFontMetrics> m_metrics; // of the table's font, until the style or font changes
-    QHash<char16_t, int> m_characterWidths;
-    QHash<int, int> m_needs; // the widest cell seen per column since the last full measure
+    QHash<int, int> m_paddings;             // per column, what the style adds to a plain text's width
+    std::optional<QFontMetricsF> m_metrics; // of the table's font, until the style or font changes
+    QHash<char16_t, CharacterWidth> m_characterWidths;
+    QHash<quint32, bool> m_plainPairs; // two neighbouring characters: shaped to their two widths
+    QHash<int, int> m_needs;           // the widest cell seen per column since the last full measure
     bool m_measureAll = false;
     int m_outline = -1; // see outline()
 };

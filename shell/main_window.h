@@ -377,6 +377,8 @@ public:
     void colorQuoteRow(int row, double changePercent);
     void setRowToolTip(const QString &symbol);
     QString chartTooltipText(const QString &symbol) const;
+    // The zone the list's times and VWAP sessions read in: the chart's, so the two never disagree.
+    QTimeZone shownTimeZone() const;
     QString providerStatusText(const QString &key) const;
     QString statusKeyFromText(const QString &text) const;
     void retranslateStatusColumn();
@@ -1276,7 +1278,8 @@ public:
     // Prices written to each row so far, and their count when the symbol's walk started: a walk that
     // fails after a newer price reached the row leaves that row's status alone.
     QHash<QString, quint64> quoteRowPriceWrites;
-    SymbolRowIndex quoteRows; // findSymbolRow's index of the quote table
+    SymbolRowIndex quoteRows;              // findSymbolRow's index of the quote table
+    mutable SecretRedactor secretRedactor; // redactedText's forms of the keys held
     // Each row's tooltip, shared by the row's cells (QuoteCellItem), by symbol.
     QHash<QString, QSharedPointer<QString>> quoteRowTips;
     int quoteSortColumnHeld = -1; // SortColumnLast's column while it lives

@@ -303,7 +303,7 @@ QString MainWindow::chartTooltipText(const QString &symbol) const
 {
     const QString timeframe =
         chartTimeframeCombo ? chartTimeframeCombo->currentText() : settings.chartTimeframe;
-    return candleTooltipText(symbol, timeframe, candlesBySymbol.value(symbol), QTimeZone::systemTimeZone(),
+    return candleTooltipText(symbol, timeframe, candlesBySymbol.value(symbol), shownTimeZone(),
                              shownCandleVolume(symbol).has_value());
 }
 

@@ -298,6 +298,60 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QCOMPARE(redactSecrets(text, secrets), expected);
     }
+
+    // The forms a window hides are kept while the keys stay, and follow every change of a key or the
+    // token, whichever way it was made, from the very next text on.
+    void theRedactorFollowsEveryChangeOfTheKeys_data()
+    {
+        QTest::addColumn<QString>("key"); // a key's name, or "token"
+        QTest::addColumn<bool>("throughTheDialogsSetter");
+        QTest::newRow("a named key, as the dialog sets it") << "alpha_vantage_api_key" << true;
+        QTest::newRow("a named key, set in place") << "brapi_token" << false;
+        QTest::newRow("another key, as the dialog sets it") << "polygon_api_key" << true;
+        QTest::newRow("another key, set in place") << "finnhub_api_key" << false;
+        QTest::newRow("the account's token") << "token" << false;
+    }
+
+    void theRedactorFollowsEveryChangeOfTheKeys()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, throughTheDialogsSetter);
+        LocalSettings settings;
+        settings.itickApiKey = QStringLiteral("itick-secret-01");
+        const auto set = [&](const QString &value) {
+            if (key == QLatin1String("token"))
+                settings.authToken = value;
+            else if (throughTheDialogsSetter)
+                setApiKeyValue(settings, key, value);
+            else if (key == QLatin1String("brapi_token"))
+                settings.brapiToken = value;
+            else
+                settings.configValues[key] = value;
+        };
+        SecretRedactor redactor;
+        const QString text = QStringLiteral("echo itick-secret-01 first-key-0001 second/key 0002");
+        QCOMPARE(redactor.redacted(text, settings),
+                 QStringLiteral("echo *** first-key-0001 second/key 0002"));
+
+        // Unchanged keys: the forms are not built again, however many texts pass.
+        const quint64 builds = redactor.builds();
+        for (int i = 0; i < 50; ++i)
+            QCOMPARE(redactor.redacted(text, settings),
+                     QStringLiteral("echo *** first-key-0001 second/key 0002"));
+        QCOMPARE(redactor.builds(), builds);
+
+        set(QStringLiteral("first-key-0001"));
+        QCOMPARE(redactor.redacted(text, settings), QStringLiteral("echo *** *** second/key 0002"));
+        // Changed again, in place or not: the new value is hidden, in its percent-encoded form too.
+        set(QStringLiteral("second/key 0002"));
+        QCOMPARE(redactor.redacted(text, settings), QStringLiteral("echo *** first-key-0001 ***"));
+        QCOMPARE(redactor.redacted(QStringLiteral("GET /q?k=second%2Fkey%200002"), settings),
+                 QStringLiteral("GET /q?k=***"));
+        // Each text as redactSecrets hides the keys held.
+        QStringList held = effectiveApiKeyValues(settings).values();
+        held.append(settings.authToken);
+        QCOMPARE(redactor.redacted(text, settings), redactSecrets(text, held));
+    }
 };
 
 MVX_TEST_MAIN(TestApiKeys)

@@ -3,6 +3,7 @@
 #include "tests/support/test_main.h"
 
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 namespace {
@@ -18,6 +19,20 @@ struct ContentTable : ShownTable
     int contentsNeed(int column) const
     {
         return static_cast<const QAbstractItemView &>(table).sizeHintForColumn(column);
+    }
+};
+// The table's own delegate, telling whether the table's cells were measured while it watched.
+class MeasureWatch : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    bool watching = false;
+    bool measured = false;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (watching)
+            const_cast<MeasureWatch *>(this)->measured = true;
+        return QStyledItemDelegate::sizeHint(option, index);
     }
 };
 } // namespace
@@ -167,6 +182,62 @@ private Q_SLOTS:
         QVERIFY2(
             t.header()->sectionSize(1) >= t.contentsNeed(1),
             qPrintable(QStringLiteral("%1 < %2").arg(t.header()->sectionSize(1)).arg(t.contentsNeed(1))));
+    }
+
+    // A cell written again is measured by the style only when its text may not fit: a text no wider
+    // than what the column holds already, of any characters (digits, signs, kerned letters, beyond
+    // Latin), is never measured again, and one wider always is and shows whole.
+    void aTextIsMeasuredOnlyWhenItMayNotFit_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("changes of either sign")
+            << QStringList{"-12.34%", "-1.25%", "1.25%", "12.34%", "-0.37%", "-9.99%", "10.50%", "-10.50%"};
+        QTest::newRow("prices under a change")
+            << QStringList{"-5.00%", "1234.5", "99.999", "-0.01%", "12345.6", "-5.00%"};
+        QTest::newRow("digits under a word") << QStringList{"Withdrawal", "1111111", "0.000001", "Dividend"};
+        QTest::newRow("a wider price each time") << QStringList{"9.99", "99.99", "999.99", "9999.99"};
+        QTest::newRow("kerned letters under digits")
+            << QStringList{"000000", "AVAVAV", "000000.", "AVAVAV", "LTLTLT", "r.r.r.r."};
+        QTest::newRow("a last letter reaching past its advance")
+            << QStringList{"0000000", "000000V", "00000T", "1111111V", "000000Y", "0000000T"};
+        QTest::newRow("kerned pairs") << QStringList{"Vo", "AVAVAV", "To To", "WAVE", "AVAVAVAVAV", "Ty"};
+        QTest::newRow("beyond Latin") << QStringList{QString::fromUtf8("Дивиденды"), QString::fromUtf8("Див"),
+                                                     QString::fromUtf8("Дивиденды за квартал")};
+        QTest::newRow("a tab") << QStringList{"Cash flow", "1\t2", "Cash\tflow"};
+    }
+
+    void aTextIsMeasuredOnlyWhenItMayNotFit()
+    {
+        QFETCH(QStringList, texts);
+        ContentTable t(1000);
+        auto *watch = new MeasureWatch(&t.table);
+        t.table.setItemDelegate(watch);
+        t.addRow({QStringLiteral("08:15"), texts.first(), QString()});
+        QTableWidgetItem *cell = t.table.item(0, 1);
+        const auto textWidth = [&]() {
+            return t.table.sizeHintForIndex(t.table.indexFromItem(cell)).width();
+        };
+        int widest = textWidth();
+        for (qsizetype i = 1; i < texts.size(); ++i) {
+            const QString text = texts.at(i);
+            watch->measured = false;
+            watch->watching = true;
+            cell->setText(text);
+            t.settle();
+            watch->watching = false;
+            const int width = textWidth();
+            const bool tab = text.contains(QLatin1Char('\t'));
+            QVERIFY2(watch->measured == (width > widest || tab),
+                     qPrintable(QStringLiteral("%1: %2 px, the widest before %3 px, %4")
+                                    .arg(text)
+                                    .arg(width)
+                                    .arg(widest)
+                                    .arg(watch->measured ? "measured" : "not measured")));
+            QVERIFY2(t.header()->sectionSize(1) >= width,
+                     qPrintable(
+                         QStringLiteral("%1: %2 < %3").arg(text).arg(t.header()->sectionSize(1)).arg(width)));
+            widest = std::max(widest, width);
+        }
     }
 
     // A table filled before it is kept (the window's tables at start: months of alert history) is

@@ -2,7 +2,9 @@
 // the rebuilds it sets off. Each price must still show everywhere it is looked at: a row out of view
 // when scrolled to, a panel when brought to front, the alerts on every price.
 
+#include "chart/indicators.h"
 #include "chart/price_chart.h"
+#include "shell/formats.h"
 #include "shell/main_window.h"
 #include "tests/support/fake_websocket_server.h"
 #include "tests/support/heavy_profile.h"
@@ -23,6 +25,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimeZone>
 
 #include <memory>
 
@@ -407,6 +410,63 @@ private Q_SLOTS:
                     live.window->priceChart->series().constLast().close == 42.5);
         live.tick(coin, QStringLiteral("43.25"), QStringLiteral("0.7"));
         QTRY_COMPARE(live.window->priceChart->series().constLast().close, 43.25);
+    }
+
+    // A price reads its bar's time and the VWAP's sessions in the chart's zone, the one the window took
+    // when it was built, not in a zone looked up again for each price: the list never reads an hour or
+    // a session otherwise than the chart beside it.
+    void aPriceReadsTimesInTheChartsZone()
+    {
+        TickerWindow live;
+        QVERIFY(live.start(live.window.quoteTable));
+        const QTimeZone system = QTimeZone::systemTimeZone();
+        const qint64 midnight = QDateTime(QDate(2026, 6, 15), QTime(0, 0), system).toSecsSinceEpoch();
+        const int systemOffset = system.offsetFromUtc(QDateTime::fromSecsSinceEpoch(midnight));
+        const QTimeZone chartZone(systemOffset > 0 ? systemOffset - 9 * 3600 : systemOffset + 9 * 3600);
+        live.window.priceChart->setTimeZone(chartZone);
+        live.window.priceChart->applyIndicatorSettings(QJsonObject{{QStringLiteral("vwap_session"), true}});
+        // A bar either side of the system's midnight: two sessions there, one in the chart's zone. The
+        // price lands in the second bar.
+        const qint64 second = midnight + 3600;
+        live.window.candlesBySymbol.insert(
+            QStringLiteral("BTCUSDT"),
+            CandleList{{midnight - 3600, 100, 100, 100, 100, 10}, {second, 200, 200, 200, 200, 30}});
+        live.window.candleClock = [second]() { return second + 10; };
+        const auto btc = [&live]() { return cellOfRow(live.window.quoteTable, "BTCUSDT", QuoteColumnLast); };
+        QVERIFY(live.tickAndWait("BTCUSDT", "220.00", "1.0", btc));
+        const CandleList candles = live.window.candlesBySymbol.value(QStringLiteral("BTCUSDT"));
+        QCOMPARE(candles.size(), 2);
+
+        const double vwap = latestVwap(candles, true, chartZone);
+        QVERIFY(formatPrice(vwap) != formatPrice(latestVwap(candles, true, system)));
+        QCOMPARE(cellOfRow(live.window.quoteTable, "BTCUSDT", QuoteColumnVwap), formatPrice(vwap));
+        const QString time = QDateTime::fromSecsSinceEpoch(second, chartZone).toString("yyyy-MM-dd HH:mm");
+        QVERIFY(time != QDateTime::fromSecsSinceEpoch(second, system).toString("yyyy-MM-dd HH:mm"));
+        const int row = live.window.findSymbolRow("BTCUSDT");
+        const QString tip = live.window.quoteTable->item(row, QuoteColumnLast)->toolTip();
+        QVERIFY2(tip.contains(QStringLiteral("Time: ") + time), qPrintable(tip));
+    }
+
+    // A stream's texts pass the key hiding with every price; the keys' forms are not built again for
+    // them, and a key set while the stream runs is hidden from the very next price.
+    void aStreamHidesKeysWithoutBuildingTheirFormsAgain()
+    {
+        TickerWindow live;
+        QVERIFY(live.start(live.window.quoteTable));
+        const auto btc = [&live]() { return cellOfRow(live.window.quoteTable, "BTCUSDT", QuoteColumnLast); };
+        QVERIFY(live.tickAndWait("BTCUSDT", "60000.00", "2.0", btc));
+        QCOMPARE(cellOfRow(live.window.quoteTable, "BTCUSDT", QuoteColumnSource),
+                 QStringLiteral("Binance WS"));
+        const quint64 builds = live.window.secretRedactor.builds();
+        for (int i = 1; i <= 20; ++i)
+            live.tick("BTCUSDT", QString::number(60000 + i), QStringLiteral("2.0"));
+        QTRY_COMPARE(btc(), QStringLiteral("60020.00"));
+        QCOMPARE(live.window.secretRedactor.builds(), builds);
+
+        // A key whose value a provider's text holds (here the stream's own name).
+        live.window.setApiKey(QStringLiteral("polygon_api_key"), QStringLiteral("Binance WS"));
+        QVERIFY(live.tickAndWait("BTCUSDT", "61000.00", "2.5", btc));
+        QCOMPARE(cellOfRow(live.window.quoteTable, "BTCUSDT", QuoteColumnSource), QStringLiteral("***"));
     }
 
     // A stream of prices finds its rows without reading the whole symbol column again; a change of the
