@@ -18,8 +18,9 @@
 #endif
 
 namespace {
-// Files smaller than this are parsed whole: a second thread would cost more than it saves.
-constexpr qsizetype kPiecewiseParseSize = 1024 * 1024;
+// Below this a file is read and parsed plainly: neither a second thread nor making its pages present
+// would save more than it costs.
+constexpr qsizetype kLargeFileSize = 1024 * 1024;
 // The parser refuses deeper nesting; a value on its own sits one level higher than in its object, so
 // the cut stays well below that for both pieces to be judged as the whole would be.
 constexpr int kMaxCutDepth = 512;
@@ -109,7 +110,7 @@ void makePresent(QByteArray &bytes)
 QByteArray readWholeFile(QFile &file)
 {
     const qint64 size = file.size();
-    if (size < kPiecewiseParseSize)
+    if (size < kLargeFileSize)
         return file.readAll();
     QByteArray bytes(size, Qt::Uninitialized);
     makePresent(bytes);
@@ -198,7 +199,7 @@ JsonFileRead readJsonObjectFile(const QString &path, QLatin1String parsedBeside)
         return read;
     read.opened = true;
     read.content = readWholeFile(file);
-    if (parsedBeside.size() > 0 && read.content.size() >= kPiecewiseParseSize) {
+    if (parsedBeside.size() > 0 && read.content.size() >= kLargeFileSize) {
         if (std::optional<QJsonObject> object = parseJsonObjectInPieces(read.content, parsedBeside)) {
             read.parsed = true;
             read.object = std::move(*object);

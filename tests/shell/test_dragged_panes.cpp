@@ -8,17 +8,6 @@
 #include <QSplitter>
 
 namespace {
-// The splitter sizes of a window once laid out.
-QList<int> laidOutSizes(MainWindow &window)
-{
-    for (int pass = 0; pass < 3; ++pass) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        window.centralWidget()->layout()->activate();
-    }
-    return window.leftSplitter->sizes();
-}
-
 // A pane's least height, as the splitter reads it.
 int leastHeight(const QWidget *pane)
 {
@@ -80,19 +69,19 @@ private Q_SLOTS:
             dragSplitterHandle(window.leftSplitter, handle, QPoint(0, drag > 0 ? -100 : 100));
             dragSplitterHandle(window.leftSplitter, handle, QPoint(0, drag));
             const QWidget *pane = window.leftSplitter->widget(pressed);
-            QTRY_VERIFY2(laidOutSizes(window).at(pressed) <= leastHeight(pane),
+            QTRY_VERIFY2(laidOutSizes(window, window.leftSplitter).at(pressed) <= leastHeight(pane),
                          qPrintable(QDebug::toString(window.leftSplitter->sizes())));
-            dragged = laidOutSizes(window);
+            dragged = laidOutSizes(window, window.leftSplitter);
             geometry = window.geometry();
             QVERIFY(window.close());
         }
         MainWindow again;
         QVERIFY(showAsAtStart(again));
         QCOMPARE(again.geometry(), geometry);
-        QCOMPARE(laidOutSizes(again), dragged);
+        QCOMPARE(laidOutSizes(again, again.leftSplitter), dragged);
         // Within the session too: nothing laid out later moves them.
         again.setLanguage(language == QLatin1String("en") ? QStringLiteral("pt_BR") : QStringLiteral("en"));
-        QCOMPARE(laidOutSizes(again), dragged);
+        QCOMPARE(laidOutSizes(again, again.leftSplitter), dragged);
     }
 };
 

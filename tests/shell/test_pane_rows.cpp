@@ -109,17 +109,6 @@ struct FilledWindow
     bool filled = false;
 };
 
-// The splitter sizes of a window once laid out.
-QList<int> laidOutSizes(MainWindow &window)
-{
-    for (int pass = 0; pass < 3; ++pass) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        window.centralWidget()->layout()->activate();
-    }
-    return window.leftSplitter->sizes();
-}
-
 bool closeTo(const QList<int> &a, const QList<int> &b)
 {
     if (a.size() != b.size())
@@ -138,7 +127,7 @@ QList<int> maximizedSizes(MainWindow &window)
     if (!QTest::qWaitForWindowExposed(&window))
         return {};
     QTest::qWaitFor([&]() { return window.height() > 700; });
-    return laidOutSizes(window);
+    return laidOutSizes(window, window.leftSplitter);
 }
 
 // Makes the lowest row wholly in view the table's current row, as a click on it does.
@@ -341,15 +330,15 @@ private Q_SLOTS:
                 kept = {230, 560, 150};
             } else if (choice == QLatin1String("drag")) {
                 dragSplitterHandle(window.leftSplitter, 1, QPoint(0, 60));
-                QTRY_VERIFY(laidOutSizes(window) != beforeSqueeze);
-                wanted = laidOutSizes(window);
+                QTRY_VERIFY(laidOutSizes(window, window.leftSplitter) != beforeSqueeze);
+                wanted = laidOutSizes(window, window.leftSplitter);
                 kept = wanted;
             }
-            QVERIFY(closeTo(laidOutSizes(window), wanted));
+            QVERIFY(closeTo(laidOutSizes(window, window.leftSplitter), wanted));
             window.showNormal();
             window.resize(kLeastWindow);
             QTRY_COMPARE(window.size(), kLeastWindow);
-            laidOutSizes(window);
+            laidOutSizes(window, window.leftSplitter);
             QVERIFY(window.close());
             const QJsonObject stored =
                 QJsonDocument::fromJson(TempHome::readFile(window.localSettingsWritePath())).object();
@@ -362,7 +351,7 @@ private Q_SLOTS:
         again.showNormal();
         again.resize(kLeastWindow);
         QTRY_COMPARE(again.size(), kLeastWindow);
-        laidOutSizes(again);
+        laidOutSizes(again, again.leftSplitter);
         QVERIFY2(closeTo(maximizedSizes(again), wanted),
                  qPrintable(QDebug::toString(again.leftSplitter->sizes()) + QDebug::toString(wanted)));
     }
@@ -394,7 +383,7 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             window.resize(size);
             QTRY_COMPARE(window.size(), size);
-            laidOutSizes(window);
+            laidOutSizes(window, window.leftSplitter);
         };
         QList<int> dragged;
         {
@@ -402,10 +391,10 @@ private Q_SLOTS:
             window.setTheme(qEnvironmentVariable("XTHEME", "coffee_dark"));
             window.setLanguage(qEnvironmentVariable("XLANG", "en"));
             showAt(window);
-            const QList<int> before = laidOutSizes(window);
+            const QList<int> before = laidOutSizes(window, window.leftSplitter);
             dragSplitterHandle(window.leftSplitter, 1, QPoint(0, drag));
-            QTRY_VERIFY(laidOutSizes(window) != before);
-            dragged = laidOutSizes(window);
+            QTRY_VERIFY(laidOutSizes(window, window.leftSplitter) != before);
+            dragged = laidOutSizes(window, window.leftSplitter);
             QVERIFY2(window.priceChart->height() <= chartMinimumHeight() + 1,
                      qPrintable(QDebug::toString(dragged)));
             QVERIFY(window.close());
@@ -416,7 +405,7 @@ private Q_SLOTS:
         }
         MainWindow again;
         showAt(again);
-        QVERIFY2(closeTo(laidOutSizes(again), dragged),
+        QVERIFY2(closeTo(laidOutSizes(again, again.leftSplitter), dragged),
                  qPrintable(QDebug::toString(again.leftSplitter->sizes()) + QDebug::toString(dragged)));
     }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QLayout>
+#include <QMainWindow>
 #include <QPoint>
 #include <QSplitter>
 #include <QTest>
@@ -15,4 +18,15 @@ inline void dragSplitterHandle(QSplitter *splitter, int index, const QPoint &dis
     for (int step = 1; step <= 4; ++step)
         QTest::mouseMove(handle, handle->mapFrom(splitter, start + distance * step / 4));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFrom(splitter, start + distance));
+}
+
+// A splitter's sizes once the window is laid out: a few passes, as one layout can post another.
+inline QList<int> laidOutSizes(QMainWindow &window, const QSplitter *splitter)
+{
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        window.centralWidget()->layout()->activate();
+    }
+    return splitter->sizes();
 }
