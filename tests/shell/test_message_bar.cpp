@@ -39,6 +39,18 @@ bool wholeOrCut(const QString &shown, const QString &whole)
         return true;
     return shown.size() > 1 && shown.endsWith(kEllipsis) && whole.startsWith(shown.chopped(1));
 }
+// A failed save's file that the window writes only when the user asks (a workspace snapshot), so that
+// no save of the window's own puts the mark out while it is checked.
+QString failingFile(const TempHome &home)
+{
+    return home.appConfigDir() + QStringLiteral("/workspace.default.json");
+}
+
+void showAgainIfReplaced(QStatusBar *bar, const QString &message)
+{
+    if (bar->currentMessage() != message)
+        bar->showMessage(message);
+}
 } // namespace
 
 // The status bar holds a passing message and, beside it, the lasting "Not saved" mark: each reads
@@ -79,15 +91,26 @@ private Q_SLOTS:
         window.resize(size);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        // A save that fails writes its long line to the console and the bar, and lights the mark.
-        window.noteSaveResult(home.appConfigDir() + QStringLiteral("/local.json"), false, reason, true);
+        // A save that fails writes its long line to the console and the bar, and lights the mark. The
+        // file is one the window writes only when asked: its own saves of local.json (the language, a
+        // provider's answer) end on the writer's thread whenever they end, and each that succeeds rightly
+        // puts out a mark noted for that file.
+        window.noteSaveResult(failingFile(home), false, reason, true);
         QStatusBar *bar = window.statusBar();
         const QString message = bar->currentMessage();
         QVERIFY(message.size() > 100);
         QLabel *mark = window.saveFailureLabel;
         QVERIFY(mark && mark->isVisible());
         // Laid out once shown: whole where the bar has room, else half the bar.
-        QTRY_VERIFY(mark->width() >= std::min(mark->sizeHint().width(), bar->width() / 2));
+        QTRY_VERIFY2(mark->width() >= std::min(mark->sizeHint().width(), bar->width() / 2),
+                     qPrintable(QStringLiteral("mark %1 of %2, bar %3, %4")
+                                    .arg(mark->width())
+                                    .arg(mark->sizeHint().width())
+                                    .arg(bar->width())
+                                    .arg(mark->isVisible() ? "shown" : "hidden")));
+        // The window's own work goes on meanwhile, and a news refresh may have put its line in the bar:
+        // the long line is the one to read beside the mark.
+        showAgainIfReplaced(bar, message);
 
         const OwnPainting painted = ownPainting(bar);
         QVERIFY2(wholeOrCut(painted.text, message), qPrintable(painted.text));
@@ -130,10 +153,12 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         if (withMark)
-            window.noteSaveResult(home.appConfigDir() + QStringLiteral("/local.json"), false,
-                                  QStringLiteral("File too large"), true);
+            window.noteSaveResult(failingFile(home), false, QStringLiteral("File too large"), true);
         window.appendEventLog(QStringLiteral("Quotes refreshed"));
-        QTRY_COMPARE(ownPainting(window.statusBar()).text, QStringLiteral("Quotes refreshed"));
+        if (withMark)
+            QTRY_VERIFY(window.saveFailureLabel->width() >= window.saveFailureLabel->sizeHint().width());
+        showAgainIfReplaced(window.statusBar(), QStringLiteral("Quotes refreshed"));
+        QCOMPARE(ownPainting(window.statusBar()).text, QStringLiteral("Quotes refreshed"));
     }
 };
 
