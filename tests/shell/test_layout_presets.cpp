@@ -247,14 +247,14 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.moveToNextMonitor();
-        QTRY_VERIFY(areas.at(1).contains(window.geometry().center()));
         QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Moved to monitor: screen-1"));
+        QTRY_VERIFY(areas.at(1).contains(window.geometry().center()));
         const QJsonObject stored =
             QJsonDocument::fromJson(TempHome::readFile(window.localSettingsWritePath())).object();
         QVERIFY(stored.contains("window_geometry"));
         window.moveToNextMonitor();
-        QTRY_VERIFY(areas.at(0).contains(window.geometry().center()));
         QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Moved to monitor: screen-0"));
+        QTRY_VERIFY(areas.at(0).contains(window.geometry().center()));
     }
 
     void aMaximisedWindowArrivesNormal()

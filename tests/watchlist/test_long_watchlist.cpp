@@ -163,9 +163,10 @@ private Q_SLOTS:
 
         QCOMPARE(window.selectedSymbol(), QStringLiteral("MMM"));
         QCOMPARE(window.quoteTable->currentRow(), listed);
+        // Read before the wait: the window's own lines (a news refresh) may follow it in the bar.
+        QCOMPARE(window.statusBar()->currentMessage(), said);
         QTRY_VERIFY2(currentRowWhollyInView(window.quoteTable),
                      qPrintable(QString::number(window.quoteTable->rowViewportPosition(listed))));
-        QCOMPARE(window.statusBar()->currentMessage(), said);
         QCOMPARE(window.quoteTable->rowCount(), kRows);
         QCOMPARE(window.findSymbolRow(QStringLiteral("MMM")), listed);
         QCOMPARE(window.symbolInput->text(), QString());
@@ -199,8 +200,8 @@ private Q_SLOTS:
 
         f.typeAndEnter(listed);
         QCOMPARE(window.selectedSymbol(), listed);
-        QTRY_VERIFY(currentRowWhollyInView(window.quoteTable));
         QCOMPARE(window.statusBar()->currentMessage(), said);
+        QTRY_VERIFY(currentRowWhollyInView(window.quoteTable));
         QCOMPARE(window.symbolInput->text(), QString());
         QCOMPARE(window.quoteTable->rowCount(), rows);
 
