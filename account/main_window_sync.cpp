@@ -242,6 +242,7 @@ QStringList MainWindow::watchlistSymbols() const
 
 SyncedState MainWindow::syncedStateNow()
 {
+    takeInAlertHistory();
     SyncedState state;
     state.settings = buildSyncSettingsPayload();
     state.watchlistSymbols = watchlistSymbols();
@@ -393,6 +394,7 @@ bool MainWindow::applySyncDownload(SyncDownloadRead &read, const std::optional<S
     yieldToWindow();
     if (take(QStringLiteral("alerts"))) {
         if (!read.alertsUnchanged) {
+            takeInAlertHistory();
             alerts = std::move(read.alerts->alerts);
             alertHistory = std::move(read.alerts->history);
             refreshAlertHistoryTable();

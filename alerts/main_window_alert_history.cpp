@@ -13,6 +13,7 @@
 void MainWindow::appendAlertHistory(const PriceAlert &alert, const QString &event, double price,
                                     const QString &status)
 {
+    takeInAlertHistory();
     alertHistory.append(
         makeAlertHistoryEntry(alert, event, price, status,
                               QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
@@ -141,6 +142,8 @@ void MainWindow::clearAlertHistory()
         QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
     if (answer != QMessageBox::Yes)
         return;
+    // Taken in first, or the file's history would come back once read.
+    takeInAlertHistory();
     alertHistory.clear();
     refreshAlertHistoryTable();
     saveLocalSettings();
@@ -194,17 +197,20 @@ int MainWindow::findAlertForHistoryRow(int row) const
 
 void MainWindow::loadAlertHistory(const QJsonArray &array)
 {
+    takeInAlertHistory();
     alertHistory = alertHistoryFromJson(
         array, [this](const QString &text) { return normalizeSymbol(text); }, nullptr);
 }
 
-QJsonArray MainWindow::alertHistoryToJsonArray() const
+QJsonArray MainWindow::alertHistoryToJsonArray()
 {
+    takeInAlertHistory();
     return alertHistoryToJson(alertHistory);
 }
 
-QJsonObject MainWindow::alertsJson() const
+QJsonObject MainWindow::alertsJson()
 {
+    takeInAlertHistory();
     return alertsPayload(alerts, alertHistory);
 }
 
@@ -214,6 +220,7 @@ bool MainWindow::applyAlertsJson(const QJsonValue &payload)
         readAlertsPayload(payload, [this](const QString &text) { return normalizeSymbol(text); });
     if (!read)
         return false;
+    takeInAlertHistory();
     alerts = read->alerts;
     alertHistory = read->history;
     refreshAlertHistoryTable();

@@ -3,7 +3,8 @@
 // hundreds of alerts, a long watchlist, thousands of transactions: tests/support/heavy_profile.h), and
 // for six months of use (twice that, with 120 coins: monthsOfUseProfileSize()). The
 // driver starts itself as a child process many times, so the figure includes loading the program and
-// the toolkit, and reports the median of each.
+// the toolkit, and reports the median of each; and, beside it, when the alert history that a large
+// settings file has read on after the first paint is in its panel.
 //
 //   bench_startup [runs]            driver (default 15 runs per kind)
 //   bench_startup --child murvex    one start of the terminal's window
@@ -25,24 +26,40 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
+// Prints "painted" at the window's first paint, then "history" once the alert history read on after it
+// is in the window (at once where none is), and quits.
 class FirstPaintWatcher : public QObject
 {
 public:
+    explicit FirstPaintWatcher(std::function<bool()> historyIn) : m_historyIn(std::move(historyIn)) {}
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
             std::printf("painted\n");
             std::fflush(stdout);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            m_poll.setInterval(1);
+            QObject::connect(&m_poll, &QTimer::timeout, [this]() {
+                if (!m_historyIn())
+                    return;
+                m_poll.stop();
+                std::printf("history\n");
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+            m_poll.start();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    std::function<bool()> m_historyIn;
+    QTimer m_poll;
     bool m_seen = false;
 };
 
@@ -50,12 +67,13 @@ int runChild(int argc, char **argv, bool murvex)
 {
     QApplication app(argc, argv);
     applyApplicationIdentity(app);
-    FirstPaintWatcher watcher;
     std::unique_ptr<QMainWindow> window;
+    MainWindow *terminal = nullptr;
     if (murvex)
-        window = std::make_unique<MainWindow>();
+        window = std::unique_ptr<QMainWindow>(terminal = new MainWindow());
     else
         window = std::make_unique<QMainWindow>();
+    FirstPaintWatcher watcher([terminal]() { return !terminal || !terminal->laterAlertHistory; });
     window->installEventFilter(&watcher);
     window->show();
     return app.exec();
@@ -77,7 +95,9 @@ enum class Home
     Months
 };
 
-QList<double> measure(const QString &program, const QString &kind, int runs, Home data = Home::New)
+// The times of the first paint; with `historyAt`, also the times the alert history was in the window.
+QList<double> measure(const QString &program, const QString &kind, int runs, Home data = Home::New,
+                      QList<double> *historyAt = nullptr)
 {
     QList<double> samples;
     for (int i = 0; i < runs; ++i) {
@@ -105,10 +125,14 @@ QList<double> measure(const QString &program, const QString &kind, int runs, Hom
         clock.start();
         child.start(program, {QStringLiteral("--child"), kind});
         double paintedAt = -1;
+        double historyInAt = -1;
         while (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0) {
             if (child.canReadLine() || child.waitForReadyRead(10000)) {
-                if (child.readLine().startsWith("painted")) {
+                const QByteArray line = child.readLine();
+                if (line.startsWith("painted"))
                     paintedAt = clock.nsecsElapsed() / 1e6;
+                if (line.startsWith("history")) {
+                    historyInAt = clock.nsecsElapsed() / 1e6;
                     break;
                 }
             } else {
@@ -118,6 +142,8 @@ QList<double> measure(const QString &program, const QString &kind, int runs, Hom
         child.waitForFinished(10000);
         if (paintedAt >= 0)
             samples.append(paintedAt);
+        if (historyAt && historyInAt >= 0)
+            historyAt->append(historyInAt);
     }
     return samples;
 }
@@ -153,11 +179,14 @@ int main(int argc, char **argv)
     QList<double> murvex;
     QList<double> heavy;
     QList<double> months;
+    QList<double> murvexHistory;
+    QList<double> heavyHistory;
+    QList<double> monthsHistory;
     for (int i = 0; i < runs; ++i) {
         bare << measure(self, QStringLiteral("bare"), 1);
-        murvex << measure(self, QStringLiteral("murvex"), 1);
-        heavy << measure(self, QStringLiteral("murvex"), 1, Home::Heavy);
-        months << measure(self, QStringLiteral("murvex"), 1, Home::Months);
+        murvex << measure(self, QStringLiteral("murvex"), 1, Home::New, &murvexHistory);
+        heavy << measure(self, QStringLiteral("murvex"), 1, Home::Heavy, &heavyHistory);
+        months << measure(self, QStringLiteral("murvex"), 1, Home::Months, &monthsHistory);
     }
     std::printf("start to first paint, median of %d runs\n", runs);
     std::printf("  bare QMainWindow : %8.2f ms (%lld samples)\n", medianOf(bare),
@@ -170,5 +199,10 @@ int main(int argc, char **argv)
                 static_cast<long long>(months.size()));
     std::printf("  heavy / new user %.2fx, six months / new user %.2fx\n", medianOf(heavy) / medianOf(murvex),
                 medianOf(months) / medianOf(murvex));
+    // A large file's alert history is read on after the first paint: when its panel has it.
+    std::printf("start to the alert history in its panel, median of %d runs\n", runs);
+    std::printf("  Murvex MainWindow: %8.2f ms\n", medianOf(murvexHistory));
+    std::printf("  Murvex, heavy user: %7.2f ms\n", medianOf(heavyHistory));
+    std::printf("  Murvex, six months: %7.2f ms\n", medianOf(monthsHistory));
     return bare.isEmpty() || murvex.isEmpty() || heavy.isEmpty() || months.isEmpty() ? 1 : 0;
 }

@@ -43,27 +43,35 @@ void checkKeyFile(const QString &text)
     }
 }
 
-// A large settings file is parsed in two pieces, its history on a thread of its own: the pieces may only
-// ever give what the whole text gives.
-void checkPiecewiseParse(const QByteArray &bytes)
+// A large settings file's history is left for later and the rest parsed now: the rest and the history
+// parsed later may only ever give what the whole text gives, and the rest is read without the whole only
+// where the history alone is not JSON.
+void checkHistoryLeftForLater(const QByteArray &bytes)
 {
     const QLatin1String key("alert_history");
     if (const std::optional<JsonMemberSpan> span = jsonMemberCut(bytes, key))
         require(span->begin >= 0 && span->begin < span->end && span->end <= bytes.size(), "cut out of range");
-    const std::optional<QJsonObject> pieces = parseJsonObjectInPieces(bytes, key);
-    if (!pieces)
+    JsonMemberSpan span;
+    const std::optional<QJsonObject> rest = parseJsonObjectLeavingOut(bytes, key, &span);
+    if (!rest)
         return;
+    require(rest->value(key).isNull(), "the value left out is still in the rest");
+    const std::optional<QJsonValue> value =
+        parseJsonValue(QByteArrayView(bytes).sliced(span.begin, span.end - span.begin));
     QJsonParseError error;
     const QJsonDocument whole = QJsonDocument::fromJson(bytes, &error);
-    require(error.error == QJsonParseError::NoError && whole.isObject(),
-            "pieces parsed where the whole does not");
-    require(whole.object() == *pieces, "pieces parsed to another object");
-    require(pieces->value(key).isArray() || pieces->value(key).isObject(), "the cut value lost");
+    const bool wholeParsed = error.error == QJsonParseError::NoError && whole.isObject();
+    require(value.has_value() == wholeParsed, "the pieces and the whole disagree on the verdict");
+    if (!value)
+        return;
+    QJsonObject joined = *rest;
+    joined.insert(key, *value);
+    require(whole.object() == joined, "the pieces parsed to another object");
 }
 
 void checkJson(const QByteArray &bytes)
 {
-    checkPiecewiseParse(bytes);
+    checkHistoryLeftForLater(bytes);
     const QJsonObject object = QJsonDocument::fromJson(bytes).object();
     static const QStringList arrays = {QStringLiteral("alerts"), QStringLiteral("alert_history"),
                                        QStringLiteral("portfolio")};

@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <future>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -165,32 +164,52 @@ std::optional<JsonMemberSpan> jsonMemberCut(QByteArrayView text, QLatin1String k
     return found;
 }
 
-std::optional<QJsonObject> parseJsonObjectInPieces(const QByteArray &text, QLatin1String key)
+std::optional<QJsonObject> parseJsonObjectLeavingOut(const QByteArray &text, QLatin1String key,
+                                                     JsonMemberSpan *span)
 {
-    const std::optional<JsonMemberSpan> span = jsonMemberCut(text, key);
-    if (!span)
+    const std::optional<JsonMemberSpan> cut = jsonMemberCut(text, key);
+    if (!cut)
         return std::nullopt;
-    // The value is read where it lies; `text` outlives the thread, which is joined before returning.
-    const QByteArray value = QByteArray::fromRawData(text.constData() + span->begin, span->end - span->begin);
-    std::future<QJsonDocument> valueParse =
-        std::async(std::launch::async, [value]() { return QJsonDocument::fromJson(value); });
     QByteArray rest;
-    rest.reserve(text.size() - value.size() + 4);
-    rest.append(text.constData(), span->begin);
+    rest.reserve(text.size() - (cut->end - cut->begin) + 4);
+    rest.append(text.constData(), cut->begin);
     rest.append("null");
-    rest.append(text.constData() + span->end, text.size() - span->end);
+    rest.append(text.constData() + cut->end, text.size() - cut->end);
     QJsonParseError error;
-    const QJsonDocument restDocument = QJsonDocument::fromJson(rest, &error);
-    const QJsonDocument valueDocument = valueParse.get();
-    if (error.error != QJsonParseError::NoError || !restDocument.isObject() || valueDocument.isNull())
+    const QJsonDocument document = QJsonDocument::fromJson(rest, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
-    QJsonObject object = restDocument.object();
-    object.insert(key, valueDocument.isArray() ? QJsonValue(valueDocument.array())
-                                               : QJsonValue(valueDocument.object()));
-    return object;
+    if (span)
+        *span = *cut;
+    return document.object();
 }
 
-JsonFileRead readJsonObjectFile(const QString &path, QLatin1String parsedBeside)
+std::optional<QJsonValue> parseJsonValue(QByteArrayView text)
+{
+    const qsizetype first = skipSpace(text, 0);
+    if (first < text.size() && (text.at(first) == '[' || text.at(first) == '{')) {
+        // Read where it lies: months of history are megabytes.
+        QJsonParseError error;
+        const QJsonDocument document =
+            QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), text.size()), &error);
+        if (error.error != QJsonParseError::NoError)
+            return std::nullopt;
+        return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    }
+    // The parser takes only an array or an object as a document: a plain value is read as one's element.
+    QByteArray wrapped;
+    wrapped.reserve(text.size() + 2);
+    wrapped.append('[');
+    wrapped.append(text.data(), text.size());
+    wrapped.append(']');
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(wrapped, &error);
+    if (error.error != QJsonParseError::NoError || document.array().size() != 1)
+        return std::nullopt;
+    return document.array().at(0);
+}
+
+JsonFileRead readJsonObjectFile(const QString &path, QLatin1String leftForLater)
 {
     JsonFileRead read;
     read.exists = QFileInfo::exists(path);
@@ -199,10 +218,12 @@ JsonFileRead readJsonObjectFile(const QString &path, QLatin1String parsedBeside)
         return read;
     read.opened = true;
     read.content = readWholeFile(file);
-    if (parsedBeside.size() > 0 && read.content.size() >= kLargeFileSize) {
-        if (std::optional<QJsonObject> object = parseJsonObjectInPieces(read.content, parsedBeside)) {
+    if (leftForLater.size() > 0 && read.content.size() >= kLargeFileSize) {
+        JsonMemberSpan span;
+        if (std::optional<QJsonObject> rest = parseJsonObjectLeavingOut(read.content, leftForLater, &span)) {
             read.parsed = true;
-            read.object = std::move(*object);
+            read.object = std::move(*rest);
+            read.leftOut = span;
             return read;
         }
     }

@@ -207,7 +207,11 @@ LocalSettingsFileRead readLocalSettingsFile(const QString &path, const QString &
     read.file = readJsonObjectFile(path, QLatin1String("alert_history"));
     if (!read.file.opened)
         return read;
+    if (read.file.leftOut)
+        read.laterHistory = std::make_unique<LaterAlertHistory>(read.file.content, *read.file.leftOut);
     read.normalization = normalization();
+    if (read.laterHistory)
+        read.laterHistory->giveRules(read.normalization);
     read.defaultPortfolioName = defaultPortfolioNameAfter(read.file.object, languageBefore);
     read.records = readStoredUserRecords(read.file.object, read.normalization, read.defaultPortfolioName);
     read.unusableKeys = mistypedUserDataKeys(read.file.object);
@@ -216,6 +220,26 @@ LocalSettingsFileRead readLocalSettingsFile(const QString &path, const QString &
             read.unusableKeys << key;
     }
     return read;
+}
+
+QStringList unusableKeysWithHistory(const LocalSettingsFileRead &read, const AlertHistoryRead &history)
+{
+    const QString key = QStringLiteral("alert_history");
+    // Both lists are in the object's order of keys, which is their sorted order.
+    QStringList mistyped = mistypedUserDataKeys(read.file.object);
+    QStringList wrongForm = read.records.wrongFormKeys;
+    if (!history.readable)
+        mistyped << key;
+    else if (history.wrongForm)
+        wrongForm << key;
+    std::sort(mistyped.begin(), mistyped.end());
+    std::sort(wrongForm.begin(), wrongForm.end());
+    QStringList keys = mistyped;
+    for (const QString &wrong : std::as_const(wrongForm)) {
+        if (!keys.contains(wrong))
+            keys << wrong;
+    }
+    return keys;
 }
 
 double numberSetting(const QJsonValue &value)

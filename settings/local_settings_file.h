@@ -3,6 +3,7 @@
 #include "alerts/price_alert.h"
 #include "portfolio/portfolio_model.h"
 #include "settings/json_file.h"
+#include "settings/later_alert_history.h"
 #include "settings/local_settings.h"
 #include "watchlist/symbol_rules.h"
 
@@ -17,6 +18,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // Readers and writers of single keys of the local settings file. A reader given a value of the wrong
 // type, or a value outside the ones it accepts, keeps what it is given as the current value.
@@ -87,7 +89,8 @@ StoredUserRecords readStoredUserRecords(const QJsonObject &object, const SymbolN
 // file leaves a window in `languageBefore`), with what they were read with. `normalization` is asked for
 // only once the file is parsed, so that the caller may still be making it meanwhile. Touches nothing but
 // the file, so it may run on a worker thread while the window is built. A file that could not be opened
-// gives only `file`.
+// gives only `file`. A large file's alert history is left out of all this and read on by `laterHistory`
+// (its verdict, "alert_history" unusable or not, comes with it); `file.object` holds it as null.
 struct LocalSettingsFileRead
 {
     QString path;
@@ -96,9 +99,15 @@ struct LocalSettingsFileRead
     StoredUserRecords records;
     SymbolNormalization normalization;
     QString defaultPortfolioName;
+    std::unique_ptr<LaterAlertHistory> laterHistory;
 };
 LocalSettingsFileRead readLocalSettingsFile(const QString &path, const QString &languageBefore,
                                             const std::function<SymbolNormalization()> &normalization);
+
+// The unusable keys of a file whose history was read apart, with the history's verdict among them where
+// reading the whole file would have named it: "alert_history" with the mistyped keys when it is not an
+// array (or not JSON at all), with the wrong-form keys when a record of it is in the wrong form.
+QStringList unusableKeysWithHistory(const LocalSettingsFileRead &read, const AlertHistoryRead &history);
 
 // A number setting ("book_step", the movers and screener minimums): the number, 0 when missing, not a
 // number or not finite.

@@ -61,6 +61,8 @@ void MainWindow::insertWorkspaceKeys(QJsonObject &object)
 
 void MainWindow::saveLocalSettings()
 {
+    // Never a file without the history still being read.
+    takeInAlertHistory();
     QJsonObject object;
     insertWorkspaceKeys(object);
     // The records that grow with months of use are copied as they are (implicitly shared: no record is
@@ -162,19 +164,65 @@ LocalSettingsFileRead MainWindow::takeLocalSettingsRead(const QString &path)
     return readLocalSettingsFile(path, settings.language, [this]() { return symbolNormalization(); });
 }
 
+namespace {
+const char *const kSettingsFileName = "Settings file";
+const char *const kSettingsFileNamePortuguese = "arquivo de configurações";
+} // namespace
+
 void MainWindow::loadLocalSettings()
 {
     LocalSettingsFileRead fileRead = takeLocalSettingsRead(localSettingsReadPath());
     applyLocalSettings(fileRead);
+    // Months of history are read on while the window is shown; the panel fills when they are in.
+    if (fileRead.laterHistory) {
+        laterAlertHistoryPath = fileRead.path;
+        laterAlertHistory = std::move(fileRead.laterHistory);
+        laterAlertHistory->whenDone([this]() {
+            QMetaObject::invokeMethod(
+                this, [this]() { takeInAlertHistory(); }, Qt::QueuedConnection);
+        });
+    }
     localSettingsReadAhead.letGo(std::move(fileRead));
+}
+
+void MainWindow::takeInAlertHistory()
+{
+    if (!laterAlertHistory)
+        return;
+    const std::unique_ptr<LaterAlertHistory> later = std::move(laterAlertHistory);
+    AlertHistoryRead read = later->take(symbolNormalization());
+    // The file's history is older than anything written to the list since the start.
+    read.history.append(alertHistory);
+    alertHistory = std::move(read.history);
+    if (!read.readable || read.wrongForm) {
+        // As for a file unusable at the start: its bytes are kept before a save replaces them.
+        JsonFileRead file;
+        file.exists = file.opened = file.parsed = true;
+        file.content = later->content();
+        if (!keepUnusableFileAside(laterAlertHistoryPath, file, QString::fromUtf8(kSettingsFileName),
+                                   QString::fromUtf8(kSettingsFileNamePortuguese),
+                                   {QStringLiteral("alert_history")}, true) &&
+            laterAlertHistoryPath == localSettingsWritePath())
+            protectSettingsFile = true;
+    }
+    refreshAlertHistoryTable();
 }
 
 void MainWindow::applyLocalSettings(LocalSettingsFileRead &fileRead)
 {
     const QString &path = fileRead.path;
     const JsonFileRead &read = fileRead.file;
-    const QString englishName = QStringLiteral("Settings file");
-    const QString portugueseName = QString::fromUtf8("arquivo de configurações");
+    const QString englishName = QString::fromUtf8(kSettingsFileName);
+    const QString portugueseName = QString::fromUtf8(kSettingsFileNamePortuguese);
+    // Where the rest of a large file is to be kept aside already, its history's verdict is waited for,
+    // so that one copy and one line tell them all.
+    const bool historyReadApart = read.leftOut.has_value();
+    if (fileRead.laterHistory && !fileRead.unusableKeys.isEmpty()) {
+        AlertHistoryRead history = fileRead.laterHistory->take(symbolNormalization());
+        fileRead.unusableKeys = unusableKeysWithHistory(fileRead, history);
+        fileRead.records.history = std::move(history.history);
+        fileRead.laterHistory.reset();
+    }
     // A legacy file is never written, so only the file at the write path needs keeping from the saves.
     const bool written = path == localSettingsWritePath();
     if (!read.opened) {
@@ -226,8 +274,12 @@ void MainWindow::applyLocalSettings(LocalSettingsFileRead &fileRead)
     StoredUserRecords &records = fileRead.records;
     const SymbolNormalization normalization = symbolNormalization();
     const QString portfolioName = defaultPortfolioName(isPortuguese());
-    if (fileRead.normalization != normalization || fileRead.defaultPortfolioName != portfolioName)
+    if (fileRead.normalization != normalization || fileRead.defaultPortfolioName != portfolioName) {
+        QList<AlertHistoryEntry> apart = std::move(records.history);
         records = readStoredUserRecords(object, normalization, portfolioName);
+        if (historyReadApart)
+            records.history = std::move(apart);
+    }
     alerts = std::move(records.alerts);
     alertHistory = std::move(records.history);
     takePortfolios(std::move(records.portfolios));

@@ -180,6 +180,9 @@ public:
     // read ahead is not the file to read.
     LocalSettingsFileRead takeLocalSettingsRead(const QString &path);
     void applyLocalSettings(LocalSettingsFileRead &fileRead);
+    // Waits for the history read apart, if any is still out, and puts it before whatever alertHistory
+    // holds; a history that cannot be used has its file kept aside, as an unusable file is at the start.
+    void takeInAlertHistory();
     // Keeps a file its loader cannot use as it stands out of the way of the defaults that replace it,
     // and names it in the console: a file that could not be opened is moved aside, one that is no JSON
     // or holds `mistypedKeys` is copied aside. `englishName` and `portugueseName` name the kind of file
@@ -842,8 +845,8 @@ public:
     void removeAlert(int index);
     void clearAlertHistory();
     void loadAlertHistory(const QJsonArray &array);
-    QJsonArray alertHistoryToJsonArray() const;
-    QJsonObject alertsJson() const;
+    QJsonArray alertHistoryToJsonArray();
+    QJsonObject alertsJson();
     // False, with nothing changed, for a payload that is not a usable "alerts" namespace.
     bool applyAlertsJson(const QJsonValue &payload);
 
@@ -1367,6 +1370,10 @@ public:
     // the platform's unless a test sets them; the flash lasts rowFlashMs.
     QList<PriceAlert> alerts;
     QList<AlertHistoryEntry> alertHistory;
+    // A large settings file's history, still being read while the window is shown. Every reader and
+    // writer of alertHistory takes it in first (takeInAlertHistory), and so does its arrival.
+    std::unique_ptr<LaterAlertHistory> laterAlertHistory;
+    QString laterAlertHistoryPath;
     std::function<qint64()> alertClock;
     std::function<void()> alertBeep;
     int rowFlashMs = 1800;

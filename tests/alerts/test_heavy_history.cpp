@@ -47,12 +47,13 @@ private Q_SLOTS:
         const HeavyProfileSize size;
         QVERIFY(writeHeavyProfile(home.appConfigDir(), size));
         MainWindow window;
-        QCOMPARE(window.alertHistory.size(), size.history);
         QCOMPARE(window.alerts.size(), size.alerts);
         QVERIFY(!qobject_cast<QTableWidget *>(window.alertHistoryTable));
-        QCOMPARE(window.alertHistoryTable->model()->rowCount(), size.history);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Months of history are read on while the window is shown, and come in whole.
+        QTRY_COMPARE(window.alertHistory.size(), size.history);
+        QCOMPARE(window.alertHistoryTable->model()->rowCount(), size.history);
         window.bottomTabs->setCurrentWidget(window.alertHistoryTable);
         const AlertHistoryEntry newest = heavyProfileHistoryEntry(size.history - 1);
         QCOMPARE(window.alertHistoryTable->horizontalHeader()->sortIndicatorSection(), 0);
@@ -69,6 +70,7 @@ private Q_SLOTS:
         TempHome home;
         QVERIFY(writeHeavyProfile(home.appConfigDir()));
         MainWindow window;
+        QTRY_COMPARE(window.alertHistoryTable->model()->rowCount(), HeavyProfileSize().history);
         window.setTheme(QStringLiteral("coffee_dark"));
         QAbstractItemModel *model = window.alertHistoryTable->model();
         for (const bool light : {true, false}) {

@@ -51,43 +51,50 @@ private Q_SLOTS:
             QCOMPARE(read.content, content);
     }
 
-    // A large file is parsed in two pieces, its history beside the rest; whatever the text, what is read
-    // is what reading it whole gives: the verdict, the object and the bytes.
-    void aLargeFileReadInPiecesReadsAsWhole_data()
+    // A large file's history is left for later and the rest parsed now; whatever the text, the rest and
+    // the history parsed later give what reading it whole gives: the verdict, the object and the bytes.
+    // Only a history that is not JSON while the rest is (the whole then is not) has the rest read.
+    void aLargeFileLeavesItsHistoryForLater_data()
     {
         QTest::addColumn<QByteArray>("history"); // the text after "alert_history":
         QTest::addColumn<QByteArray>("after");   // the text after the history, up to the end
-        QTest::addColumn<bool>("parsed");
+        QTest::addColumn<bool>("parsed");        // the whole text
+        QTest::addColumn<bool>("leftOut");
         const QByteArray end = ", \"theme\": \"mvx_light\"}";
         QTest::newRow("history") << QByteArray("[{\"symbol\": \"PETR4.SA\", \"message\": \"a [b] {c}\"}]")
-                                 << end << true;
+                                 << end << true << true;
         QTest::newRow("quotes and brackets in its texts")
-            << QByteArray("[{\"message\": \"say \\\"]\\\" then \\\\\", \"x\": \"}\"}, [], {}]") << end
+            << QByteArray("[{\"message\": \"say \\\"]\\\" then \\\\\", \"x\": \"}\"}, [], {}]") << end << true
             << true;
-        QTest::newRow("an object") << QByteArray("{\"a\": [1, 2]}") << end << true;
-        QTest::newRow("the last member") << QByteArray("[1, 2]") << QByteArray("\n}\n") << true;
-        QTest::newRow("mistyped as text") << QByteArray("\"never\"") << end << true;
-        QTest::newRow("mistyped as a number") << QByteArray("12") << end << true;
-        QTest::newRow("null") << QByteArray("null") << end << true;
-        QTest::newRow("twice") << QByteArray("[1]") << QByteArray(", \"alert_history\": [2]}") << true;
+        QTest::newRow("an object") << QByteArray("{\"a\": [1, 2]}") << end << true << true;
+        QTest::newRow("the last member") << QByteArray("[1, 2]") << QByteArray("\n}\n") << true << true;
+        QTest::newRow("mistyped as text") << QByteArray("\"never\"") << end << true << true;
+        QTest::newRow("mistyped as a number") << QByteArray("12") << end << true << true;
+        QTest::newRow("null") << QByteArray("null") << end << true << true;
+        QTest::newRow("twice") << QByteArray("[1]") << QByteArray(", \"alert_history\": [2]}") << true
+                               << false;
         QTest::newRow("an escaped key beside it")
-            << QByteArray("[1]") << QByteArray(", \"alert\\u005fhistory\": [2]}") << true;
-        QTest::newRow("broken inside") << QByteArray("[{\"symbol\": \"PETR4.SA\" \"x\": 1}]") << end << false;
+            << QByteArray("[1]") << QByteArray(", \"alert\\u005fhistory\": [2]}") << true << false;
+        QTest::newRow("broken inside")
+            << QByteArray("[{\"symbol\": \"PETR4.SA\" \"x\": 1}]") << end << false << true;
         QTest::newRow("brackets that do not match")
-            << QByteArray("[{\"symbol\": \"PETR4.SA\"]]") << end << false;
-        QTest::newRow("not closed") << QByteArray("[{\"message\": \"open") << QByteArray() << false;
-        QTest::newRow("broken after") << QByteArray("[1]") << QByteArray(", \"theme\": }") << false;
-        QTest::newRow("no comma after") << QByteArray("[1]") << QByteArray(" \"theme\": 1}") << false;
-        QTest::newRow("garbage at the end") << QByteArray("[1]") << QByteArray("} x") << false;
-        QTest::newRow("nested deep") << QByteArray(500, '[') + QByteArray(500, ']') << end << true;
-        QTest::newRow("nested too deep") << QByteArray(3000, '[') + QByteArray(3000, ']') << end << false;
+            << QByteArray("[{\"symbol\": \"PETR4.SA\"]]") << end << false << true;
+        QTest::newRow("not closed") << QByteArray("[{\"message\": \"open") << QByteArray() << false << false;
+        QTest::newRow("broken after") << QByteArray("[1]") << QByteArray(", \"theme\": }") << false << false;
+        QTest::newRow("no comma after")
+            << QByteArray("[1]") << QByteArray(" \"theme\": 1}") << false << false;
+        QTest::newRow("garbage at the end") << QByteArray("[1]") << QByteArray("} x") << false << false;
+        QTest::newRow("nested deep") << QByteArray(500, '[') + QByteArray(500, ']') << end << true << true;
+        QTest::newRow("nested too deep")
+            << QByteArray(3000, '[') + QByteArray(3000, ']') << end << false << false;
     }
 
-    void aLargeFileReadInPiecesReadsAsWhole()
+    void aLargeFileLeavesItsHistoryForLater()
     {
         QFETCH(QByteArray, history);
         QFETCH(QByteArray, after);
         QFETCH(bool, parsed);
+        QFETCH(bool, leftOut);
         // Over a megabyte, as months of records make it, with the bulk first or just ahead of the history.
         const QByteArray pad = "\"" + QByteArray(1200 * 1024, 'p') + "\"";
         const QByteArray padFirst = "{\"pad\": " + pad + ", \"alerts\": [], \"alert_history\": ";
@@ -96,12 +103,56 @@ private Q_SLOTS:
             TempHome home;
             const QString path = home.writeFile(QStringLiteral("local.json"), text);
             const JsonFileRead whole = readJsonObjectFile(path);
-            const JsonFileRead pieces = readJsonObjectFile(path, QLatin1String("alert_history"));
+            const JsonFileRead apart = readJsonObjectFile(path, QLatin1String("alert_history"));
             QCOMPARE(whole.parsed, parsed);
-            QCOMPARE(pieces.parsed, whole.parsed);
-            QCOMPARE(pieces.object, whole.object);
-            QCOMPARE(pieces.content, text);
+            QCOMPARE(apart.content, text);
+            QCOMPARE(apart.leftOut.has_value(), leftOut);
+            if (!apart.leftOut) {
+                QCOMPARE(apart.parsed, whole.parsed);
+                QCOMPARE(apart.object, whole.object);
+                continue;
+            }
+            QVERIFY(apart.parsed);
+            QVERIFY(apart.object.value(QLatin1String("alert_history")).isNull());
+            const std::optional<QJsonValue> value = parseJsonValue(
+                QByteArrayView(text).sliced(apart.leftOut->begin, apart.leftOut->end - apart.leftOut->begin));
+            QCOMPARE(value.has_value(), parsed);
+            if (value) {
+                QJsonObject joined = apart.object;
+                joined.insert(QLatin1String("alert_history"), *value);
+                QCOMPARE(joined, whole.object);
+            }
         }
+    }
+
+    // One value on its own, of any kind; anything else is none.
+    void aValueIsParsedOnItsOwn_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QJsonValue>("value"); // undefined: none
+        QTest::newRow("an array") << QByteArray(" [1, {\"a\": \"]\"}]\n")
+                                  << QJsonValue(QJsonArray{1, QJsonObject{{"a", "]"}}});
+        QTest::newRow("an object") << QByteArray("{\"a\": null}")
+                                   << QJsonValue(QJsonObject{{"a", QJsonValue()}});
+        QTest::newRow("a text") << QByteArray("\"x\"") << QJsonValue(QStringLiteral("x"));
+        QTest::newRow("a number") << QByteArray(" -1.5e3 ") << QJsonValue(-1500.0);
+        QTest::newRow("null") << QByteArray("null") << QJsonValue();
+        QTest::newRow("false") << QByteArray("false") << QJsonValue(false);
+        QTest::newRow("two values") << QByteArray("1, 2") << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("a value and a bracket") << QByteArray("1], [2") << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("broken") << QByteArray("[1, tru]") << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("a bare word") << QByteArray("tru") << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("nothing") << QByteArray("  ") << QJsonValue(QJsonValue::Undefined);
+    }
+
+    void aValueIsParsedOnItsOwn()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QJsonValue, value);
+        const std::optional<QJsonValue> parsed = parseJsonValue(text);
+        QCOMPARE(parsed.has_value(), !value.isUndefined());
+        if (parsed)
+            QCOMPARE(*parsed, value);
     }
 
     // The cut finds the member's value and nothing else.
