@@ -202,8 +202,10 @@ void MainWindow::takeInAlertHistory()
         if (!keepUnusableFileAside(laterAlertHistoryPath, file, QString::fromUtf8(kSettingsFileName),
                                    QString::fromUtf8(kSettingsFileNamePortuguese),
                                    {QStringLiteral("alert_history")}, true) &&
-            laterAlertHistoryPath == localSettingsWritePath())
+            laterAlertHistoryPath == localSettingsWritePath()) {
             protectSettingsFile = true;
+            refreshSaveFailureLabel();
+        }
     }
     refreshAlertHistoryTable();
 }

@@ -255,6 +255,12 @@ private Q_SLOTS:
             << QByteArray("{\"alerts\": [{\"symbol\": \"AAPL\", \"target\": {\"price\": 40}, \"above\": "
                           "true}], \"note\": \"" +
                           padding + "\"}");
+        // Months of history are read after the window is shown, and held back then.
+        QTest::newRow("settings, a large file's history in the wrong form")
+            << "local.json"
+            << QByteArray("{\"alerts\": [], \"alert_history\": [{\"timestamp\": \"2026-01-01 00:00:00\", "
+                          "\"symbol\": \"AAPL\", \"price\": [1]}], \"note\": \"" +
+                          QByteArray(1200 * 1024, 'x') + "\"}");
         QTest::newRow("watchlist, not JSON") << "watchlists/default.json"
                                              << "{\"symbols\": [" + QByteArray(9000, '[');
     }
@@ -274,7 +280,7 @@ private Q_SLOTS:
         FileSizeLimit full(4096);
         QVERIFY(full.isActive());
         MainWindow window;
-        QVERIFY(window.eventConsole->toPlainText().contains(QStringLiteral(
+        QTRY_VERIFY(window.eventConsole->toPlainText().contains(QStringLiteral(
             "no copy could be kept, so it is left as it is until one can be kept; the session's "
             "changes are then written to it")));
         QCOMPARE(markText(window), heldBack);
