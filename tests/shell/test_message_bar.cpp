@@ -6,6 +6,7 @@
 #include "tests/support/test_main.h"
 
 #include <QLabel>
+#include <QSemaphore>
 #include <QStatusBar>
 
 namespace {
@@ -39,12 +40,30 @@ bool wholeOrCut(const QString &shown, const QString &whole)
         return true;
     return shown.size() > 1 && shown.endsWith(kEllipsis) && whole.startsWith(shown.chopped(1));
 }
-// A failed save's file that the window writes only when the user asks (a workspace snapshot), so that
-// no save of the window's own puts the mark out while it is checked.
-QString failingFile(const TempHome &home)
+// Holds every later write of the window's own until it goes, so that none of its saves (the language, a
+// provider's answer) succeeds and puts out a mark a test noted by hand. Those already asked for end first.
+class HeldSaves
 {
-    return home.appConfigDir() + QStringLiteral("/workspace.default.json");
-}
+public:
+    explicit HeldSaves(MainWindow &window) : m_window(window)
+    {
+        window.flushSaves();
+        window.saveWriter.beforeWrite = [this](const QString &) {
+            // Ten seconds at most, so that a write held by mistake fails the test instead of hanging it.
+            m_release.tryAcquire(1, 10000);
+        };
+    }
+    ~HeldSaves()
+    {
+        m_release.release(1000);
+        m_window.flushSaves();
+        m_window.saveWriter.beforeWrite = {};
+    }
+
+private:
+    MainWindow &m_window;
+    QSemaphore m_release;
+};
 
 void showAgainIfReplaced(QStatusBar *bar, const QString &message)
 {
@@ -92,10 +111,10 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // A save that fails writes its long line to the console and the bar, and lights the mark. The
-        // file is one the window writes only when asked: its own saves of local.json (the language, a
-        // provider's answer) end on the writer's thread whenever they end, and each that succeeds rightly
-        // puts out a mark noted for that file.
-        window.noteSaveResult(failingFile(home), false, reason, true);
+        // window's own saves of the same file end on the writer's thread whenever they end, and each that
+        // succeeds would rightly put the mark out: they are held meanwhile.
+        const HeldSaves held(window);
+        window.noteSaveResult(home.appConfigDir() + QStringLiteral("/local.json"), false, reason, true);
         QStatusBar *bar = window.statusBar();
         const QString message = bar->currentMessage();
         QVERIFY(message.size() > 100);
@@ -152,8 +171,10 @@ private Q_SLOTS:
         window.resize(1280, 720);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const HeldSaves held(window);
         if (withMark)
-            window.noteSaveResult(failingFile(home), false, QStringLiteral("File too large"), true);
+            window.noteSaveResult(home.appConfigDir() + QStringLiteral("/local.json"), false,
+                                  QStringLiteral("File too large"), true);
         window.appendEventLog(QStringLiteral("Quotes refreshed"));
         if (withMark)
             QTRY_VERIFY(window.saveFailureLabel->width() >= window.saveFailureLabel->sizeHint().width());
