@@ -129,8 +129,3 @@ QTimeZone MainWindow::shownTimeZone() const
         return priceChart->timeZone();
     return QTimeZone::systemTimeZone();
 }
-
-double MainWindow::latestVwap(const CandleList &candles, bool sessionReset)
-{
-    return ::latestVwap(candles, sessionReset);
-}

@@ -206,6 +206,13 @@ QString redactSecrets(const QString &text, const QStringList &secrets)
     return redactSecretForms(text, secretForms(secrets));
 }
 
+QStringList configuredSecrets(const LocalSettings &settings)
+{
+    QStringList secrets = effectiveApiKeyValues(settings).values();
+    secrets.append(settings.authToken);
+    return secrets;
+}
+
 QString SecretRedactor::redacted(const QString &text, const LocalSettings &settings)
 {
     // No form is shorter than this: such a text holds none.
@@ -219,9 +226,7 @@ QString SecretRedactor::redacted(const QString &text, const LocalSettings &setti
         m_itickApiKey = settings.itickApiKey;
         m_configValues = settings.configValues;
         m_authToken = settings.authToken;
-        QStringList secrets = effectiveApiKeyValues(settings).values();
-        secrets.append(settings.authToken);
-        m_forms = secretForms(secrets);
+        m_forms = secretForms(configuredSecrets(settings));
         m_built = true;
         ++m_builds;
     }

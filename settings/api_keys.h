@@ -61,6 +61,9 @@ QMap<QString, QString> effectiveApiKeyValues(const LocalSettings &settings);
 // Sets one key as the dialog does: the named fields take any value; other keys are removed when empty.
 void setApiKeyValue(LocalSettings &settings, const QString &key, const QString &value);
 
+// Every key and the account token `settings` holds: what a text shown, logged or stored must not carry.
+QStringList configuredSecrets(const LocalSettings &settings);
+
 // Providers may echo the caller's key in their own messages. Returns the text with every secret of at
 // least eight characters (also in its trimmed and percent-encoded forms) replaced by "***"; shorter
 // values are too likely to be ordinary words to be worth hiding.

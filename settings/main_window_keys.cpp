@@ -72,13 +72,6 @@ void MainWindow::setApiKey(const QString &key, const QString &value)
     setApiKeyValue(settings, key, value);
 }
 
-QStringList MainWindow::configuredSecrets() const
-{
-    QStringList secrets = effectiveApiKeys().values();
-    secrets.append(settings.authToken);
-    return secrets;
-}
-
 QString MainWindow::redactedText(const QString &text) const
 {
     return secretRedactor.redacted(text, settings);

@@ -256,7 +256,6 @@ public:
     QString apiKeyFor(const QString &key) const;
     QMap<QString, QString> effectiveApiKeys() const;
     void setApiKey(const QString &key, const QString &value);
-    QStringList configuredSecrets() const;           // every key and token held, for redaction
     QString redactedText(const QString &text) const; // text fit to show, log or store
     void addApiKeyVisibilityToggle(QLineEdit *edit);
     void onApiKeyVisibilityToggled(QLineEdit *edit, bool shown);
@@ -523,7 +522,6 @@ public:
     QPair<QString, QString> chartIntervalAndRange() const;
     static double latestSma(const CandleList &candles, int period);
     static double latestEma(const CandleList &candles, int period);
-    static double latestVwap(const CandleList &candles, bool sessionReset);
 
     // ---- chart/: chart panel, toolbar and selection ---------------------------------------------
     void createChartSelectionCombos(QWidget *topBar);

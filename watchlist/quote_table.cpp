@@ -199,7 +199,7 @@ void MainWindow::updateIndicatorColumns(const QString &symbol, int row)
     const bool sessionReset = priceChart ? priceChart->vwapSessionReset() : false;
     setIndicatorCell(row, QuoteColumnSma, latestSma(candles, smaPeriod));
     setIndicatorCell(row, QuoteColumnEma, latestEma(candles, emaPeriod));
-    setIndicatorCell(row, QuoteColumnVwap, ::latestVwap(candles, sessionReset, shownTimeZone()));
+    setIndicatorCell(row, QuoteColumnVwap, latestVwap(candles, sessionReset, shownTimeZone()));
     setIndicatorCell(row, QuoteColumnMacd, latestEma(candles, macdFast) - latestEma(candles, macdSlow),
                      candles.constLast().close);
 }

@@ -1,3 +1,4 @@
+#include "chart/indicators.h"
 #include "chart/candle_store.h"
 #include "chart/price_chart.h"
 #include "shell/formats.h"
@@ -130,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(road.cell(QStringLiteral("BTCUSDT"), QuoteColumnEma),
                  formatPrice(MainWindow::latestEma(stored, 20)));
         QCOMPARE(road.cell(QStringLiteral("BTCUSDT"), QuoteColumnVwap),
-                 formatPrice(MainWindow::latestVwap(stored, false)));
+                 formatPrice(latestVwap(stored, false, road.w().shownTimeZone())));
         QVERIFY(road.cell(QStringLiteral("BTCUSDT"), QuoteColumnMacd) != QStringLiteral("--"));
         // The chart shows the same list, not a copy of it.
         QCOMPARE(road.w().priceChart->series().size(), 13);

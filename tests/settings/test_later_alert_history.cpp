@@ -131,6 +131,41 @@ private Q_SLOTS:
         QVERIFY(keptCopies(home).isEmpty());
     }
 
+    // The records are read by the rules the window has when it takes them: a symbol the window's list
+    // names as a B3 ticker reads as one, even if the reader had older rules.
+    void theRecordsAreReadByTheRulesTheyAreTakenWith_data()
+    {
+        QTest::addColumn<QStringList>("readerRules");
+        QTest::addColumn<QStringList>("windowRules");
+        QTest::newRow("the same rules") << QStringList{"PETR4"} << QStringList{"PETR4"};
+        QTest::newRow("newer rules") << QStringList() << QStringList{"PETR4"};
+        QTest::newRow("older rules") << QStringList{"PETR4"} << QStringList();
+    }
+
+    void theRecordsAreReadByTheRulesTheyAreTakenWith()
+    {
+        QFETCH(QStringList, readerRules);
+        QFETCH(QStringList, windowRules);
+        AlertHistoryEntry entry = heavyProfileHistoryEntry(1);
+        entry.symbol = QStringLiteral("petr4");
+        const QByteArray text =
+            "{\"alert_history\": " + QJsonDocument(alertHistoryToJson({entry})).toJson() + "}";
+        const std::optional<JsonMemberSpan> span = jsonMemberCut(text, QLatin1String("alert_history"));
+        QVERIFY(span);
+        LaterAlertHistory later(text, *span);
+        later.giveRules(SymbolNormalization{{}, readerRules});
+        bool told = false;
+        later.whenDone([&told]() { told = true; });
+        const SymbolNormalization window{{}, windowRules};
+        const AlertHistoryRead read = later.take(window);
+        QVERIFY(told);
+        QVERIFY(read.readable);
+        QCOMPARE(read.history.size(), 1);
+        QCOMPARE(read.history.first().symbol, window(QStringLiteral("petr4")));
+        QCOMPARE(read.history.first().symbol,
+                 windowRules.isEmpty() ? QStringLiteral("PETR4") : QStringLiteral("PETR4.SA"));
+    }
+
     // Each reader and writer of the history, used before it is in.
     void whatComesBeforeTheHistoryKeepsIt_data()
     {

@@ -283,6 +283,9 @@ private Q_SLOTS:
         QTRY_VERIFY(window.eventConsole->toPlainText().contains(QStringLiteral(
             "no copy could be kept, so it is left as it is until one can be kept; the session's "
             "changes are then written to it")));
+        // Marked as it is told, before any save's outcome comes in.
+        QVERIFY(window.saveFailureLabel && window.saveFailureLabel->isVisibleTo(&window));
+        QCOMPARE(window.saveFailureLabel->text(), heldBack);
         QCOMPARE(markText(window), heldBack);
 
         // Other files save meanwhile; this one stays untouched, and so does its mark.

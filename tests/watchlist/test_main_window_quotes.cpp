@@ -1,3 +1,4 @@
+#include "chart/indicators.h"
 #include "chart/price_chart.h"
 #include "providers/quote.h"
 #include "shell/formats.h"
@@ -148,7 +149,7 @@ QString rowProblem(const MainWindow &window, const QMap<QString, Expected> &expe
             want[QuoteColumnClose] = formatPrice(c.close);
             want[QuoteColumnSma] = expectedIndicator(MainWindow::latestSma(candles, 20));
             want[QuoteColumnEma] = expectedIndicator(MainWindow::latestEma(candles, 20));
-            want[QuoteColumnVwap] = expectedIndicator(MainWindow::latestVwap(candles, false));
+            want[QuoteColumnVwap] = expectedIndicator(latestVwap(candles, false, window.shownTimeZone()));
             want[QuoteColumnMacd] =
                 expectedMacd(MainWindow::latestEma(candles, 12) - MainWindow::latestEma(candles, 26));
         }
@@ -344,7 +345,7 @@ private Q_SLOTS:
             QCOMPARE(cell(window, symbol, QuoteColumnEma),
                      expectedIndicator(MainWindow::latestEma(stored, 20)));
             QCOMPARE(cell(window, symbol, QuoteColumnVwap),
-                     expectedIndicator(MainWindow::latestVwap(stored, false)));
+                     expectedIndicator(latestVwap(stored, false, window.shownTimeZone())));
             QCOMPARE(cell(window, symbol, QuoteColumnMacd),
                      expectedMacd(MainWindow::latestEma(stored, 12) - MainWindow::latestEma(stored, 26)));
         } else {
