@@ -1,3 +1,4 @@
+#include "alerts/alert_boxes.h"
 #include "shell/formats.h"
 #include "shell/main_window.h"
 #include "shell/widget_kit.h"
@@ -8,8 +9,11 @@
 #include <QColor>
 #include <QDateTime>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <algorithm>
 
 qint64 MainWindow::alertNowMs() const
 {
@@ -38,7 +42,9 @@ void MainWindow::checkAlerts(const QString &symbol, double last)
             alert.triggered = true;
         const PriceAlert fired = alert;
 
-        soundAlertBeep();
+        // A burst of hits sounds once: the hits that only join the gathering box make no sound.
+        if (alertHitShowFor(fired).sounds)
+            soundAlertBeep();
         flashQuoteRow(symbol);
         showAlertPopup(fired, last);
         appendAlertHistory(fired, QStringLiteral("Triggered"), last, QStringLiteral("Hit"));
@@ -87,8 +93,64 @@ void MainWindow::onClearRowFlash(const QString &symbol)
     paintRow(quoteTable, row, QBrush(Qt::transparent));
 }
 
+namespace {
+
+QMessageBox *newAlertBox(QWidget *parent, const QString &title, const QString &text)
+{
+    auto *box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Warning);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    box->setModal(false);
+    box->setWindowModality(Qt::NonModal);
+    // A symbol can come from another machine's sync: it is shown as written, never as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowTitle(title);
+    box->setText(text);
+    keepTitleWhole(box);
+    return box;
+}
+
+void bringUp(QDialog *box)
+{
+    box->show();
+    box->raise();
+    box->activateWindow();
+}
+
+// A box the user just closed is hidden and waits for deletion: that one is gone.
+bool standsOpen(const QPointer<QDialog> &box)
+{
+    return box && box->isVisible();
+}
+
+} // namespace
+
+int MainWindow::openAlertBoxes() const
+{
+    return int(std::count_if(alertHitBoxes.cbegin(), alertHitBoxes.cend(), standsOpen));
+}
+
+std::optional<qint64> MainWindow::alertGatheredLastMs() const
+{
+    return standsOpen(alertGatherBox) ? std::optional<qint64>(alertGatheredLast) : std::nullopt;
+}
+
+AlertHitShow MainWindow::alertHitShowFor(const PriceAlert &alert) const
+{
+    const bool ruleBoxOpen = alert.repeating && standsOpen(repeatingAlertBoxes.value(alertPopupKey(alert)));
+    return alertHitShow(ruleBoxOpen, openAlertBoxes(), alertGatheredLastMs(), alertNowMs());
+}
+
 void MainWindow::showAlertPopup(const PriceAlert &alert, double last)
 {
+    const AlertHitShow show = alertHitShowFor(alert);
+    if (show.box == AlertHitBox::Gathered) {
+        gatherAlertHit(show.sounds);
+        return;
+    }
+
     QString text = localizedText(QStringLiteral("%1 alert triggered.\n\nLast: %2\nCondition: %3 %4"),
                                  QString::fromUtf8("Alerta de %1 disparado.\n\nÚltimo: %2\nCondição: %3 %4"))
                        .arg(alert.symbol, formatPriceFixed(last, 4), alertConditionSign(alert.above),
@@ -98,39 +160,52 @@ void MainWindow::showAlertPopup(const PriceAlert &alert, double last)
 
     // A repeating rule fires every minute for as long as the price stays beyond it: one box per rule,
     // brought up again with the latest hit, instead of a new box a minute.
-    QPointer<QDialog> *openBox = nullptr;
-    if (alert.repeating) {
-        openBox = &repeatingAlertBoxes[alertPopupKey(alert)];
-        // A box the user just closed is hidden and waits for deletion: that one is gone.
-        auto *box = qobject_cast<QMessageBox *>(openBox->data());
-        if (box && box->isVisible()) {
-            box->setText(text);
-            box->show();
-            box->raise();
-            box->activateWindow();
-            return;
-        }
+    if (show.box == AlertHitBox::RuleBox) {
+        auto *box = qobject_cast<QMessageBox *>(repeatingAlertBoxes.value(alertPopupKey(alert)).data());
+        box->setText(text);
+        bringUp(box);
+        return;
     }
 
-    auto *box = new QMessageBox(this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setIcon(QMessageBox::Warning);
-    box->setStandardButtons(QMessageBox::Ok);
-    box->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    box->setModal(false);
-    box->setWindowModality(Qt::NonModal);
-    // A symbol can come from another machine's sync: it is shown as written, never as markup.
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowTitle(
+    QMessageBox *box = newAlertBox(
+        this,
         localizedText(QStringLiteral("Price Alert - %1"), QString::fromUtf8("Alerta de preço - %1"))
-            .arg(alert.symbol));
+            .arg(alert.symbol),
+        text);
+    if (alert.repeating)
+        repeatingAlertBoxes.insert(alertPopupKey(alert), box);
+    alertHitBoxes.removeAll(QPointer<QDialog>());
+    alertHitBoxes.append(box);
+    bringUp(box);
+}
+
+void MainWindow::gatherAlertHit(bool burstStarts)
+{
+    auto *box = qobject_cast<QMessageBox *>(alertGatherBox.data());
+    const bool open = box && box->isVisible();
+    alertGatheredHits = open ? alertGatheredHits + 1 : 1;
+    alertGatheredLast = alertNowMs();
+    const QString title =
+        localizedText(QStringLiteral("Price Alerts"), QString::fromUtf8("Alertas de preço"));
+    const QString text =
+        localizedText(
+            QStringLiteral("%1 more alert(s) triggered.\n\nEvery hit is listed in the History tab."),
+            QString::fromUtf8("Mais %1 alerta(s) disparado(s).\n\nTodos os disparos estão na aba "
+                              "Histórico."))
+            .arg(alertGatheredHits);
+    if (!open) {
+        box = newAlertBox(this, title, text);
+        box->setObjectName(QStringLiteral("alertGatherBox"));
+        alertGatherBox = box;
+        bringUp(box);
+        return;
+    }
+    box->setWindowTitle(title);
     box->setText(text);
-    keepTitleWhole(box);
-    if (openBox)
-        *openBox = box;
-    box->show();
-    box->raise();
-    box->activateWindow();
+    // Within a burst the box only counts on: bringing it up for each hit would take the user's focus
+    // hundreds of times over.
+    if (burstStarts)
+        bringUp(box);
 }
 
 void MainWindow::loadAlerts(const QJsonArray &array)

@@ -2,6 +2,7 @@
 
 #include "account/account_request.h"
 #include "account/sync_snapshot.h"
+#include "alerts/alert_boxes.h"
 #include "alerts/price_alert.h"
 #include "chart/candle.h"
 #include "chart/candle_store.h"
@@ -824,6 +825,11 @@ public:
     void flashQuoteRow(const QString &symbol);
     void onClearRowFlash(const QString &symbol);
     void showAlertPopup(const PriceAlert &alert, double last);
+    // Opens the gathering box, or counts one more hit in the one standing open.
+    void gatherAlertHit(bool burstStarts);
+    int openAlertBoxes() const;
+    std::optional<qint64> alertGatheredLastMs() const; // nothing while no gathering box stands open
+    AlertHitShow alertHitShowFor(const PriceAlert &alert) const;
     qint64 alertNowMs() const;
     void soundAlertBeep();
     void loadAlerts(const QJsonArray &array);
@@ -1377,6 +1383,12 @@ public:
     int rowFlashMs = 1800;
     // The open message box of each repeating rule (by alertPopupKey), which its next hits update.
     QHash<QString, QPointer<QDialog>> repeatingAlertBoxes;
+    // Every hit box opened (each rule's too), and the one box that counts the hits past them, with its
+    // count and the alert-clock time of its latest hit.
+    QList<QPointer<QDialog>> alertHitBoxes;
+    QPointer<QDialog> alertGatherBox;
+    int alertGatheredHits = 0;
+    qint64 alertGatheredLast = 0;
 
     // Account: how a request waits (empty: a local event loop) and for how long, the browser sign-in's
     // poll interval and limit, the browser (empty: the desktop's), the busy guard and the open dialog.
