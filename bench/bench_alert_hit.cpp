@@ -6,6 +6,8 @@
 // - BM_AlertHitOneShot: a one-shot alert fires and opens its message box (closed again, untimed).
 // - BM_AlertHitRepeating: a repeating alert fires again, past its cool-down, while the box of its
 //   previous hit is still open.
+// - BM_AlertBurstOnePrice: one quote meets 800 one-shot alerts on its symbol, as a download of alerts
+//   already crossed does: three boxes open and the rest is counted in one (closed again, untimed).
 // - BM_SaveSettingsWithHistory: the settings write alone with the same history, the part of a hit
 //   that waits for the coalesced save (or ran inside the hit when every hit saved at once).
 //
@@ -121,6 +123,33 @@ void BM_AlertHitRepeating(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 
+void BM_AlertBurstOnePrice(benchmark::State &state)
+{
+    constexpr int kBurst = 800;
+    HitWindow hit(false);
+    for (int i = 1; i < kBurst; ++i) {
+        PriceAlert alert = hit.window->alerts.first();
+        alert.target = 100.0 - i * 0.01;
+        hit.window->alerts.append(alert);
+    }
+    int openBoxes = 0;
+    for (auto _ : state) {
+        hit.window->checkAlerts(QStringLiteral("AAPL"), 101.5);
+        state.PauseTiming();
+        openBoxes = hit.window->findChildren<QMessageBox *>().size();
+        hit.closePopups();
+        hit.now += kAlertCooldownMs;
+        for (PriceAlert &alert : hit.window->alerts)
+            alert.triggered = false;
+        hit.window->settingsSaveTimer.stop();
+        hit.window->alertHistory.resize(kHistoryEntries);
+        hit.window->refreshAlertHistoryTable();
+        state.ResumeTiming();
+    }
+    state.counters["open_boxes"] = double(openBoxes);
+    state.SetItemsProcessed(state.iterations() * kBurst);
+}
+
 void BM_SaveSettingsWithHistory(benchmark::State &state)
 {
     HitWindow hit(false);
@@ -132,6 +161,7 @@ void BM_SaveSettingsWithHistory(benchmark::State &state)
 
 BENCHMARK(BM_AlertHitOneShot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AlertHitRepeating)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlertBurstOnePrice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSettingsWithHistory)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
