@@ -104,6 +104,32 @@ int triggeredRows(const MainWindow &window)
         window.alertHistory.cbegin(), window.alertHistory.cend(),
         [](const AlertHistoryEntry &entry) { return entry.event == QLatin1String("Triggered"); }));
 }
+
+// Rules on `symbol` from 100 up, one per unit, all hit by one quote at 150: the gathering box they open.
+QMessageBox *floodOf(AlertWindow &f, const QString &symbol, int rules)
+{
+    for (int i = 0; i < rules; ++i)
+        f.arm(symbol, 100.0 + i, true);
+    f.quote(symbol, 150.0);
+    return gatherBox(f.window);
+}
+
+// After `hits` hits at one instant on the quote road: the first few boxes, one that counts the rest in
+// `language`, a sound for each of those, and every hit in the history and the console. The user then
+// dismisses every box, and none stays behind.
+void checkFloodAndDismiss(MainWindow &window, int beeps, const QString &language, int hits)
+{
+    QCOMPARE(shownHits(window).size(), kAlertBoxLimit);
+    QMessageBox *gathered = gatherBox(window);
+    QVERIFY(gathered);
+    QCOMPARE(gathered->text(), gatheredText(language, hits - kAlertBoxLimit));
+    QCOMPARE(beeps, kAlertBoxLimit + 1);
+    QCOMPARE(triggeredRows(window), hits);
+    QCOMPARE(window.alertHistoryTable->model()->rowCount(), hits);
+    QCOMPARE(consoleHits(window), hits);
+    dismissEveryBox(window);
+    QVERIFY(window.findChildren<QMessageBox *>().isEmpty());
+}
 } // namespace
 
 class TestAlertBursts : public QObject
@@ -139,17 +165,13 @@ private Q_SLOTS:
         f.window.setLanguage(language);
         f.addRow("AAPL");
         f.addRow("MSFT");
-        for (int i = 0; i < 40; ++i)
-            f.arm("AAPL", 100.0 + i, true);
         f.window.eventConsole->clear();
-
-        f.quote("AAPL", 150.0);
+        QMessageBox *gathered = floodOf(f, "AAPL", 40);
 
         QStringList first;
         for (int i = 0; i < kAlertBoxLimit; ++i)
             first << hitTitle + QLatin1Char('|') + hitText.arg(QString::number(100.0 + i, 'f', 4));
         QCOMPARE(shownHits(f.window), first);
-        QMessageBox *gathered = gatherBox(f.window);
         QVERIFY(gathered);
         QCOMPARE(gathered->windowTitle(), gatherTitle);
         QCOMPARE(gathered->text(), gatheredText(language, 40 - kAlertBoxLimit));
@@ -194,10 +216,7 @@ private Q_SLOTS:
         f.now = kT;
         for (const char *symbol : {"AAPL", "MSFT", "TSLA", "NVDA"})
             f.addRow(symbol);
-        for (int i = 0; i < 10; ++i)
-            f.arm("AAPL", 100.0 + i, true);
-        f.quote("AAPL", 150.0);
-        QMessageBox *gathered = gatherBox(f.window);
+        QMessageBox *gathered = floodOf(f, "AAPL", 10);
         QVERIFY(gathered);
         QCOMPARE(gathered->text(), gatheredText("en", 7));
         QCOMPARE(f.beeps, 4);
@@ -255,10 +274,7 @@ private Q_SLOTS:
         f.addRow("AAPL");
         f.addRow("MSFT");
         f.arm("AAPL", 90.0, true, true);
-        for (int i = 0; i < 6; ++i)
-            f.arm("AAPL", 100.0 + i, true);
-        f.quote("AAPL", 120.0);
-        QMessageBox *gathered = gatherBox(f.window);
+        QMessageBox *gathered = floodOf(f, "AAPL", 6);
         QVERIFY(gathered);
         QCOMPARE(gathered->text(), gatheredText("en", 4));
         QCOMPARE(f.beeps, 4);
@@ -298,16 +314,7 @@ private Q_SLOTS:
 
         // The data start asks for every row; each rule fires on its symbol's first quote.
         QTRY_VERIFY_WITH_TIMEOUT(allFired(window), 60000);
-        QCOMPARE(shownHits(window).size(), kAlertBoxLimit);
-        QMessageBox *gathered = gatherBox(window);
-        QVERIFY(gathered);
-        QCOMPARE(gathered->text(), gatheredText("pt_BR", 62 - kAlertBoxLimit));
-        QCOMPARE(beeps, kAlertBoxLimit + 1);
-        QCOMPARE(triggeredRows(window), 62);
-        QCOMPARE(window.alertHistoryTable->model()->rowCount(), 62);
-        QCOMPARE(consoleHits(window), 62);
-        dismissEveryBox(window);
-        QVERIFY(window.findChildren<QMessageBox *>().isEmpty());
+        checkFloodAndDismiss(window, beeps, "pt_BR", 62);
     }
 
     // A sync download brings two hundred rules already crossed here: the next poll fires them all.
@@ -333,15 +340,7 @@ private Q_SLOTS:
 
         f.window.refreshHttpQuotes();
         QTRY_VERIFY_WITH_TIMEOUT(allFired(f.window), 60000);
-        QCOMPARE(shownHits(f.window).size(), kAlertBoxLimit);
-        QMessageBox *gathered = gatherBox(f.window);
-        QVERIFY(gathered);
-        QCOMPARE(gathered->text(), gatheredText("en", 200 - kAlertBoxLimit));
-        QCOMPARE(beeps, kAlertBoxLimit + 1);
-        QCOMPARE(triggeredRows(f.window), 200);
-        QCOMPARE(consoleHits(f.window), 200);
-        dismissEveryBox(f.window);
-        QVERIFY(f.window.findChildren<QMessageBox *>().isEmpty());
+        checkFloodAndDismiss(f.window, beeps, "en", 200);
     }
 };
 
