@@ -59,6 +59,61 @@ void bringToFront(QWidget *widget)
     }
 }
 
+// A box of the window as the tests name it: one that takes text, or a list box.
+QWidget *boxNamed(MainWindow &w, const QString &name)
+{
+    const QList<std::pair<const char *, QWidget *>> boxes = {{"symbol", w.symbolInput},
+                                                             {"symbol with suggestions", w.symbolInput},
+                                                             {"screener filter", w.screenerFilterEdit},
+                                                             {"news query", w.newsQueryEdit},
+                                                             {"book step", w.bookStepSpin},
+                                                             {"tape least size", w.tapeMinSizeSpin},
+                                                             {"movers least volume", w.moversMinVolumeSpin},
+                                                             {"currency", w.portfolioCurrencyCombo},
+                                                             {"news source", w.newsSourceCombo},
+                                                             {"movers market", w.moversScopeCombo},
+                                                             {"screener universe", w.screenerScopeCombo},
+                                                             {"asset class", w.screenerAssetCombo},
+                                                             {"chart type", w.chartModeCombo},
+                                                             {"tape side", w.tapeSideCombo}};
+    for (const auto &[named, box] : boxes)
+        if (name == QLatin1String(named))
+            return box;
+    return nullptr;
+}
+
+// Gives `box` the focus as Tab does, on its page in front; false when it never takes it.
+bool focusBox(QWidget *box)
+{
+    bringToFront(box);
+    if (!QTest::qWaitFor([box]() { return box->isVisible(); }))
+        return false;
+    box->setFocus(Qt::TabFocusReason);
+    return QTest::qWaitFor([box]() { return QApplication::focusWidget() == box; });
+}
+
+// A row for each of `boxes` in each language.
+void addBoxRows(std::initializer_list<const char *> boxes)
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("language");
+    for (const char *box : boxes)
+        for (const char *language : {"en", "pt_BR"})
+            QTest::addRow("%s, %s", box, language) << box << language;
+}
+
+// The text a box that takes text shows: a line edit's, an editable list box's or a spin box's.
+QString textIn(const QWidget *box)
+{
+    if (const auto *edit = qobject_cast<const QLineEdit *>(box))
+        return edit->text();
+    if (const auto *combo = qobject_cast<const QComboBox *>(box))
+        return combo->currentText();
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(box))
+        return spin->text();
+    return {};
+}
+
 // The first letter of an entry of `combo` that does not start as the current one does, lower-cased;
 // none when every entry starts alike (or with no letter a key types).
 char letterOfAnotherEntry(const QComboBox *combo)
@@ -673,12 +728,8 @@ private Q_SLOTS:
 
     void altWithALetterTypesNothing_data()
     {
-        QTest::addColumn<QString>("box");
-        QTest::addColumn<QString>("language");
-        for (const char *box : {"symbol", "symbol with suggestions", "screener filter", "news query",
-                                "book step", "tape least size", "movers least volume"})
-            for (const char *language : {"en", "pt_BR"})
-                QTest::addRow("%s, %s", box, language) << box << language;
+        addBoxRows({"symbol", "symbol with suggestions", "screener filter", "news query", "book step",
+                    "tape least size", "movers least volume"});
     }
 
     // Alt with a letter, in any box of the window, writes nothing and opens no suggestions: the menus
@@ -691,28 +742,10 @@ private Q_SLOTS:
         MainWindow &w = f.window;
         f.settle();
         w.setLanguage(language);
-        QWidget *target = nullptr;
-        if (box.startsWith(QLatin1String("symbol")))
-            target = w.symbolInput;
-        else if (box == QLatin1String("screener filter"))
-            target = w.screenerFilterEdit;
-        else if (box == QLatin1String("news query"))
-            target = w.newsQueryEdit;
-        else if (box == QLatin1String("book step"))
-            target = w.bookStepSpin;
-        else if (box == QLatin1String("tape least size"))
-            target = w.tapeMinSizeSpin;
-        else
-            target = w.moversMinVolumeSpin;
-        bringToFront(target);
-        QTRY_VERIFY(target->isVisible());
-        target->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), target);
-        const auto textOf = [target]() {
-            if (auto *edit = qobject_cast<QLineEdit *>(target))
-                return edit->text();
-            return static_cast<QAbstractSpinBox *>(target)->text();
-        };
+        QWidget *target = boxNamed(w, box);
+        QVERIFY(target);
+        QVERIFY(focusBox(target));
+        const auto textOf = [target]() { return textIn(target); };
         QAbstractItemView *popup = w.symbolInput->completer()->popup();
         QWidget *receiver = target;
         if (box == QLatin1String("symbol with suggestions")) {
@@ -748,12 +781,8 @@ private Q_SLOTS:
     // chart's Alt shortcut still works from a list box beside it.
     void altWithALetterLeavesAListBox_data()
     {
-        QTest::addColumn<QString>("box");
-        QTest::addColumn<QString>("language");
-        for (const char *box : {"currency", "cash flow currency", "news source", "movers market",
-                                "screener universe", "asset class", "chart type", "tape side"})
-            for (const char *language : {"en", "pt_BR"})
-                QTest::addRow("%s, %s", box, language) << box << language;
+        addBoxRows({"currency", "cash flow currency", "news source", "movers market", "screener universe",
+                    "asset class", "chart type", "tape side"});
     }
     void altWithALetterLeavesAListBox()
     {
@@ -765,10 +794,7 @@ private Q_SLOTS:
         w.setLanguage(language);
         LetteredListBox seen;
         if (box == QLatin1String("cash flow currency")) {
-            w.mainTabs->setCurrentIndex(4);
-            QTRY_VERIFY(w.portfolioCashFlowButton->isVisible());
-            w.portfolioCashFlowButton->setFocus(Qt::TabFocusReason);
-            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.portfolioCashFlowButton));
+            QVERIFY(focusBox(w.portfolioCashFlowButton));
             const qsizetype transactions = w.portfolioTransactions.value(w.activePortfolio).size();
             // The amount, then the currency list with the keys pressed on it, then the note, each
             // answered from the keyboard as it opens.
@@ -802,25 +828,9 @@ private Q_SLOTS:
             QCOMPARE(now.size(), transactions + 1);
             QCOMPARE(now.last().currency, seen.alone);
         } else {
-            QComboBox *combo = nullptr;
-            if (box == QLatin1String("currency"))
-                combo = w.portfolioCurrencyCombo;
-            else if (box == QLatin1String("news source"))
-                combo = w.newsSourceCombo;
-            else if (box == QLatin1String("movers market"))
-                combo = w.moversScopeCombo;
-            else if (box == QLatin1String("screener universe"))
-                combo = w.screenerScopeCombo;
-            else if (box == QLatin1String("asset class"))
-                combo = w.screenerAssetCombo;
-            else if (box == QLatin1String("chart type"))
-                combo = w.chartModeCombo;
-            else
-                combo = w.tapeSideCombo;
-            bringToFront(combo);
-            QTRY_VERIFY(combo->isVisible());
-            combo->setFocus(Qt::TabFocusReason);
-            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(combo));
+            auto *combo = qobject_cast<QComboBox *>(boxNamed(w, box));
+            QVERIFY(combo);
+            QVERIFY(focusBox(combo));
             // Beside the chart, its shortcut on Alt+2 takes the horizontal line tool from the list box.
             if (w.chartHLineButton->isVisible()) {
                 const QString shown = combo->currentText();
@@ -857,36 +867,15 @@ private Q_SLOTS:
         QComboBox editable;
         editable.setEditable(true);
         editable.addItems({QStringLiteral("BRL"), QStringLiteral("USD")});
-        QWidget *target = nullptr;
-        if (box.startsWith(QLatin1String("symbol")))
-            target = w.symbolInput;
-        else if (box == QLatin1String("screener filter"))
-            target = w.screenerFilterEdit;
-        else if (box == QLatin1String("news query"))
-            target = w.newsQueryEdit;
-        else if (box == QLatin1String("book step"))
-            target = w.bookStepSpin;
-        else if (box == QLatin1String("tape least size"))
-            target = w.tapeMinSizeSpin;
-        if (target) {
-            bringToFront(target);
-        } else {
+        QWidget *target = boxNamed(w, box);
+        if (!target) {
             // A box of another window of the application's, as a dialog's.
             editable.show();
             editable.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&editable));
             target = &editable;
         }
-        QTRY_VERIFY(target->isVisible());
-        target->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(target->hasFocus());
-        const auto textOf = [target]() {
-            if (auto *edit = qobject_cast<QLineEdit *>(target))
-                return edit->text();
-            if (auto *combo = qobject_cast<QComboBox *>(target))
-                return combo->currentText();
-            return static_cast<QAbstractSpinBox *>(target)->text();
-        };
+        QVERIFY(focusBox(target));
         QWidget *receiver = target;
         if (box == QLatin1String("symbol with suggestions")) {
             QTest::keyClicks(w.symbolInput, QStringLiteral("a"));
@@ -901,7 +890,7 @@ private Q_SLOTS:
             QTest::sendKeyEvent(QTest::Click, receiver, key, character,
                                 Qt::ControlModifier | Qt::AltModifier);
             typed += character;
-            QVERIFY2(textOf().contains(typed), qPrintable(textOf()));
+            QVERIFY2(textIn(target).contains(typed), qPrintable(textIn(target)));
         }
     }
 
