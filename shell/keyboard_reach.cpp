@@ -277,6 +277,14 @@ bool takesTypedText(const QWidget *widget)
            takesTypedText(widget->focusProxy());
 }
 
+// A list box that cannot be typed in picks the next entry that starts with a letter pressed on it (its
+// own search takes any text, modifiers or not), so Alt with a letter would change it behind the user's back.
+bool picksEntriesByLetter(const QWidget *widget)
+{
+    const auto *combo = qobject_cast<const QComboBox *>(widget);
+    return combo && !combo->isEditable();
+}
+
 class AltLetters : public QObject
 {
 public:
@@ -294,7 +302,8 @@ public:
         const QString text = press->text();
         if (text.isEmpty() || !text.at(0).isPrint())
             return false;
-        return takesTypedText(static_cast<QWidget *>(watched));
+        const auto *widget = static_cast<QWidget *>(watched);
+        return takesTypedText(widget) || picksEntriesByLetter(widget);
     }
 };
 

@@ -60,12 +60,14 @@ bool isRowActivationKey(QKeyCombination key);
 // current row; any other press goes on as before.
 void actOnRowWithEnter(QAbstractItemView *view);
 
-// A letter (or any text) typed with Alt, and no Ctrl, writes nothing into a box: the window's menus
-// have no mnemonics, so the press can only be a slip, and a symbol box would open its suggestions on
-// it. Alt with a key that is a shortcut still reaches the shortcut, which is met before the box. One
-// filter on the application, living as long as `owner`, covers every line edit, spin box and editable
-// combo box of every window and dialog, and a box's suggestion list; a key-sequence editor still
-// records Alt keys.
+// A letter (or any text) typed with Alt, and no Ctrl, writes nothing into a box and changes no list
+// box: the window's menus have no mnemonics, so the press can only be a slip; a symbol box would open
+// its suggestions on it, and a list box would pick the entry that starts with the letter (BRL turned
+// into USD). The letter alone still searches a list box. Alt with a key that is a shortcut still
+// reaches the shortcut, which is met before the box, and Ctrl+Alt (AltGr on some systems) still types.
+// One filter on the application, living as long as `owner`, covers every line edit, spin box and combo
+// box of every window and dialog, and a box's suggestion list; a key-sequence editor still records
+// Alt keys.
 void keepAltLettersOutOfBoxes(QObject *owner);
 
 // Chains the focus order of `order` as given (null entries and widgets that take no focus skipped). A

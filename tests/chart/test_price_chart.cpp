@@ -935,6 +935,9 @@ private Q_SLOTS:
         for (const char *locale : {"C", "pt_BR"}) {
             const QString name = QString::fromLatin1(locale);
             QTest::newRow(qPrintable(name + ", whole")) << name << "55" << true << 55;
+            QTest::newRow(qPrintable(name + ", the longest")) << name << "400" << true << 400;
+            QTest::newRow(qPrintable(name + ", the shortest")) << name << "1" << true << 1;
+            QTest::newRow(qPrintable(name + ", past the longest")) << name << "401" << false << 20;
             QTest::newRow(qPrintable(name + ", a comma is no thousands separator"))
                 << name << "2,0" << false << 20;
             QTest::newRow(qPrintable(name + ", a point is no thousands separator"))

@@ -59,9 +59,9 @@ struct FilterWindow
             qWarning("the window was never exposed");
     }
 
-    // Clicks into the box, types `typed` key by key and ends the edit with Return, or steps it up once
-    // with the arrow key when nothing is typed.
-    bool enter(QDoubleSpinBox *box, const QString &typed)
+    // Clicks into the box, types `typed` key by key and ends the edit `way`, or steps it up once with the
+    // arrow key when nothing is typed.
+    bool enter(QDoubleSpinBox *box, const QString &typed, Leaving way = Leaving::Return)
     {
         bringIntoView(box);
         if (!clickIntoBox(box))
@@ -71,7 +71,7 @@ struct FilterWindow
             return true;
         }
         typeIntoBox(box, typed);
-        QTest::keyClick(box, Qt::Key_Return);
+        leaveBox(box, way);
         return true;
     }
 };
@@ -114,6 +114,8 @@ private Q_SLOTS:
             {"a size past the range", "tape", "2000000000", "Out of range: 0 to 1000000000",
              "Fora do intervalo: 0 a 1000000000"},
             {"a number is taken", "tape", "0,5", "", ""},
+            {"the top of the least size is taken", "tape", "1000000000", "", ""},
+            {"the bottom of the least change is taken", "screener", "-1000", "", ""},
             {"thousands for the least volume", "volume", "25.000", "", ""},
         };
         for (const char *locale : {"C", "pt_BR"}) {
@@ -238,10 +240,11 @@ private Q_SLOTS:
     }
 
     // A reason said in the status bar goes once a later entry is taken, in the same box or another, typed
-    // or stepped; a message someone else put there after it stays.
+    // (and left with Return or Tab) or stepped; a message someone else put there after it stays.
     void aReasonGoesWhenALaterEntryIsTaken_data()
     {
         QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("leaving"); // how the later entry is left
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("thrownBack");
         QTest::addColumn<QString>("english");
@@ -250,38 +253,45 @@ private Q_SLOTS:
         QTest::addColumn<QString>("taken"); // empty: stepped up with the arrow key
         QTest::addColumn<bool>("othersMessage");
         for (const char *language : {"en", "pt_BR"}) {
-            const auto row = [language](const char *name) -> QTestData & {
-                return QTest::addRow("%s, %s", language, name) << QString::fromLatin1(language);
-            };
-            row("the same box, typed") << "screener"
-                                       << "25.000"
-                                       << "25000 or 25?"
-                                       << "25000 ou 25?"
-                                       << "screener"
-                                       << "-3" << false;
-            row("the same box, stepped") << "tape"
-                                         << "0,1234567"
-                                         << "At most 6 decimals"
-                                         << "No máximo 6 casas decimais"
-                                         << "tape" << QString() << false;
-            row("another box") << "tape"
-                               << "2000000000"
-                               << "Out of range: 0 to 1000000000"
-                               << "Fora do intervalo: 0 a 1000000000"
-                               << "volume"
-                               << "150" << false;
-            row("another's message after it") << "volume"
-                                              << "7,5"
-                                              << "Whole numbers only"
-                                              << "Só números inteiros"
-                                              << "screener"
-                                              << "-3" << true;
+            QTest::addRow("%s, the same box, stepped", language)
+                << QString::fromLatin1(language) << int(Leaving::Return) << "tape"
+                << "0,1234567"
+                << "At most 6 decimals"
+                << "No máximo 6 casas decimais"
+                << "tape" << QString() << false;
+        }
+        for (const char *language : {"en", "pt_BR"}) {
+            for (Leaving way : {Leaving::Return, Leaving::Tab}) {
+                const auto row = [language, way](const char *name) -> QTestData & {
+                    return QTest::addRow("%s, %s, %s", language, name, leavingName(way))
+                           << QString::fromLatin1(language) << int(way);
+                };
+                row("the same box, typed") << "screener"
+                                           << "25.000"
+                                           << "25000 or 25?"
+                                           << "25000 ou 25?"
+                                           << "screener"
+                                           << "-3" << false;
+                row("another box") << "tape"
+                                   << "2000000000"
+                                   << "Out of range: 0 to 1000000000"
+                                   << "Fora do intervalo: 0 a 1000000000"
+                                   << "volume"
+                                   << "150" << false;
+                row("another's message after it") << "volume"
+                                                  << "7,5"
+                                                  << "Whole numbers only"
+                                                  << "Só números inteiros"
+                                                  << "screener"
+                                                  << "-3" << true;
+            }
         }
     }
 
     void aReasonGoesWhenALaterEntryIsTaken()
     {
         QFETCH(QString, language);
+        QFETCH(int, leaving);
         QFETCH(QString, first);
         QFETCH(QString, thrownBack);
         QFETCH(QString, english);
@@ -299,7 +309,7 @@ private Q_SLOTS:
             window.appendEventLog(others);
         QDoubleSpinBox *laterBox = filterBox(window, later);
         const double before = laterBox->value();
-        QVERIFY(f.enter(laterBox, taken));
+        QVERIFY(f.enter(laterBox, taken, Leaving(leaving)));
         QVERIFY(laterBox->value() != before);
         QCOMPARE(bar->currentMessage(), othersMessage ? others : QString());
     }

@@ -3,6 +3,7 @@
 #include "tests/support/fake_websocket_server.h"
 #include "tests/support/loopback_services.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/price_typing.h"
 #include "tests/support/tab_walk.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_main.h"
@@ -20,6 +21,7 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,6 +31,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -52,6 +57,105 @@ void bringToFront(QWidget *widget)
         if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()); tabs && tabs->indexOf(page) >= 0)
             tabs->setCurrentWidget(page);
     }
+}
+
+// A box of the window as the tests name it: one that takes text, or a list box.
+QWidget *boxNamed(MainWindow &w, const QString &name)
+{
+    const QList<std::pair<const char *, QWidget *>> boxes = {{"symbol", w.symbolInput},
+                                                             {"symbol with suggestions", w.symbolInput},
+                                                             {"screener filter", w.screenerFilterEdit},
+                                                             {"news query", w.newsQueryEdit},
+                                                             {"book step", w.bookStepSpin},
+                                                             {"tape least size", w.tapeMinSizeSpin},
+                                                             {"movers least volume", w.moversMinVolumeSpin},
+                                                             {"currency", w.portfolioCurrencyCombo},
+                                                             {"news source", w.newsSourceCombo},
+                                                             {"movers market", w.moversScopeCombo},
+                                                             {"screener universe", w.screenerScopeCombo},
+                                                             {"asset class", w.screenerAssetCombo},
+                                                             {"chart type", w.chartModeCombo},
+                                                             {"tape side", w.tapeSideCombo}};
+    for (const auto &[named, box] : boxes)
+        if (name == QLatin1String(named))
+            return box;
+    return nullptr;
+}
+
+// Gives `box` the focus as Tab does, on its page in front; false when it never takes it.
+bool focusBox(QWidget *box)
+{
+    bringToFront(box);
+    if (!QTest::qWaitFor([box]() { return box->isVisible(); }))
+        return false;
+    box->setFocus(Qt::TabFocusReason);
+    return QTest::qWaitFor([box]() { return QApplication::focusWidget() == box; });
+}
+
+// A row for each of `boxes` in each language.
+void addBoxRows(std::initializer_list<const char *> boxes)
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("language");
+    for (const char *box : boxes)
+        for (const char *language : {"en", "pt_BR"})
+            QTest::addRow("%s, %s", box, language) << box << language;
+}
+
+// The text a box that takes text shows: a line edit's, an editable list box's or a spin box's.
+QString textIn(const QWidget *box)
+{
+    if (const auto *edit = qobject_cast<const QLineEdit *>(box))
+        return edit->text();
+    if (const auto *combo = qobject_cast<const QComboBox *>(box))
+        return combo->currentText();
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(box))
+        return spin->text();
+    return {};
+}
+
+// The first letter of an entry of `combo` that does not start as the current one does, lower-cased;
+// none when every entry starts alike (or with no letter a key types).
+char letterOfAnotherEntry(const QComboBox *combo)
+{
+    const QString current = combo->currentText();
+    const QChar own = current.isEmpty() ? QChar() : current.front().toLower();
+    for (int i = 0; i < combo->count(); ++i) {
+        const QString text = combo->itemText(i);
+        if (text.isEmpty())
+            continue;
+        const QChar first = text.front().toLower();
+        if (first != own && first >= QLatin1Char('a') && first <= QLatin1Char('z'))
+            return first.toLatin1();
+    }
+    return 0;
+}
+
+// What a list box showed as letters were pressed on it: Alt with the letter of another entry, Alt+Shift
+// with it, then the letter alone.
+struct LetteredListBox
+{
+    char letter = 0;
+    QString before;
+    QString withAlt;
+    QString withAltShift;
+    QString alone;
+};
+
+LetteredListBox pressLetters(QComboBox *combo)
+{
+    LetteredListBox seen;
+    seen.letter = letterOfAnotherEntry(combo);
+    seen.before = combo->currentText();
+    if (!seen.letter)
+        return seen;
+    QTest::keyClick(combo, seen.letter, Qt::AltModifier);
+    seen.withAlt = combo->currentText();
+    QTest::keyClick(combo, seen.letter, Qt::AltModifier | Qt::ShiftModifier);
+    seen.withAltShift = combo->currentText();
+    QTest::keyClick(combo, seen.letter);
+    seen.alone = combo->currentText();
+    return seen;
 }
 
 bool firstColumnInView(const QTableView *table)
@@ -624,12 +728,8 @@ private Q_SLOTS:
 
     void altWithALetterTypesNothing_data()
     {
-        QTest::addColumn<QString>("box");
-        QTest::addColumn<QString>("language");
-        for (const char *box : {"symbol", "symbol with suggestions", "screener filter", "news query",
-                                "book step", "tape least size", "movers least volume"})
-            for (const char *language : {"en", "pt_BR"})
-                QTest::addRow("%s, %s", box, language) << box << language;
+        addBoxRows({"symbol", "symbol with suggestions", "screener filter", "news query", "book step",
+                    "tape least size", "movers least volume"});
     }
 
     // Alt with a letter, in any box of the window, writes nothing and opens no suggestions: the menus
@@ -642,28 +742,10 @@ private Q_SLOTS:
         MainWindow &w = f.window;
         f.settle();
         w.setLanguage(language);
-        QWidget *target = nullptr;
-        if (box.startsWith(QLatin1String("symbol")))
-            target = w.symbolInput;
-        else if (box == QLatin1String("screener filter"))
-            target = w.screenerFilterEdit;
-        else if (box == QLatin1String("news query"))
-            target = w.newsQueryEdit;
-        else if (box == QLatin1String("book step"))
-            target = w.bookStepSpin;
-        else if (box == QLatin1String("tape least size"))
-            target = w.tapeMinSizeSpin;
-        else
-            target = w.moversMinVolumeSpin;
-        bringToFront(target);
-        QTRY_VERIFY(target->isVisible());
-        target->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), target);
-        const auto textOf = [target]() {
-            if (auto *edit = qobject_cast<QLineEdit *>(target))
-                return edit->text();
-            return static_cast<QAbstractSpinBox *>(target)->text();
-        };
+        QWidget *target = boxNamed(w, box);
+        QVERIFY(target);
+        QVERIFY(focusBox(target));
+        const auto textOf = [target]() { return textIn(target); };
         QAbstractItemView *popup = w.symbolInput->completer()->popup();
         QWidget *receiver = target;
         if (box == QLatin1String("symbol with suggestions")) {
@@ -691,6 +773,124 @@ private Q_SLOTS:
         if (auto *edit = qobject_cast<QLineEdit *>(target)) {
             QTest::keyClick(edit, Qt::Key_B);
             QCOMPARE(edit->text(), before + QLatin1Char('b'));
+        }
+    }
+
+    // Alt with a letter picks no entry of a list box that cannot be typed in (BRL stays BRL, Auto stays
+    // Auto), in the window or in a dialog; the letter alone still picks the entry it starts, and the
+    // chart's Alt shortcut still works from a list box beside it.
+    void altWithALetterLeavesAListBox_data()
+    {
+        addBoxRows({"currency", "cash flow currency", "news source", "movers market", "screener universe",
+                    "asset class", "chart type", "tape side"});
+    }
+    void altWithALetterLeavesAListBox()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, language);
+        KeyWindow f;
+        MainWindow &w = f.window;
+        f.settle();
+        w.setLanguage(language);
+        LetteredListBox seen;
+        if (box == QLatin1String("cash flow currency")) {
+            QVERIFY(focusBox(w.portfolioCashFlowButton));
+            const qsizetype transactions = w.portfolioTransactions.value(w.activePortfolio).size();
+            // The amount, then the currency list with the keys pressed on it, then the note, each
+            // answered from the keyboard as it opens.
+            bool focused = false;
+            std::unique_ptr<NextWidget<QInputDialog>> currency, note;
+            NextWidget<QDialog> amount([&](QDialog *open) {
+                QAbstractSpinBox *number = numberDialogBox(open);
+                if (!number) {
+                    open->reject();
+                    return;
+                }
+                typeIntoBox(number, QStringLiteral("100"));
+                QTest::keyClick(number, Qt::Key_Return);
+                currency = std::make_unique<NextWidget<QInputDialog>>([&](QInputDialog *list) {
+                    auto *combo = list->findChild<QComboBox *>();
+                    focused = combo && QTest::qWaitFor([combo]() { return combo->hasFocus(); });
+                    if (!focused) {
+                        list->reject();
+                        return;
+                    }
+                    seen = pressLetters(combo);
+                    QTest::keyClick(combo, Qt::Key_Return);
+                    note = std::make_unique<NextWidget<QInputDialog>>(
+                        [](QInputDialog *text) { QTest::keyClick(text, Qt::Key_Return); });
+                });
+            });
+            QTest::keyClick(w.portfolioCashFlowButton, Qt::Key_Space);
+            QTRY_VERIFY(note && note->seen);
+            QVERIFY(focused);
+            const QList<PortfolioTransaction> now = w.portfolioTransactions.value(w.activePortfolio);
+            QCOMPARE(now.size(), transactions + 1);
+            QCOMPARE(now.last().currency, seen.alone);
+        } else {
+            auto *combo = qobject_cast<QComboBox *>(boxNamed(w, box));
+            QVERIFY(combo);
+            QVERIFY(focusBox(combo));
+            // Beside the chart, its shortcut on Alt+2 takes the horizontal line tool from the list box.
+            if (w.chartHLineButton->isVisible()) {
+                const QString shown = combo->currentText();
+                QVERIFY(!w.chartHLineButton->isChecked());
+                QTest::keyClick(combo, Qt::Key_2, Qt::AltModifier);
+                QTRY_VERIFY(w.chartHLineButton->isChecked());
+                QCOMPARE(combo->currentText(), shown);
+            }
+            seen = pressLetters(combo);
+        }
+        QVERIFY2(seen.letter, qPrintable(seen.before));
+        QCOMPARE(seen.withAlt, seen.before);
+        QCOMPARE(seen.withAltShift, seen.before);
+        QVERIFY(seen.alone != seen.before);
+        QVERIFY2(seen.alone.startsWith(QLatin1Char(seen.letter), Qt::CaseInsensitive),
+                 qPrintable(seen.alone));
+    }
+
+    // Ctrl+Alt is AltGr on some systems: with a letter it types what the keyboard puts there ("@" on a
+    // German Q, "ą" on a Polish A), into every box that takes text, its suggestion list open or not.
+    void altGrStillTypes_data()
+    {
+        QTest::addColumn<QString>("box");
+        for (const char *box : {"symbol", "symbol with suggestions", "screener filter", "news query",
+                                "book step", "tape least size", "editable list box"})
+            QTest::newRow(box) << box;
+    }
+    void altGrStillTypes()
+    {
+        QFETCH(QString, box);
+        KeyWindow f;
+        MainWindow &w = f.window;
+        f.settle();
+        QComboBox editable;
+        editable.setEditable(true);
+        editable.addItems({QStringLiteral("BRL"), QStringLiteral("USD")});
+        QWidget *target = boxNamed(w, box);
+        if (!target) {
+            // A box of another window of the application's, as a dialog's.
+            editable.show();
+            editable.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&editable));
+            target = &editable;
+        }
+        QVERIFY(focusBox(target));
+        QWidget *receiver = target;
+        if (box == QLatin1String("symbol with suggestions")) {
+            QTest::keyClicks(w.symbolInput, QStringLiteral("a"));
+            QAbstractItemView *popup = w.symbolInput->completer()->popup();
+            QTRY_VERIFY(popup->isVisible());
+            receiver = popup;
+        }
+        QString typed;
+        for (const auto &[key, character] :
+             {std::pair{Qt::Key_Q, QStringLiteral("@")}, std::pair{Qt::Key_A, QString::fromUtf8("ą")},
+              std::pair{Qt::Key_E, QString::fromUtf8("€")}}) {
+            QTest::sendKeyEvent(QTest::Click, receiver, key, character,
+                                Qt::ControlModifier | Qt::AltModifier);
+            typed += character;
+            QVERIFY2(textIn(target).contains(typed), qPrintable(textIn(target)));
         }
     }
 
