@@ -107,11 +107,11 @@ struct TypedB3Symbol
         }
     }
 
-    QuoteRoad road;
-    qint64 now = 6000000;
+    qint64 now = 6000000; // outlives the window, whose clock reads it
     const QString symbol = QStringLiteral("ZZZZ3.SA");
     const QString brapiPath = RoadPath::brapi(QStringLiteral("ZZZZ3"));
     const QString yahooPath = RoadPath::yahoo(symbol);
+    QuoteRoad road;
 };
 } // namespace
 
@@ -443,9 +443,9 @@ private Q_SLOTS:
         QFETCH(QString, newSource);
         QFETCH(QByteArray, price);
         QFETCH(QString, pricedSource);
+        qint64 now = 6000000; // outlives the window, whose clock reads it
         QuoteRoad road;
         MainWindow &w = road.w();
-        qint64 now = 6000000;
         w.requestClock = [&now]() { return now; };
         w.requestBudget = RequestBudget();
         for (const QString &path : paths)
