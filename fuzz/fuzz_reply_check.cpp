@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 
 #include <algorithm>
@@ -84,6 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (status >= 200 && status < 300) {
             if (const std::unique_ptr<DataFetcher> fetcher = fetcherForKey(key))
                 require(!fetcher->parseReply(QStringLiteral("SYM"), body).has_value());
+        }
+        // brapi says it only with its 404 and its own error body; its 400, 401 and 402 never do.
+        const QString lower = key.toLower();
+        if (lower.contains(QLatin1String("brapi")) && !lower.contains(QLatin1String("binance")) &&
+            !lower.contains(QLatin1String("yahoo"))) {
+            require(status == 404);
+            require(QJsonDocument::fromJson(body).object().value(QLatin1String("error")).toBool());
         }
     }
     const QString words = unknownSymbolWords(body);

@@ -437,6 +437,7 @@ void reportQuoteCascadeFailure(MainWindow &window, int market, const QString &sy
         return;
     if (!rowPricedDuringWalk(window, symbol))
         window.setQuoteStatus(symbol, kAllProvidersFailed);
+    window.clearSourceOfUnpricedRow(symbol);
     if (failedOnlyForWaits(notes, errors)) {
         QSet<QString> &named = window.hostWaitNamedSymbols[notes.waitHost];
         if (named.contains(symbol))
@@ -480,8 +481,10 @@ void MainWindow::onCryptoQuoteCascadeFailed(const QString &symbol, AsyncProvider
     if (tellRefusal(*this, symbol, quoteWalkNotes.take(symbol)))
         return;
     // While the ticker stream is up the row is live anyway; the HTTP failure is not news.
-    if (tickerSocket.state() != QAbstractSocket::ConnectedState && !rowPricedDuringWalk(*this, symbol))
+    if (tickerSocket.state() != QAbstractSocket::ConnectedState && !rowPricedDuringWalk(*this, symbol)) {
         setQuoteStatus(symbol, kAllProvidersFailed);
+        clearSourceOfUnpricedRow(symbol);
+    }
 }
 
 ProviderReplyHeaders MainWindow::replyHeaders(const QNetworkReply *reply)

@@ -1,6 +1,5 @@
 #include "chart/price_chart.h"
 #include "shell/main_window.h"
-#include "watchlist/quote_columns.h"
 
 #include <QDeadlineTimer>
 
@@ -15,10 +14,8 @@ void MainWindow::noteSymbolRefused(const QString &symbol, const QString &venue, 
     if (findSymbolRow(symbol) < 0)
         return;
     const UnknownSymbols::Refusal refusal = unknownSymbols.refused(symbol, requestNowMs());
-    // The Source names where the row's price came from; a row the venue refused before any price came
-    // names nothing, whether or not the refusal is taken as final yet.
-    if (quoteRowPriceWrites.value(symbol) == 0)
-        setQuoteCell(findSymbolRow(symbol), QuoteColumnSource, QString());
+    // A first refusal too: the Source follows the price, and none has come.
+    clearSourceOfUnpricedRow(symbol);
     if (refusal == UnknownSymbols::Refusal::FirstWord)
         return;
     showSymbolUnknown(symbol);

@@ -183,6 +183,19 @@ bool twelveDataSaysUnknown(const QJsonObject &object)
            symbolNotFound.match(variantText(member(object, "message")).trimmed()).hasMatch();
 }
 
+// brapi's 404 for a ticker it does not list: its error body saying "Não encontramos a ação ZZZZ3" ("we
+// did not find the stock"). Its other errors (a bad range, a token refused, the plan's limit) say
+// something else, and a 404 without its error body (a proxy, a moved path) says nothing about the symbol.
+bool brapiSaysUnknown(const QJsonObject &object)
+{
+    static const QRegularExpression notFound(QString::fromUtf8("^n[ãa]o encontramos\\b"),
+                                             QRegularExpression::CaseInsensitiveOption |
+                                                 QRegularExpression::UseUnicodePropertiesOption);
+    const QJsonValue error = member(object, "error");
+    return error.isBool() && error.toBool() &&
+           notFound.match(variantText(member(object, "message")).trimmed()).hasMatch();
+}
+
 constexpr int kUnknownWordsLength = 120;
 
 } // namespace
@@ -215,6 +228,8 @@ bool replySaysUnknownSymbol(const QString &providerKey, int httpStatus, const QB
                 return true;
         }
         return false;
+    case ReplyFamily::Brapi:
+        return httpStatus == 404 && brapiSaysUnknown(object);
     case ReplyFamily::AlphaVantage:
         return answered && alphaVantageSaysUnknown(object);
     case ReplyFamily::Finnhub:

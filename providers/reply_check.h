@@ -28,13 +28,15 @@ ProviderReplyCheck evaluateProviderReply(const QString &providerKey, int httpSta
                                          const ProviderReplyHeaders &headers, const QByteArray &body);
 
 // Whether a reply is the venue's word that it does not know the symbol asked for, as opposed to a
-// failure that may pass. Refusals (4xx, never 429): Binance's error code -1121 ("Invalid symbol."), and
-// Yahoo's 404 whose body carries its own error object ({"chart":{"result":null,"error":{...}}}); a bare
-// 404 without that object (a proxy, a moved path) says nothing about the symbol. The keyed providers
-// answer with a success: Finnhub's quote of zeros whose time "t" is 0 (zeros with a real time are a
-// symbol that has not traded), FMP's empty list, Alpha Vantage's empty "Global Quote" (or its "Invalid
-// API call" for GLOBAL_QUOTE) alone, and Twelve Data's error status whose message says "**symbol** not
-// found" (sent with 200 or a 4xx). A limit, a key refused or a note beside them is never this word.
+// failure that may pass. Refusals (4xx, never 429): Binance's error code -1121 ("Invalid symbol."),
+// Yahoo's 404 whose body carries its own error object ({"chart":{"result":null,"error":{...}}}), and
+// brapi's 404 whose error body says it did not find the ticker ({"error":true,"message":"Não
+// encontramos a ação ZZZZ3"}); a bare 404 without such a body (a proxy, a moved path) says nothing
+// about the symbol, nor do brapi's 400, 401 and 402. The keyed providers answer with a success:
+// Finnhub's quote of zeros whose time "t" is 0 (zeros with a real time are a symbol that has not
+// traded), FMP's empty list, Alpha Vantage's empty "Global Quote" (or its "Invalid API call" for
+// GLOBAL_QUOTE) alone, and Twelve Data's error status whose message says "**symbol** not found" (sent
+// with 200 or a 4xx). A limit, a key refused or a note beside them is never this word.
 bool replySaysUnknownSymbol(const QString &providerKey, int httpStatus, const QByteArray &body);
 
 // The venue's own words in such a reply (Binance's "msg", Yahoo's error "description"), on one line, at

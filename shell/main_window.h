@@ -375,6 +375,8 @@ public:
     };
     void setQuoteStatus(const QString &symbol, const QString &status);
     void setQuoteLatency(const QString &symbol, const QString &latencyText);
+    // Empties the Source of a row that has never shown a price (a failed walk, a refusal).
+    void clearSourceOfUnpricedRow(const QString &symbol);
     void setCryptoRowsStatus(const QString &status);
     void writeQuoteOhlc(const QString &symbol, int row);
     void colorQuoteRow(int row, double changePercent);

@@ -233,6 +233,17 @@ void MainWindow::setQuoteLatency(const QString &symbol, const QString &latencyTe
         setQuoteCell(row, QuoteColumnLatency, latencyText);
 }
 
+void MainWindow::clearSourceOfUnpricedRow(const QString &symbol)
+{
+    // The Source names where the row's price came from. A new row names the provider it will ask; once
+    // asking has failed, or the venue refused the symbol, a row no price has reached names nothing.
+    if (quoteRowPriceWrites.value(symbol) != 0)
+        return;
+    const int row = findSymbolRow(symbol);
+    if (row >= 0)
+        setQuoteCell(row, QuoteColumnSource, QString());
+}
+
 void MainWindow::setCryptoRowsStatus(const QString &status)
 {
     if (!quoteTable)

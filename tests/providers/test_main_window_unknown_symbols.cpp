@@ -20,6 +20,7 @@ namespace {
 const QByteArray kYahooUnknown = R"({"chart":{"result":null,"error":{"code":"Not Found",)"
                                  R"("description":"No data found, symbol may be delisted"}}})";
 const QByteArray kBinanceUnknown = R"({"code":-1121,"msg":"Invalid symbol."})";
+const QByteArray kBrapiUnknown = R"({"error":true,"message":"Não encontramos a ação ZZZZ3"})";
 constexpr qint64 kBeatMs = 15000;
 
 // iTick's depth for AAPL, `levels` a side.
@@ -60,6 +61,58 @@ QStringList chartTexts(MainWindow &w)
     w.priceChart->resize(640, 400);
     return PaintedTexts::of(*w.priceChart);
 }
+// A B3 symbol that does not exist, typed by the user into a window whose request clock the test drives.
+// brapi answers as the test says; Yahoo says it does not know the symbol.
+struct TypedB3Symbol
+{
+    explicit TypedB3Symbol(const FakeReply &brapiReply)
+    {
+        road.w().requestClock = [this]() { return now; };
+        // What the start-up's requests spent was on the platform's clock: the budget starts afresh on
+        // the test's, whatever the machine's uptime.
+        road.w().requestBudget = RequestBudget();
+        road.server.setReply(brapiPath, brapiReply);
+        road.server.setReply(yahooPath, FakeReply::json(kYahooUnknown, 404));
+    }
+
+    void type()
+    {
+        QTest::keyClicks(road.w().symbolInput, QStringLiteral("zzzz3.sa"));
+        QTest::keyClick(road.w().symbolInput, Qt::Key_Return);
+    }
+
+    // What the poll's beats, every 15 s after the first walk up to `lastSecond`, asked of each host
+    // (the seconds, 0 being the first walk) and the row's status after each.
+    struct Beats
+    {
+        QList<qint64> brapi = {0};
+        QList<qint64> yahoo = {0};
+        QHash<qint64, QString> status;
+    };
+    void beat(qint64 lastSecond, Beats &beats)
+    {
+        MainWindow &w = road.w();
+        const qint64 start = now;
+        for (now = start + kBeatMs; now <= start + lastSecond * 1000; now += kBeatMs) {
+            const qsizetype brapiBefore = road.server.requestsFor(brapiPath).size();
+            const qsizetype yahooBefore = road.server.requestsFor(yahooPath).size();
+            w.onQuotePollTimer();
+            QTRY_VERIFY(w.quoteCascades.isEmpty() && road.unfinishedRequests() == 0);
+            const qint64 second = (now - start) / 1000;
+            if (road.server.requestsFor(brapiPath).size() > brapiBefore)
+                beats.brapi << second;
+            if (road.server.requestsFor(yahooPath).size() > yahooBefore)
+                beats.yahoo << second;
+            beats.status.insert(second, road.status(symbol));
+        }
+    }
+
+    qint64 now = 6000000; // outlives the window, whose clock reads it
+    const QString symbol = QStringLiteral("ZZZZ3.SA");
+    const QString brapiPath = RoadPath::brapi(QStringLiteral("ZZZZ3"));
+    const QString yahooPath = RoadPath::yahoo(symbol);
+    QuoteRoad road;
+};
 } // namespace
 
 class TestMainWindowUnknownSymbols : public QObject
@@ -239,6 +292,187 @@ private Q_SLOTS:
 
         w.setLanguage(QStringLiteral("pt_BR"));
         QCOMPARE(road.status("ZZZZQ"), QString::fromUtf8("símbolo desconhecido"));
+    }
+
+    void aB3SymbolNeitherBrapiNorYahooKnows_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("unknown");     // the row's status once the symbol is taken as unknown
+        QTest::addColumn<QString>("failedLine");  // the first walk's console line
+        QTest::addColumn<QString>("refusalLine"); // the console's one line about the symbol
+        QTest::newRow("English")
+            << "en"
+            << "unknown symbol"
+            << "All B3 providers failed for ZZZZ3.SA: brapi_public: HTTP 404 | yahoo_b3: HTTP 404"
+            << "Yahoo does not know ZZZZ3.SA (No data found, symbol may be delisted); asking again in 60 s, "
+               "then less and less often";
+        QTest::newRow("Portuguese")
+            << "pt_BR" << QString::fromUtf8("símbolo desconhecido")
+            << "Todos os provedores B3 falharam para ZZZZ3.SA: brapi_public: HTTP 404 | yahoo_b3: HTTP 404"
+            << QString::fromUtf8("Yahoo não conhece ZZZZ3.SA (No data found, symbol may be delisted); nova "
+                                 "consulta em 60 s, depois cada vez mais espaçada");
+    }
+
+    // A B3 symbol that does not exist, typed with its suffix: brapi answers its 404 "Não encontramos a
+    // ação ZZZZ3" and Yahoo its own 404. brapi's word counts as Yahoo's: the first walk fails as any
+    // does, the second (30 s later) makes the row read "unknown symbol", the console says so once, and
+    // both hosts are asked again only as the back-off allows. No price ever came, so the row names no
+    // source after its first walk.
+    void aB3SymbolNeitherBrapiNorYahooKnows()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, unknown);
+        QFETCH(QString, failedLine);
+        QFETCH(QString, refusalLine);
+        TypedB3Symbol b3(FakeReply::json(kBrapiUnknown, 404));
+        QuoteRoad &road = b3.road;
+        MainWindow &w = road.w();
+        const QString &symbol = b3.symbol;
+        w.setLanguage(language);
+
+        b3.type();
+        QCOMPARE(w.findSymbolRow(symbol), 0);
+        QCOMPARE(road.source(symbol), QStringLiteral("Yahoo")); // the provider a new row will ask
+        QTRY_VERIFY(w.quoteCascades.isEmpty() && road.unfinishedRequests() == 0);
+        QVERIFY(!road.server.requestsFor(b3.brapiPath).isEmpty());
+        QVERIFY(!road.server.requestsFor(b3.yahooPath).isEmpty());
+        QCOMPARE(road.status(symbol), QStringLiteral("all providers failed"));
+        QCOMPARE(road.source(symbol), QString());
+
+        TypedB3Symbol::Beats beats;
+        b3.beat(500, beats);
+        QVERIFY(!QTest::currentTestFailed());
+        const QList<qint64> backOff = {0, 30, 90, 210, 450};
+        QCOMPARE(beats.brapi, backOff);
+        QCOMPARE(beats.yahoo, backOff);
+        QCOMPARE(beats.status.value(15), QStringLiteral("all providers failed"));
+        QCOMPARE(beats.status.value(30), unknown);
+        QCOMPARE(road.status(symbol), unknown);
+        QCOMPARE(road.source(symbol), QString());
+
+        const QString console = road.console();
+        QCOMPARE(linesWith(console, failedLine), 1);
+        QCOMPARE(linesWith(console, refusalLine), 1);
+        QCOMPARE(linesWith(console, symbol), 2);
+
+        // The status follows the language both ways.
+        const bool english = language == QLatin1String("en");
+        w.setLanguage(english ? QStringLiteral("pt_BR") : QStringLiteral("en"));
+        QCOMPARE(road.status(symbol),
+                 english ? QString::fromUtf8("símbolo desconhecido") : QStringLiteral("unknown symbol"));
+        w.setLanguage(language);
+        QCOMPARE(road.status(symbol), unknown);
+    }
+
+    void aB3SymbolBrapiFailsOtherwise_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body"); // brapi's answer; Yahoo says it does not know the symbol
+        QTest::newRow("404 that names no ticker")
+            << 404 << QByteArray(R"({"error":true,"message":"Rota não encontrada"})");
+        QTest::newRow("404 from a proxy") << 404 << QByteArray("<html>Not Found</html>");
+        QTest::newRow("400 bad range")
+            << 400 << QByteArray(R"({"error":true,"message":"Campo 'range' inválido"})");
+        QTest::newRow("401 token refused")
+            << 401 << QByteArray(R"({"error":true,"message":"Token inválido"})");
+        QTest::newRow("402 plan limit")
+            << 402 << QByteArray(R"({"error":true,"message":"Você atingiu o limite de requisições"})");
+        QTest::newRow("429 slow down")
+            << 429 << QByteArray(R"({"error":true,"message":"Muitas requisições"})");
+    }
+
+    // brapi failing for any other reason proves nothing about the symbol, though Yahoo says it does not
+    // know it: both are asked at every beat, the row reads "all providers failed" and the console never
+    // calls the symbol unknown. The row, never priced, names no source.
+    void aB3SymbolBrapiFailsOtherwise()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        TypedB3Symbol b3(status == 404 && !body.startsWith('{') ? FakeReply::text(body, 404)
+                                                                : FakeReply::json(body, status));
+        QuoteRoad &road = b3.road;
+        MainWindow &w = road.w();
+        const QString &symbol = b3.symbol;
+        b3.type();
+        QTRY_VERIFY(w.quoteCascades.isEmpty() && road.unfinishedRequests() == 0);
+
+        TypedB3Symbol::Beats beats;
+        b3.beat(60, beats);
+        QVERIFY(!QTest::currentTestFailed());
+        const QList<qint64> everyBeat = {0, 15, 30, 45, 60};
+        QCOMPARE(beats.brapi, everyBeat);
+        QCOMPARE(beats.yahoo, everyBeat);
+        QCOMPARE(road.status(symbol), QStringLiteral("all providers failed"));
+        QCOMPARE(road.source(symbol), QString());
+        QVERIFY(!w.unknownSymbols.isRefused(symbol));
+        QCOMPARE(linesWith(road.console(), "does not know"), 0);
+    }
+
+    void aFailedWalkEmptiesTheSourceOfARowNeverPriced_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QStringList>("paths"); // every provider the walk asks
+        QTest::addColumn<QString>("newSource"); // what the new row names before any answer
+        QTest::addColumn<QByteArray>("price");  // a reply of the last provider that prices the row
+        QTest::addColumn<QString>("pricedSource");
+        QTest::newRow("B3") << "petr4.sa"
+                            << "PETR4.SA"
+                            << QStringList{RoadPath::brapi("PETR4"), RoadPath::yahoo("PETR4.SA")} << "Yahoo"
+                            << RoadReply::yahoo(38.5) << "Yahoo Public";
+        QTest::newRow("US") << "aapl"
+                            << "AAPL" << QStringList{RoadPath::yahoo("AAPL")} << "Yahoo"
+                            << RoadReply::yahoo(190) << "Yahoo Public";
+        QTest::newRow("forex") << "eurusd=x"
+                               << "EURUSD=X" << QStringList{RoadPath::yahoo("EURUSD%3DX")} << "Yahoo"
+                               << RoadReply::yahoo(1.08) << "Yahoo Public";
+        QTest::newRow("crypto, ticker stream down")
+            << "foousdt"
+            << "FOOUSDT" << QStringList{RoadPath::binance} << "Binance WS" << RoadReply::binance(2.5)
+            << "Binance Public";
+    }
+
+    // A walk in which every provider failed (a server error, nothing about the symbol) leaves a row that
+    // never had a price naming no source; once a price has come, a failed walk keeps the source that
+    // priced it.
+    void aFailedWalkEmptiesTheSourceOfARowNeverPriced()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, symbol);
+        QFETCH(QStringList, paths);
+        QFETCH(QString, newSource);
+        QFETCH(QByteArray, price);
+        QFETCH(QString, pricedSource);
+        qint64 now = 6000000; // outlives the window, whose clock reads it
+        QuoteRoad road;
+        MainWindow &w = road.w();
+        w.requestClock = [&now]() { return now; };
+        w.requestBudget = RequestBudget();
+        for (const QString &path : paths)
+            road.server.setReply(path, FakeReply::json("{}", 500));
+        // The pair's candles are asked of the same host; they fail too.
+        road.server.setReply(QStringLiteral("/api/v3/klines"), FakeReply::json("{}", 500));
+
+        QTest::keyClicks(w.symbolInput, typed);
+        QTest::keyClick(w.symbolInput, Qt::Key_Return);
+        QCOMPARE(road.source(symbol), newSource);
+        QTRY_VERIFY(w.quoteCascades.isEmpty() && road.unfinishedRequests() == 0);
+        QVERIFY(!road.server.requestsFor(paths.last()).isEmpty());
+        QCOMPARE(road.source(symbol), QString());
+
+        road.server.setReply(paths.last(), FakeReply::json(price));
+        now += kBeatMs;
+        w.onQuotePollTimer();
+        QTRY_COMPARE(road.source(symbol), pricedSource);
+        QTRY_VERIFY(w.quoteCascades.isEmpty() && road.unfinishedRequests() == 0);
+
+        road.server.setReply(paths.last(), FakeReply::json("{}", 500));
+        const qsizetype asked = road.server.requestsFor(paths.last()).size();
+        now += kBeatMs;
+        w.onQuotePollTimer();
+        QTRY_VERIFY(road.server.requestsFor(paths.last()).size() > asked);
+        QTRY_VERIFY(w.quoteCascades.isEmpty() && road.unfinishedRequests() == 0);
+        QCOMPARE(road.source(symbol), pricedSource);
     }
 
     // A symbol in Portuguese from the start: the row's status, and the console's one line, in Portuguese.

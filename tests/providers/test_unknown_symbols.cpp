@@ -55,6 +55,33 @@ private Q_SLOTS:
             << "yahoo_us" << 404 << QByteArray(R"({"chart":{"result":null,"error":"gone"}})") << false << "";
         QTest::newRow("brapi 404: not read as unknown")
             << "brapi_public" << 404 << QByteArray(R"({"error":true,"message":"x"})") << false << "";
+        // brapi's own 404 for a ticker it does not list, whatever the token, in the words it uses.
+        const QByteArray brapi = QByteArray(R"({"error":true,"message":"Não encontramos a ação ZZZZ3"})");
+        QTest::newRow("brapi 404 not found") << "brapi_public" << 404 << brapi << true << "";
+        QTest::newRow("brapi 404 not found, keyed") << "brapi_keyed" << 404 << brapi << true << "";
+        QTest::newRow("brapi 404 not found by display name") << "BrAPI" << 404 << brapi << true << "";
+        QTest::newRow("brapi 404 not found, unaccented and in capitals")
+            << "brapi_public" << 404
+            << QByteArray(R"({"error":true,"message":"  NAO ENCONTRAMOS a acao ZZZZ3"})") << true << "";
+        QTest::newRow("brapi 404 not found without its error flag")
+            << "brapi_public" << 404 << QByteArray(R"({"message":"Não encontramos a ação ZZZZ3"})") << false
+            << "";
+        QTest::newRow("brapi 404 not found with the flag as text")
+            << "brapi_public" << 404
+            << QByteArray(R"({"error":"true","message":"Não encontramos a ação ZZZZ3"})") << false << "";
+        QTest::newRow("brapi 404 whose message says something else first")
+            << "brapi_public" << 404
+            << QByteArray(R"({"error":true,"message":"Rota inválida. Não encontramos a página"})") << false
+            << "";
+        QTest::newRow("brapi bare 404 from a proxy")
+            << "brapi_public" << 404 << QByteArray("<html>Not Found</html>") << false << "";
+        // The same words with another status are no word about the symbol: a bad request, a token
+        // refused, the plan's limit, a host that asks to slow down, a success.
+        QTest::newRow("brapi 400 with the words") << "brapi_public" << 400 << brapi << false << "";
+        QTest::newRow("brapi 401 with the words") << "brapi_keyed" << 401 << brapi << false << "";
+        QTest::newRow("brapi 402 with the words") << "brapi_keyed" << 402 << brapi << false << "";
+        QTest::newRow("brapi 429 with the words") << "brapi_public" << 429 << brapi << false << "";
+        QTest::newRow("brapi 200 with the words") << "brapi_public" << 200 << brapi << false << "";
         QTest::newRow("words on one line, an echoed key hidden")
             << "binance_public" << 400
             << QByteArray(R"({"code":-1121,"msg":"Invalid\nsymbol, see /api?apikey=SECRET123"})") << true
@@ -238,8 +265,8 @@ private Q_SLOTS:
             QVERIFY(!check.ok && !check.rateLimited);
     }
 
-    // The recorded replies of the keyed providers: their word for an unknown symbol, and the errors
-    // beside it that are no such word.
+    // The recorded replies of the keyed providers and brapi: their word for an unknown symbol, and the
+    // errors beside it that are no such word.
     void keyedRecordedReplies_data()
     {
         QTest::addColumn<QString>("file");
@@ -286,9 +313,25 @@ private Q_SLOTS:
                                              << "fmp" << 403 << false;
         QTest::newRow("fmp quote") << "fmp/v3_quote_AAPL_legacy_docs_example.json"
                                    << "fmp" << 200 << false;
-        QTest::newRow("brapi unknown ticker stays unread")
+        QTest::newRow("brapi 404 unknown ticker") << "brapi/quote_error_404_unknown_ticker_docs_example.json"
+                                                  << "brapi_public" << 404 << true;
+        QTest::newRow("brapi 404 unknown ticker, keyed")
             << "brapi/quote_error_404_unknown_ticker_docs_example.json"
-            << "brapi_public" << 404 << false;
+            << "brapi_keyed" << 404 << true;
+        QTest::newRow("brapi invalid range") << "brapi/quote_error_400_invalid_range_docs_example.json"
+                                             << "brapi_public" << 400 << false;
+        QTest::newRow("brapi token refused") << "brapi/quote_error_401_invalid_token_docs_example.json"
+                                             << "brapi_keyed" << 401 << false;
+        QTest::newRow("brapi plan limit") << "brapi/quote_error_402_rate_limit_docs_example.json"
+                                          << "brapi_keyed" << 402 << false;
+        // The other errors' bodies with a 404 still say nothing about the symbol.
+        QTest::newRow("brapi token refused with a 404")
+            << "brapi/quote_error_401_invalid_token_docs_example.json"
+            << "brapi_keyed" << 404 << false;
+        QTest::newRow("brapi plan limit with a 404") << "brapi/quote_error_402_rate_limit_docs_example.json"
+                                                     << "brapi_keyed" << 404 << false;
+        QTest::newRow("brapi quote") << "brapi/quote_PETR4+BVSP_range_interval_modules_docs_example_200.json"
+                                     << "brapi_public" << 200 << false;
     }
 
     void keyedRecordedReplies()

@@ -232,6 +232,21 @@ private Q_SLOTS:
         QTableWidget *table = live.window->quoteTable;
         const QStringList coins = pricedCoins(live);
         QVERIFY(!coins.isEmpty());
+        if (column == QuoteColumnSource) {
+            // The stocks, which the loopback never prices, name no source once their first walk has
+            // failed; those failures, paced by the host budgets, would move them in a list sorted by
+            // Source while the tick is measured. Their later failures write the same empty Source.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&]() {
+                    for (int row = 0; row < table->rowCount(); ++row) {
+                        const QString symbol = table->item(row, QuoteColumnSymbol)->text();
+                        if (!coins.contains(symbol) && !live.cell(symbol, QuoteColumnSource).isEmpty())
+                            return false;
+                    }
+                    return true;
+                }(),
+                120000);
+        }
         table->sortByColumn(column, Qt::SortOrder(order));
 
         ChangeNotices notices(table->model());
