@@ -87,10 +87,11 @@ struct LiveBook
         });
     }
 
-    // A depth frame of ten levels a side, sent as the feed sends it: prices and sizes as text with
-    // eight decimals, the bids a tick apart down from the best bid, the asks up from the best ask.
-    void sendDepth(const QString &symbol, double bestBid, double bestAsk, double tick,
-                   const QList<double> &bidSizes, double askSize)
+    // A depth of ten levels a side as the venue writes it (the REST snapshot's whole reply, a stream
+    // frame's "data"): prices and sizes as text with eight decimals, the bids a tick apart down from the
+    // best bid, the asks up from the best ask.
+    static QByteArray depth(double bestBid, double bestAsk, double tick, const QList<double> &bidSizes,
+                            double askSize)
     {
         QByteArray bids;
         QByteArray asks;
@@ -101,10 +102,16 @@ struct LiveBook
             asks += comma + "[\"" + QByteArray::number(bestAsk + level * tick, 'f', 8) + "\",\"" +
                     QByteArray::number(askSize, 'f', 8) + "\"]";
         }
+        return "{\"lastUpdateId\":1,\"bids\":[" + bids + "],\"asks\":[" + asks + "]}";
+    }
+
+    // Such a depth sent on the symbol's depth stream, as the feed sends it.
+    void sendDepth(const QString &symbol, double bestBid, double bestAsk, double tick,
+                   const QList<double> &bidSizes, double askSize)
+    {
         const QString stream = symbol.toLower() + QStringLiteral("@depth20@100ms");
-        streams.sendToStream(stream, "{\"stream\":\"" + stream.toUtf8() +
-                                         "\",\"data\":{\"lastUpdateId\":1,\"bids\":[" + bids +
-                                         "],\"asks\":[" + asks + "]}}");
+        streams.sendToStream(stream, "{\"stream\":\"" + stream.toUtf8() + "\",\"data\":" +
+                                         depth(bestBid, bestAsk, tick, bidSizes, askSize) + "}");
     }
 
     // The last price a quote gave the symbol's row, as the ticker stream writes it.
@@ -700,11 +707,15 @@ private Q_SLOTS:
         for (const char *language : {"en", "pt_BR"}) {
             const bool english = QLatin1String(language) == QLatin1String("en");
             for (const Row &row : rows) {
+                // Each number as the window's language writes it.
+                const auto written = [english](const char *number) {
+                    QString text = QString::fromLatin1(number);
+                    return english ? text : text.replace(QLatin1Char('.'), QLatin1Char(','));
+                };
                 const QString reason =
                     (english ? QStringLiteral("Step %1 is coarser than %2's prices: gathered by %3")
                              : QString::fromUtf8("Degrau %1 é maior que os preços de %2: agrupado por %3"))
-                        .arg(QLatin1String(row.typedText), QLatin1String(row.symbol),
-                             QLatin1String(row.heldText));
+                        .arg(written(row.typedText), QLatin1String(row.symbol), written(row.heldText));
                 QTest::addRow("%s, %s", language, row.name)
                     << language << row.symbol << row.bestBid << row.bestAsk << row.tick << row.typed
                     << row.shown << row.held << row.ask << row.bid << reason;
@@ -784,7 +795,7 @@ private Q_SLOTS:
 
         live.window.setLanguage(QStringLiteral("pt_BR"));
         QCOMPARE(live.window.bookStepSpin->toolTip(),
-                 QString::fromUtf8("Degrau 0.2 é maior que os preços de DOGEUSDT: agrupado por 0.1"));
+                 QString::fromUtf8("Degrau 0,2 é maior que os preços de DOGEUSDT: agrupado por 0,1"));
         live.window.setLanguage(QStringLiteral("en"));
         QCOMPARE(live.window.bookStepSpin->toolTip(), reason);
 
