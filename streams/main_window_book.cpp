@@ -244,6 +244,14 @@ QString MainWindow::bookStepHoldText() const
              reasonNumber(bookHoldStep, 0, kBookStepDecimals, settings.language));
 }
 
+void MainWindow::sayBookStepHoldAfterConnect(const QWebSocket &socket)
+{
+    if (!bookMoveStreams.removeOne(&socket))
+        return;
+    if (!bookHoldSaid.isEmpty() && bookHoldStep > 0.0 && bookHoldSymbol == bookSymbol)
+        statusBar()->showMessage(bookStepHoldText(), 5000);
+}
+
 void MainWindow::showBookStepHold()
 {
     if (!bookStepSpin)
