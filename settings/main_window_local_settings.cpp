@@ -330,15 +330,17 @@ bool MainWindow::keepUnusableFileAside(const QString &path, const JsonFileRead &
     if (!read.opened) {
         const QString moved = moveUnreadableFileAside(path, now);
         if (moved.isEmpty()) {
+            // Held back: named as the status bar's mark and the close question name it.
+            const QString shown = shownSavePath(path, configDir());
             appendEventLog(localizedText(
                 QStringLiteral(
                     "%1 %2 could not be opened nor moved aside; it is left as it is until it can be "
                     "moved aside; the session's changes are then written in its place")
-                    .arg(englishName, path),
+                    .arg(englishName, shown),
                 QString::fromUtf8(
                     "Não foi possível abrir nem mover o %1 %2; ele fica como está até que possa "
                     "ser movido; as alterações da sessão são então gravadas no lugar dele")
-                    .arg(portugueseName, path)));
+                    .arg(portugueseName, shown)));
             return false;
         }
         appendEventLog(localizedText(
@@ -348,34 +350,41 @@ bool MainWindow::keepUnusableFileAside(const QString &path, const JsonFileRead &
         return true;
     }
     const QString copy = preserveUnreadableFile(path, read.content, now, ownerOnly);
-    const QString english = mistypedKeys.isEmpty()
-                                ? QStringLiteral("%1 %2 could not be read").arg(englishName, path)
-                                : QStringLiteral("%1 %2 holds %3 in a form that cannot be read")
-                                      .arg(englishName, path, mistypedKeys.join(QStringLiteral(", ")));
-    const QString portuguese =
-        mistypedKeys.isEmpty() ? QString::fromUtf8("Não foi possível ler o %1 %2").arg(portugueseName, path)
-                               : QString::fromUtf8("O %1 %2 traz %3 em uma forma que não pode ser lida")
-                                     .arg(portugueseName, path, mistypedKeys.join(QStringLiteral(", ")));
+    const QString keys = mistypedKeys.join(QStringLiteral(", "));
+    const auto english = [&](const QString &named) {
+        return mistypedKeys.isEmpty() ? QStringLiteral("%1 %2 could not be read").arg(englishName, named)
+                                      : QStringLiteral("%1 %2 holds %3 in a form that cannot be read")
+                                            .arg(englishName, named, keys);
+    };
+    const auto portuguese = [&](const QString &named) {
+        return mistypedKeys.isEmpty()
+                   ? QString::fromUtf8("Não foi possível ler o %1 %2").arg(portugueseName, named)
+                   : QString::fromUtf8("O %1 %2 traz %3 em uma forma que não pode ser lida")
+                         .arg(portugueseName, named, keys);
+    };
     if (copy.isEmpty()) {
         if (!written) {
             appendEventLog(
-                localizedText(english + QStringLiteral("; no copy could be kept; it is left as it is"),
-                              portuguese + QString::fromUtf8("; não foi possível guardar uma cópia; "
-                                                             "ele fica como está")));
+                localizedText(english(path) + QStringLiteral("; no copy could be kept; it is left as it is"),
+                              portuguese(path) + QString::fromUtf8("; não foi possível guardar uma cópia; "
+                                                                   "ele fica como está")));
             return false;
         }
+        // Held back: named as the status bar's mark and the close question name it.
+        const QString shown = shownSavePath(path, configDir());
         appendEventLog(localizedText(
-            english +
+            english(shown) +
                 QStringLiteral("; no copy could be kept, so it is left as it is until one can be kept; the "
                                "session's changes are then written to it"),
-            portuguese +
+            portuguese(shown) +
                 QString::fromUtf8("; não foi possível guardar uma cópia, então ele fica como está até "
                                   "que uma possa ser guardada; as alterações da sessão são então "
                                   "gravadas nele")));
         return false;
     }
-    appendEventLog(localizedText(english + QStringLiteral("; a copy was kept at %1").arg(copy),
-                                 portuguese + QString::fromUtf8("; uma cópia foi mantida em %1").arg(copy)));
+    appendEventLog(
+        localizedText(english(path) + QStringLiteral("; a copy was kept at %1").arg(copy),
+                      portuguese(path) + QString::fromUtf8("; uma cópia foi mantida em %1").arg(copy)));
     return true;
 }
 

@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -33,8 +32,9 @@ bool MainWindow::keptHeldBackFileAside(const QString &path, bool ownerOnly)
         // Told at start; a retry that fails again says nothing new, the status bar's mark stays.
         if (kept.isEmpty())
             return false;
-        const QString shownPath = QDir::toNativeSeparators(path);
-        const QString shownCopy = QDir::toNativeSeparators(kept);
+        // Named as the status bar's mark and the close question name it, the copy beside it likewise.
+        const QString shownPath = shownSavePath(path, configDir());
+        const QString shownCopy = shownSavePath(kept, configDir());
         appendEventLog(localizedText(
             QStringLiteral("%1 was kept at %2; the session's changes are now written to %1")
                 .arg(shownPath, shownCopy),

@@ -610,6 +610,10 @@ public:
     void noteBookStepHold(const QString &symbol, double chosen, double held);
     QString bookStepHoldText() const; // why the step is held, in the window's language; empty when not
     void showBookStepHold();          // the reason into the box's tooltip, or the tooltip back without
+    // After the line that `socket` is connected: the reason the step is held, said again when the socket
+    // is one the move to the book's symbol opened and the book's first frame (its REST snapshot, which
+    // may come first) has said it already, so that the move's own lines do not bury it.
+    void sayBookStepHoldAfterConnect(const QWebSocket &socket);
 
     // ---- streams/: filling the book, the Level 2 view, the crypto depth view -------------------
     // `levelDecimals`: the fewest decimals a row's price shows (bookLevelDecimals); 0 leaves the price
@@ -1115,6 +1119,8 @@ public:
     double bookHoldStep = 0.0;
     QString bookHoldSaid;
     QString bookHoldToolTip; // the hold's text as last put in the box's tooltip
+    // The streams the last move to another symbol opened that have not said yet they are connected.
+    QList<const QWebSocket *> bookMoveStreams;
     // The symbol whose quote snapshot the book panel shows (empty: none) and the maker of its title.
     QString bookSnapshotSymbol;
     std::function<QString()> bookSnapshotTitle;

@@ -182,10 +182,8 @@ QString numberReasonText(const NumberJudgement &judged, int decimals, const QStr
     if (judged.kind == NumberJudgement::Ambiguous) {
         // Each reading as the language writes a number, so that the two differ as the user reads them:
         // "25000 or 25?", "1234 ou 1,234?". A Brazilian reads "25.000" as the thousands reading too.
-        QString decimal = writtenNumber(judged.decimal, 0, 3);
-        if (isPortugueseLanguage(languageCode))
-            decimal.replace(QLatin1Char('.'), QLatin1Char(','));
-        return pick("%1 or %2?", "%1 ou %2?").arg(writtenNumber(judged.thousands, 0, 0), decimal);
+        return pick("%1 or %2?", "%1 ou %2?")
+            .arg(writtenNumber(judged.thousands, 0, 0), reasonNumber(judged.decimal, 0, 3, languageCode));
     }
     switch (judged.reason) {
     case NumberJudgement::None:
@@ -203,10 +201,7 @@ QString numberReasonText(const NumberJudgement &judged, int decimals, const QStr
     case NumberJudgement::OutOfRange: {
         // The bounds as the reasons write a number in the language, no more decimals than the box keeps.
         const auto bound = [&](double value) {
-            QString text = writtenNumber(value, 0, std::max(decimals, 0));
-            if (isPortugueseLanguage(languageCode))
-                text.replace(QLatin1Char('.'), QLatin1Char(','));
-            return text;
+            return reasonNumber(value, 0, std::max(decimals, 0), languageCode);
         };
         return pick("Out of range: %1 to %2", "Fora do intervalo: %1 a %2")
             .arg(bound(judged.minimum), bound(judged.maximum));
@@ -262,6 +257,14 @@ QString writtenNumber(double value, int fewest, int most)
         text.chop(1);
     if (text.endsWith(QLatin1Char('.')))
         text.chop(1);
+    return text;
+}
+
+QString reasonNumber(double value, int fewest, int most, const QString &languageCode)
+{
+    QString text = writtenNumber(value, fewest, most);
+    if (isPortugueseLanguage(languageCode))
+        text.replace(QLatin1Char('.'), QLatin1Char(','));
     return text;
 }
 

@@ -76,6 +76,11 @@ QString numberReasonLanguage();
 // Never "-0": a value that rounds to zero is written without a sign.
 QString writtenNumber(double value, int fewest, int most);
 
+// A number in a reason said to the user, as writtenNumber writes it in English and with a comma for the
+// decimal point in Portuguese ("0,5"): the way the reasons beside the boxes write one, and the way a
+// Brazilian types and reads it.
+QString reasonNumber(double value, int fewest, int most, const QString &languageCode);
+
 // A box for a number that judges what is typed as judgeNumberText does and writes as writtenNumber
 // does, with all its decimals, whatever the locale. Every key typed or pasted stays in the box as typed;
 // the whole text is judged when editing ends, and a text that is no number in range (or one read two

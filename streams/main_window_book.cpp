@@ -240,8 +240,16 @@ QString MainWindow::bookStepHoldText() const
         return {};
     return localizedText(QStringLiteral("Step %1 is coarser than %2's prices: gathered by %3"),
                          QString::fromUtf8("Degrau %1 é maior que os preços de %2: agrupado por %3"))
-        .arg(writtenNumber(bookHoldChosen, 0, kBookStepDecimals), bookHoldSymbol,
-             writtenNumber(bookHoldStep, 0, kBookStepDecimals));
+        .arg(reasonNumber(bookHoldChosen, 0, kBookStepDecimals, settings.language), bookHoldSymbol,
+             reasonNumber(bookHoldStep, 0, kBookStepDecimals, settings.language));
+}
+
+void MainWindow::sayBookStepHoldAfterConnect(const QWebSocket &socket)
+{
+    if (!bookMoveStreams.removeOne(&socket))
+        return;
+    if (!bookHoldSaid.isEmpty() && bookHoldStep > 0.0 && bookHoldSymbol == bookSymbol)
+        statusBar()->showMessage(bookStepHoldText(), 5000);
 }
 
 void MainWindow::showBookStepHold()

@@ -69,6 +69,7 @@ void MainWindow::startBookStream()
     if (symbol != bookSymbol) {
         noteBookStepHold(QString(), 0.0, 0.0);
         bookHoldSaid.clear();
+        bookMoveStreams = {&depthSocket, &tradeSocket};
     }
     reapplyBookPreset();
     followBookReferencePrice();
@@ -268,6 +269,7 @@ void MainWindow::onDepthSocketConnected()
     appendEventLog(localizedText(QStringLiteral("Order book stream connected: %1"),
                                  QStringLiteral("Stream do livro conectado: %1"))
                        .arg(bookSymbol));
+    sayBookStepHoldAfterConnect(depthSocket);
 }
 
 void MainWindow::onDepthSocketDisconnected()

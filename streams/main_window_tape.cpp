@@ -218,6 +218,7 @@ void MainWindow::onTradeSocketConnected()
     appendEventLog(localizedText(QStringLiteral("Trade tape stream connected: %1"),
                                  QStringLiteral("Stream de negócios conectado: %1"))
                        .arg(tapeSymbol));
+    sayBookStepHoldAfterConnect(tradeSocket);
 }
 
 void MainWindow::onTradeSocketDisconnected()

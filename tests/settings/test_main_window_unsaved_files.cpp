@@ -308,7 +308,16 @@ private Q_SLOTS:
         const QStringList copies = asideCopies(folder);
         QCOMPARE(copies.size(), 1);
         QCOMPARE(TempHome::readFile(folder + QLatin1Char('/') + copies.first()), damaged);
-        QVERIFY(window.eventConsole->toPlainText().contains(folder + QLatin1Char('/') + copies.first()));
+        // The console names the file and its copy by their paths within the configuration folder.
+        const QString copy = QFileInfo(file).path() == QLatin1String(".")
+                                 ? copies.first()
+                                 : QFileInfo(file).path() + QLatin1Char('/') + copies.first();
+        const QString kept = window.eventConsole->toPlainText();
+        QVERIFY2(
+            kept.contains(QStringLiteral("%1 was kept at %2; the session's changes are now written to %1")
+                              .arg(file, copy)),
+            qPrintable(kept));
+        QVERIFY2(!kept.contains(home.path()), qPrintable(kept));
         if (settingsFile) {
             QCOMPARE(readJson(path).value(QStringLiteral("alerts")).toArray().size(), 2);
         } else {
@@ -451,9 +460,14 @@ private Q_SLOTS:
                 : (portuguese ? QString::fromUtf8("Não foi possível abrir nem mover o arquivo da lista %1")
                               : QStringLiteral("Watchlist file %1 could not be opened nor moved aside"));
         const QStringList lines = console.split(QLatin1Char('\n'));
+        // Named as the mark and the close question name it: never by the home path.
         QVERIFY2(std::any_of(lines.begin(), lines.end(),
-                             [&](const QString &line) { return line.endsWith(lead.arg(path) + told); }),
+                             [&](const QString &line) {
+                                 return line.endsWith(lead.arg(QStringLiteral("watchlists/default.json")) +
+                                                      told);
+                             }),
                  qPrintable(console));
+        QVERIFY2(!console.contains(home.path()), qPrintable(console));
         QVERIFY(!console.contains(QStringLiteral("during this run")));
         QVERIFY(!console.contains(QString::fromUtf8("nesta execução")));
 
@@ -469,6 +483,15 @@ private Q_SLOTS:
         const QStringList aside = asideCopies(folder);
         QCOMPARE(aside.size(), 1);
         const QString kept = folder + QLatin1Char('/') + aside.first();
+        const QString keptLine =
+            (portuguese
+                 ? QString::fromUtf8("%1 foi mantido em %2; as alterações da sessão agora são gravadas em %1")
+                 : QStringLiteral("%1 was kept at %2; the session's changes are now written to %1"))
+                .arg(QStringLiteral("watchlists/default.json"),
+                     QStringLiteral("watchlists/") + aside.first());
+        const QString later = window.eventConsole->toPlainText();
+        QVERIFY2(later.contains(keptLine), qPrintable(later));
+        QVERIFY2(!later.contains(home.path()), qPrintable(later));
         QVERIFY(QFile::setPermissions(kept, fileMode | QFileDevice::ReadOwner));
         QCOMPARE(TempHome::readFile(kept), damaged);
         QVERIFY(watchlistSymbols(path).contains(QStringLiteral("MSFT")));
@@ -549,17 +572,25 @@ private Q_SLOTS:
     }
 
     // One file saves while another still fails: the mark stays, naming only the file still failing.
+    // The mark's tooltip lists the files with their reasons in the window's language, and a switch of
+    // the language writes it again.
     void theMarkStaysWhileAnotherFileStillFails_data()
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("both");
         QTest::addColumn<QString>("one");
+        QTest::addColumn<QString>("reason");      // in the tooltip, after the whole path
+        QTest::addColumn<QString>("otherReason"); // the same in the other language
+        const QString english = tooLarge();
+        const QString portuguese = QString::fromUtf8("Arquivo grande demais");
         QTest::newRow("english") << "en"
                                  << "Not saved: local.json and watchlists/default.json"
-                                 << QStringLiteral("Not saved: local.json (%1)").arg(tooLarge());
+                                 << QStringLiteral("Not saved: local.json (%1)").arg(tooLarge()) << english
+                                 << portuguese;
         QTest::newRow("portuguese") << "pt_BR"
                                     << QString::fromUtf8("Não salvo: local.json e watchlists/default.json")
-                                    << QString::fromUtf8("Não salvo: local.json (Arquivo grande demais)");
+                                    << QString::fromUtf8("Não salvo: local.json (Arquivo grande demais)")
+                                    << portuguese << english;
     }
 
     void theMarkStaysWhileAnotherFileStillFails()
@@ -567,6 +598,8 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(QString, both);
         QFETCH(QString, one);
+        QFETCH(QString, reason);
+        QFETCH(QString, otherReason);
         TempHome home;
         LoopbackServices services;
         const QString path = home.appConfigDir() + QStringLiteral("/local.json");
@@ -596,6 +629,14 @@ private Q_SLOTS:
         QVERIFY(watchlistSymbols(window.watchlistWritePath()).contains(QStringLiteral("TSLA")));
         QCOMPARE(markText(window), one);
         QVERIFY(window.saveFailureLabel->toolTip().contains(QDir::toNativeSeparators(path)));
+        const QString tip = QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(path));
+        QCOMPARE(window.saveFailureLabel->toolTip(), tip.arg(reason));
+        const QString other =
+            language == QLatin1String("en") ? QStringLiteral("pt_BR") : QStringLiteral("en");
+        window.setLanguage(other);
+        QCOMPARE(window.saveFailureLabel->toolTip(), tip.arg(otherReason));
+        window.setLanguage(language);
+        QCOMPARE(window.saveFailureLabel->toolTip(), tip.arg(reason));
 
         full.lift();
         window.saveLocalSettings();

@@ -87,10 +87,11 @@ struct LiveBook
         });
     }
 
-    // A depth frame of ten levels a side, sent as the feed sends it: prices and sizes as text with
-    // eight decimals, the bids a tick apart down from the best bid, the asks up from the best ask.
-    void sendDepth(const QString &symbol, double bestBid, double bestAsk, double tick,
-                   const QList<double> &bidSizes, double askSize)
+    // A depth of ten levels a side as the venue writes it (the REST snapshot's whole reply, a stream
+    // frame's "data"): prices and sizes as text with eight decimals, the bids a tick apart down from the
+    // best bid, the asks up from the best ask.
+    static QByteArray depth(double bestBid, double bestAsk, double tick, const QList<double> &bidSizes,
+                            double askSize)
     {
         QByteArray bids;
         QByteArray asks;
@@ -101,10 +102,16 @@ struct LiveBook
             asks += comma + "[\"" + QByteArray::number(bestAsk + level * tick, 'f', 8) + "\",\"" +
                     QByteArray::number(askSize, 'f', 8) + "\"]";
         }
+        return "{\"lastUpdateId\":1,\"bids\":[" + bids + "],\"asks\":[" + asks + "]}";
+    }
+
+    // Such a depth sent on the symbol's depth stream, as the feed sends it.
+    void sendDepth(const QString &symbol, double bestBid, double bestAsk, double tick,
+                   const QList<double> &bidSizes, double askSize)
+    {
         const QString stream = symbol.toLower() + QStringLiteral("@depth20@100ms");
-        streams.sendToStream(stream, "{\"stream\":\"" + stream.toUtf8() +
-                                         "\",\"data\":{\"lastUpdateId\":1,\"bids\":[" + bids +
-                                         "],\"asks\":[" + asks + "]}}");
+        streams.sendToStream(stream, "{\"stream\":\"" + stream.toUtf8() + "\",\"data\":" +
+                                         depth(bestBid, bestAsk, tick, bidSizes, askSize) + "}");
     }
 
     // The last price a quote gave the symbol's row, as the ticker stream writes it.
@@ -700,11 +707,15 @@ private Q_SLOTS:
         for (const char *language : {"en", "pt_BR"}) {
             const bool english = QLatin1String(language) == QLatin1String("en");
             for (const Row &row : rows) {
+                // Each number as the window's language writes it.
+                const auto written = [english](const char *number) {
+                    QString text = QString::fromLatin1(number);
+                    return english ? text : text.replace(QLatin1Char('.'), QLatin1Char(','));
+                };
                 const QString reason =
                     (english ? QStringLiteral("Step %1 is coarser than %2's prices: gathered by %3")
                              : QString::fromUtf8("Degrau %1 é maior que os preços de %2: agrupado por %3"))
-                        .arg(QLatin1String(row.typedText), QLatin1String(row.symbol),
-                             QLatin1String(row.heldText));
+                        .arg(written(row.typedText), QLatin1String(row.symbol), written(row.heldText));
                 QTest::addRow("%s, %s", language, row.name)
                     << language << row.symbol << row.bestBid << row.bestAsk << row.tick << row.typed
                     << row.shown << row.held << row.ask << row.bid << reason;
@@ -784,7 +795,7 @@ private Q_SLOTS:
 
         live.window.setLanguage(QStringLiteral("pt_BR"));
         QCOMPARE(live.window.bookStepSpin->toolTip(),
-                 QString::fromUtf8("Degrau 0.2 é maior que os preços de DOGEUSDT: agrupado por 0.1"));
+                 QString::fromUtf8("Degrau 0,2 é maior que os preços de DOGEUSDT: agrupado por 0,1"));
         live.window.setLanguage(QStringLiteral("en"));
         QCOMPARE(live.window.bookStepSpin->toolTip(), reason);
 
@@ -797,6 +808,113 @@ private Q_SLOTS:
         QTRY_COMPARE(StreamWindow::column(live.window.bidTable, 0), (QStringList{"0.1400"}));
         QCOMPARE(shownBoxText(live.window.bookStepSpin), QStringLiteral("0.01000000"));
         QCOMPARE(live.window.bookStepSpin->toolTip(), QString());
+    }
+
+    // A step held on one coin and carried to the next by the arrow keys is held there too, and each
+    // hold says why, in the status bar and in the box's tooltip, every number written as the window's
+    // language writes it. The next coin's REST snapshot may hold the step before its streams connect, as
+    // it does on a real link: their lines must not bury the reason. Back on the first coin it is said
+    // again.
+    void aCarriedStepSaysWhyItIsHeldOnTheNextSymbol_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("dogeReason");
+        QTest::addColumn<QString>("shibReason");
+        QTest::addColumn<QString>("bookLine"); // %1 the symbol
+        QTest::addColumn<QString>("tapeLine");
+        QTest::newRow("english") << "en"
+                                 << "Step 0.2 is coarser than DOGEUSDT's prices: gathered by 0.1"
+                                 << "Step 0.2 is coarser than SHIBUSDT's prices: gathered by 0.00001"
+                                 << "Order book stream connected: %1"
+                                 << "Trade tape stream connected: %1";
+        QTest::newRow("portuguese")
+            << "pt_BR" << QString::fromUtf8("Degrau 0,2 é maior que os preços de DOGEUSDT: agrupado por 0,1")
+            << QString::fromUtf8("Degrau 0,2 é maior que os preços de SHIBUSDT: agrupado por 0,00001")
+            << "Stream do livro conectado: %1" << QString::fromUtf8("Stream de negócios conectado: %1");
+    }
+
+    void aCarriedStepSaysWhyItIsHeldOnTheNextSymbol()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, dogeReason);
+        QFETCH(QString, shibReason);
+        QFETCH(QString, bookLine);
+        QFETCH(QString, tapeLine);
+        LiveBook live;
+        // Charts load quietly, as they do on a real link: no line of theirs comes between.
+        live.services.server().setReply(QStringLiteral("/api/v3/klines"), FakeReply::json("[]"));
+        live.window.setLanguage(language);
+        const QString doge = QStringLiteral("DOGEUSDT");
+        const QString shib = QStringLiteral("SHIBUSDT");
+        for (const QString &symbol : {doge, shib})
+            live.window.addWatchlistRow(symbol, QStringLiteral("Crypto"), QStringLiteral("Binance"),
+                                        QStringLiteral("pending"), false);
+        const int dogeRow = live.window.findSymbolRow(doge);
+        const int shibRow = live.window.findSymbolRow(shib);
+        QCOMPARE(std::abs(dogeRow - shibRow), 1);
+        const Qt::Key towardShib = shibRow > dogeRow ? Qt::Key_Down : Qt::Key_Up;
+        const Qt::Key towardDoge = shibRow > dogeRow ? Qt::Key_Up : Qt::Key_Down;
+        // Once the move's streams have said they are connected, the reason is the last word after
+        // their lines: it came after them, or was said again after them.
+        const auto saidAfterTheMovesLines = [&](const QString &symbol, const QString &reason,
+                                                qsizetype from) {
+            const QStringList lines = {bookLine.arg(symbol), tapeLine.arg(symbol)};
+            if (!QTest::qWaitFor([&]() {
+                    const QStringList since = live.said.mid(from);
+                    return since.contains(lines.at(0)) && since.contains(lines.at(1)) &&
+                           since.contains(reason);
+                }))
+                return false;
+            const qsizetype last = live.said.lastIndexOf(reason);
+            return last > live.said.lastIndexOf(lines.at(0)) && last > live.said.lastIndexOf(lines.at(1));
+        };
+
+        QVERIFY(live.select(doge));
+        live.quote(doge, 0.14507);
+        live.typeStep(QStringLiteral("0,2"));
+        live.sendDepth(doge, 0.14506, 0.14507, 0.00001, {1.0}, 1.0);
+        QTRY_COMPARE(shownBoxText(live.window.bookStepSpin), QStringLiteral("0.10000000"));
+        QTRY_COMPARE(live.said.count(dogeReason), 1);
+        QCOMPARE(live.window.bookStepSpin->toolTip(), dogeReason);
+        QTRY_COMPARE(live.window.tickerSocket.state(), QAbstractSocket::ConnectedState);
+
+        // Down the list by key. The next coin's REST snapshot comes before its streams connect: the
+        // step typed comes along and is held on it at once.
+        live.services.server().enqueueReply(
+            QStringLiteral("/api/v3/depth"),
+            FakeReply::json(LiveBook::depth(0.00001234, 0.00001235, 0.00000001, {1.0}, 1.0)));
+        live.streams.setHoldHandshakes(true);
+        const qsizetype beforeShib = live.said.size();
+        live.window.quoteTable->setFocus();
+        QTest::keyClick(live.window.quoteTable, towardShib);
+        QTRY_COMPARE(live.said.count(shibReason), 1);
+        QCOMPARE(shownBoxText(live.window.bookStepSpin), QStringLiteral("0.00001000"));
+        QCOMPARE(live.window.bookStepSpin->toolTip(), shibReason);
+        live.streams.releaseHeldHandshakes();
+        QVERIFY2(saidAfterTheMovesLines(shib, shibReason, beforeShib), qPrintable(live.said.join('\n')));
+        QCOMPARE(live.window.bookStepSpin->toolTip(), shibReason);
+
+        // The stream's frames hold it as the snapshot did, and say nothing more.
+        const qsizetype told = live.said.count(shibReason);
+        live.quote(shib, 0.00001235);
+        live.sendDepth(shib, 0.00001233, 0.00001234, 0.00000001, {2.0}, 1.0);
+        QTRY_COMPARE(StreamWindow::column(live.window.bidTable, 1).value(0).toDouble(), 20.0);
+        QCOMPARE(shownBoxText(live.window.bookStepSpin), QStringLiteral("0.00001000"));
+        QCOMPARE(live.said.count(shibReason), told);
+
+        // And back: held on the first coin again, and said again there.
+        const qsizetype beforeDoge = live.said.size();
+        QTest::keyClick(live.window.quoteTable, towardDoge);
+        QTRY_VERIFY(live.window.bookSymbol == doge &&
+                    live.window.depthSocket.state() == QAbstractSocket::ConnectedState);
+        live.sendDepth(doge, 0.14506, 0.14507, 0.00001, {1.0}, 1.0);
+        QTRY_COMPARE(shownBoxText(live.window.bookStepSpin), QStringLiteral("0.10000000"));
+        QVERIFY2(saidAfterTheMovesLines(doge, dogeReason, beforeDoge), qPrintable(live.said.join('\n')));
+        QCOMPARE(live.window.bookStepSpin->toolTip(), dogeReason);
+
+        // Through it all the step typed is the one kept.
+        live.window.saveLocalSettings();
+        QTRY_COMPARE(live.savedStep(), 0.2);
     }
 
     // A step typed survives frames that gather by other steps (a finer tick, whole prices, a hold): the

@@ -12,7 +12,9 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 const char *const kStreamVariables[] = {"MVX_BINANCE_STREAM_URL", "MVX_ITICK_URL"};
@@ -92,7 +94,26 @@ void FakeWebSocketServer::onNewTcpConnection()
 {
     while (QTcpSocket *connection = m_listener->nextPendingConnection()) {
         m_connections.append(connection);
-        if (!m_holdHandshakes)
+        if (m_holdHandshakes)
+            m_held.append(connection);
+        else
+            m_server->handleConnection(connection);
+    }
+}
+
+int FakeWebSocketServer::heldHandshakes() const
+{
+    return int(std::count_if(m_held.cbegin(), m_held.cend(), [](const QPointer<QTcpSocket> &connection) {
+        return connection && connection->state() == QAbstractSocket::ConnectedState;
+    }));
+}
+
+void FakeWebSocketServer::releaseHeldHandshakes()
+{
+    m_holdHandshakes = false;
+    const QList<QPointer<QTcpSocket>> held = std::exchange(m_held, {});
+    for (const QPointer<QTcpSocket> &connection : held) {
+        if (connection && connection->state() == QAbstractSocket::ConnectedState)
             m_server->handleConnection(connection);
     }
 }

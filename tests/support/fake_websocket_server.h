@@ -62,6 +62,9 @@ public:
     void silenceClients();
     // While on, a new connection is accepted and never answered: its handshake hangs.
     void setHoldHandshakes(bool on) { m_holdHandshakes = on; }
+    // Lets every handshake held so far go through, as a slow edge answers at last (and stops holding).
+    void releaseHeldHandshakes();
+    int heldHandshakes() const; // connections accepted and held, still open
 
     bool waitForClients(int count, int timeoutMs = 5000);
     bool waitForHandshakes(int count, int timeoutMs = 5000);
@@ -80,6 +83,7 @@ private:
     bool m_closeOnAccept = false;
     bool m_holdHandshakes = false;
     QList<QPointer<QTcpSocket>> m_connections; // every accepted connection, held or handed over
+    QList<QPointer<QTcpSocket>> m_held;        // those held and not handed over yet
     QList<QPointer<QWebSocket>> m_silenced;
     quint16 m_port = 0;
     QList<QPair<QPointer<QWebSocket>, QString>> m_clients; // client, its streams

@@ -86,6 +86,29 @@ private Q_SLOTS:
         QCOMPARE(client.state(), QAbstractSocket::ConnectedState);
     }
 
+    // A held handshake hangs until it is released; the client then connects as usual.
+    void aHeldHandshakeGoesThroughOnceReleased()
+    {
+        FakeWebSocketServer server;
+        server.setHoldHandshakes(true);
+        QWebSocket client;
+        QSignalSpy connected(&client, &QWebSocket::connected);
+        client.open(QUrl(server.url() + QStringLiteral("/stream?streams=shibusdt@depth20@100ms")));
+        QTRY_COMPARE(server.heldHandshakes(), 1);
+        QCOMPARE(server.handshakes().size(), 0);
+        QCOMPARE(connected.size(), 0);
+
+        server.releaseHeldHandshakes();
+        QVERIFY(server.waitForClients(1));
+        QTRY_COMPARE(connected.size(), 1);
+        QCOMPARE(server.handshakes().at(0).streams, QStringLiteral("shibusdt@depth20@100ms"));
+
+        // Released for good: the next one goes straight through.
+        QWebSocket next;
+        next.open(QUrl(server.url() + QStringLiteral("/stock")));
+        QVERIFY(server.waitForClients(2));
+    }
+
     void restoresTheVariables()
     {
         qputenv("MVX_ITICK_URL", "ws://before");
