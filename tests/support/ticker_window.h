@@ -12,6 +12,15 @@
 
 #include <functional>
 
+// Waits until the candle history the window has asked for is answered and taken in. The data start asks
+// it for every coin, and the loopback refuses it: the coin's row reads "kline error" until its next
+// price. Landing between two steps a test compares, that answer would be a change the test did not
+// make, and where it lands depends on the machine's speed.
+inline bool waitForCandleHistory(const MainWindow &window)
+{
+    return QTest::qWaitFor([&window]() { return window.klineReplies.isEmpty(); }, 20000);
+}
+
 // A window in a private home whose coins stream from a loopback Binance ticker while the user works in
 // it, every other service a loopback fake too. The watchlist is the default one (BTCUSDT and ETHUSDT
 // among its rows).
@@ -47,7 +56,7 @@ struct TickerWindow
         if (!QTest::qWaitFor([this]() { return window.marketDataStarted; }))
             return false;
         window.startTickerStream();
-        return streams.waitForClients(1);
+        return streams.waitForClients(1) && waitForCandleHistory(window);
     }
 
     // One ticker frame: the coin's last price and 24 h change, as Binance writes them.
