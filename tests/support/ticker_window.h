@@ -4,6 +4,7 @@
 #include "tests/support/fake_websocket_server.h"
 #include "tests/support/loopback_services.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/window_replies.h"
 
 #include <QDateTime>
 #include <QTabWidget>
@@ -11,15 +12,6 @@
 #include <QTest>
 
 #include <functional>
-
-// Waits until the candle history the window has asked for is answered and taken in. The data start asks
-// it for every coin, and the loopback refuses it: the coin's row reads "kline error" until its next
-// price. Landing between two steps a test compares, that answer would be a change the test did not
-// make, and where it lands depends on the machine's speed.
-inline bool waitForCandleHistory(const MainWindow &window)
-{
-    return QTest::qWaitFor([&window]() { return window.klineReplies.isEmpty(); }, 20000);
-}
 
 // A window in a private home whose coins stream from a loopback Binance ticker while the user works in
 // it, every other service a loopback fake too. The watchlist is the default one (BTCUSDT and ETHUSDT
@@ -56,7 +48,9 @@ struct TickerWindow
         if (!QTest::qWaitFor([this]() { return window.marketDataStarted; }))
             return false;
         window.startTickerStream();
-        return streams.waitForClients(1) && waitForCandleHistory(window);
+        // The data start's answers come from the loopback: a coin's candle history is refused there, and
+        // its row reads "kline error" until its next price. They are let in before the test's prices.
+        return streams.waitForClients(1) && waitForWindowReplies(window);
     }
 
     // One ticker frame: the coin's last price and 24 h change, as Binance writes them.
