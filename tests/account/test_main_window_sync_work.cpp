@@ -1,13 +1,16 @@
 #include "account/account_rules.h"
 #include "chart/price_chart.h"
 #include "tests/account/account_window_fixture.h"
+#include "tests/alerts/alert_window_fixture.h"
 #include "tests/support/test_main.h"
 #include "watchlist/quote_columns.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QSemaphore>
+#include <QTableView>
 #include <QTableWidget>
 #include <QThread>
 
@@ -100,6 +103,26 @@ void storeRemoteState(FakeAccountService &service, int version)
         QJsonObject{{"active", "Remote"},
                     {"items", QJsonArray{QJsonObject{{"name", "Remote"}, {"base_currency", "USD"}}}}},
         version);
+}
+
+// Right-clicks the alert history's first row and chooses `entry` in the menu that opens.
+bool chooseInHistoryMenu(MainWindow &window, const QString &entry)
+{
+    NextWidget<QMenu> menu(chooseEntry(entry));
+    QWidget *viewport = window.alertHistoryTable->viewport();
+    const QPoint pos =
+        window.alertHistoryTable->visualRect(window.alertHistoryTable->model()->index(0, 0)).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
+    QApplication::sendEvent(viewport, &click);
+    return menu.seen;
+}
+
+QStringList historyEvents(const QJsonArray &history)
+{
+    QStringList events;
+    for (const QJsonValue &entry : history)
+        events << entry.toObject().value("event").toString();
+    return events;
 }
 
 QJsonArray longHistory(int entries)
@@ -303,6 +326,79 @@ private Q_SLOTS:
         f.window.pullAccountSync();
         QCOMPARE(again.texts().first().section('\n', 0, 0),
                  "Remote account data is newer for: " + kept.join(", ") + ".");
+    }
+
+    // What the user did while the download was read touched the alert history alone (a rule that was
+    // armed rearmed, or the history cleared, from the history's menu): the history is the alerts' own, so
+    // the local alerts and their history stay whole, on screen and in the settings file.
+    void aChangeToTheAlertHistoryAloneWhileTheDownloadIsReadIsKept_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QString>("keptText");
+        QTest::addColumn<QString>("keptLine");
+        const QString english = "Remote account state was applied locally.\n\nYour changes made while the "
+                                "download was read were kept: alerts. Run Sync Now again to choose for them.";
+        const QString portuguese = QString::fromUtf8(
+            "O estado remoto da conta foi aplicado localmente.\n\nSuas alterações feitas enquanto o download "
+            "era lido foram mantidas: alerts. Rode Sincronizar agora novamente para escolher.");
+        const QString englishLine =
+            "Account sync kept the local \"alerts\": it changed while the download was read";
+        const QString portugueseLine =
+            QString::fromUtf8("Sync da conta manteve \"alerts\" local: mudou enquanto o download era lido");
+        QTest::newRow("rearmed") << "en"
+                                 << "Rearm alert" << QStringList{"Armed", "Rearmed"} << english
+                                 << englishLine;
+        QTest::newRow("cleared") << "en"
+                                 << "Clear history" << QStringList() << english << englishLine;
+        QTest::newRow("rearmed, in Portuguese")
+            << "pt_BR"
+            << "Rearmar alerta" << QStringList{"Armed", "Rearmed"} << portuguese << portugueseLine;
+        QTest::newRow("cleared, in Portuguese") << "pt_BR" << QString::fromUtf8("Limpar histórico")
+                                                << QStringList() << portuguese << portugueseLine;
+    }
+
+    void aChangeToTheAlertHistoryAloneWhileTheDownloadIsReadIsKept()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, entry);
+        QFETCH(QStringList, events);
+        QFETCH(QString, keptText);
+        QFETCH(QString, keptLine);
+        AccountWindow f;
+        f.signIn();
+        f.window.setLanguage(language);
+        const PriceAlert armed{"AAPL", 150.0, true, false, false, 0};
+        f.window.alerts.append(armed);
+        f.window.appendAlertHistory(armed, "Armed", 0.0, "Active");
+        f.window.saveLocalSettings();
+        storeRemoteState(f.service, 3);
+        bool chosen = false;
+        HeldSyncWork work(f.window, "download", [&]() { chosen = chooseInHistoryMenu(f.window, entry); });
+        {
+            // Yes to the download, and Yes to clearing the history when the user asks for that.
+            ModalScript boxes({QMessageBox::Yes, QMessageBox::Yes});
+            f.window.pullAccountSync();
+            QVERIFY(work.ranDuring);
+            QVERIFY(chosen);
+            QCOMPARE(boxes.texts().last(), keptText);
+        }
+        QVERIFY(f.console().contains(keptLine));
+
+        QCOMPARE(f.window.alerts, QList<PriceAlert>{armed});
+        QStringList shown;
+        for (const AlertHistoryEntry &line : std::as_const(f.window.alertHistory))
+            shown << line.event;
+        QCOMPARE(shown, events);
+        QCOMPARE(f.window.alertHistoryTable->model()->rowCount(), events.size());
+        const QJsonObject saved = f.savedSettings();
+        QCOMPARE(symbolsOf(saved.value("alerts").toArray()), QStringList{"AAPL"});
+        QCOMPARE(historyEvents(saved.value("alert_history").toArray()), events);
+        // The rest of the download is applied; the alerts keep their old version, so the next sync asks.
+        QCOMPARE(f.window.settings.syncVersions.value("alerts"), 0);
+        QCOMPARE(f.window.settings.syncVersions.value("watchlists"), 3);
+        QCOMPARE(rowSymbols(f.window), QStringList{"MSFT"});
     }
 
     // Another machine uploaded the same list, workspace and settings with newer alerts: only the alerts

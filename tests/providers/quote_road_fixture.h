@@ -6,6 +6,7 @@
 #include "tests/support/fake_http_server.h"
 #include "tests/support/loopback_services.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/window_replies.h"
 #include "watchlist/market_table_item.h"
 #include "watchlist/quote_columns.h"
 
@@ -51,12 +52,7 @@ public:
         server.clearRequests();
     }
 
-    int unfinishedRequests() const
-    {
-        const auto replies = window->networkManager.findChildren<QNetworkReply *>();
-        return int(std::count_if(replies.cbegin(), replies.cend(),
-                                 [](const QNetworkReply *reply) { return !reply->isFinished(); }));
-    }
+    int unfinishedRequests() const { return unfinishedReplies(*window); }
 
     QuoteRoad(const QuoteRoad &) = delete;
     QuoteRoad &operator=(const QuoteRoad &) = delete;

@@ -11,6 +11,7 @@
 #include "tests/support/tab_walk.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/url_recorder.h"
+#include "tests/support/window_replies.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
@@ -131,12 +132,7 @@ struct KeyWindow
     // news tables under a test.
     void settle()
     {
-        const auto running = [this]() {
-            const auto replies = window.networkManager.findChildren<QNetworkReply *>();
-            return std::any_of(replies.cbegin(), replies.cend(),
-                               [](const QNetworkReply *reply) { return !reply->isFinished(); });
-        };
-        if (!QTest::qWaitFor([&running]() { return !running(); }))
+        if (!waitForWindowReplies(window, 5000))
             qWarning("the data start's replies never ended");
         window.moversTimer.stop();
         window.newsTimer.stop();

@@ -4,6 +4,7 @@
 #include "tests/support/fake_websocket_server.h"
 #include "tests/support/loopback_services.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/window_replies.h"
 
 #include <QDateTime>
 #include <QTabWidget>
@@ -47,7 +48,9 @@ struct TickerWindow
         if (!QTest::qWaitFor([this]() { return window.marketDataStarted; }))
             return false;
         window.startTickerStream();
-        return streams.waitForClients(1);
+        // The data start's answers come from the loopback: a coin's candle history is refused there, and
+        // its row reads "kline error" until its next price. They are let in before the test's prices.
+        return streams.waitForClients(1) && waitForWindowReplies(window);
     }
 
     // One ticker frame: the coin's last price and 24 h change, as Binance writes them.

@@ -121,7 +121,7 @@ struct LongTickerWindow
         if (!QTest::qWaitFor([this]() { return window->marketDataStarted; }))
             return false;
         window->startTickerStream();
-        return streams.waitForClients(1);
+        return streams.waitForClients(1) && waitForWindowReplies(*window);
     }
 
     void tick(const QString &symbol, const QString &last, const QString &changePercent)
