@@ -17,3 +17,8 @@ AlertHitShow alertHitShow(bool ruleBoxOpen, int openBoxes, std::optional<qint64>
         return {AlertHitBox::Gathered, !burst};
     return {AlertHitBox::OwnBox, true};
 }
+
+bool alertHitsSoundOnce(int hits, int openBoxes)
+{
+    return hits > kAlertBoxLimit - openBoxes;
+}

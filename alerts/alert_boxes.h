@@ -40,3 +40,9 @@ bool alertBurstGoesOn(std::optional<qint64> gatheredLastMs, qint64 nowMs);
 // sounds. A repeating rule's open box shows that rule's hit in any case, sounding unless a burst goes on.
 AlertHitShow alertHitShow(bool ruleBoxOpen, int openBoxes, std::optional<qint64> gatheredLastMs,
                           qint64 nowMs);
+
+// Whether one quote's `hits` that each want a box of their own (a repeating rule whose box stands open
+// wants none) are a burst of their own: more than the boxes still free beside the `openBoxes` already
+// standing. Such a quote sounds once, at its first hit that sounds, however many
+// rules it meets; a quote meeting a few rules, each shown in a box of its own, sounds for each.
+bool alertHitsSoundOnce(int hits, int openBoxes);

@@ -30,6 +30,14 @@ void MainWindow::soundAlertBeep()
 
 void MainWindow::checkAlerts(const QString &symbol, double last)
 {
+    // Counted before any box opens, so that a quote meeting dozens of rules is known as one burst from
+    // its first hit on. A repeating rule whose box stands open takes no new box.
+    const qint64 firstMs = alertNowMs();
+    const int boxHits = int(std::count_if(alerts.cbegin(), alerts.cend(), [&](const PriceAlert &alert) {
+        return alertFires(alert, symbol, last, firstMs) && alertHitShowFor(alert).box != AlertHitBox::RuleBox;
+    }));
+    const bool soundOnce = alertHitsSoundOnce(boxHits, openAlertBoxes());
+    bool sounded = false;
     // By index, checked each round: the steps below show boxes and write the console, and nothing they
     // do may leave this loop holding a reference into a list that changed.
     for (int i = 0; i < alerts.size(); ++i) {
@@ -42,9 +50,12 @@ void MainWindow::checkAlerts(const QString &symbol, double last)
             alert.triggered = true;
         const PriceAlert fired = alert;
 
-        // A burst of hits sounds once: the hits that only join the gathering box make no sound.
-        if (alertHitShowFor(fired).sounds)
+        // A burst of hits sounds once: the hits that only join the gathering box make no sound, and a
+        // quote that floods the boxes by itself sounds at its first hit alone.
+        if (alertHitShowFor(fired).sounds && !(soundOnce && sounded)) {
             soundAlertBeep();
+            sounded = true;
+        }
         flashQuoteRow(symbol);
         showAlertPopup(fired, last);
         appendAlertHistory(fired, QStringLiteral("Triggered"), last, QStringLiteral("Hit"));

@@ -64,6 +64,28 @@ private Q_SLOTS:
         QCOMPARE(int(show.box), box);
         QCOMPARE(show.sounds, sounds);
     }
+
+    void aQuoteFloodingTheBoxesSoundsOnce_data()
+    {
+        QTest::addColumn<int>("hits");
+        QTest::addColumn<int>("openBoxes");
+        QTest::addColumn<bool>("once");
+        QTest::newRow("one hit") << 1 << 0 << false;
+        QTest::newRow("as many hits as boxes") << kAlertBoxLimit << 0 << false;
+        QTest::newRow("one hit more than the boxes") << kAlertBoxLimit + 1 << 0 << true;
+        QTest::newRow("dozens of hits") << 40 << 0 << true;
+        QTest::newRow("hits that fill the boxes left") << 2 << kAlertBoxLimit - 2 << false;
+        QTest::newRow("hits past the boxes left") << 2 << kAlertBoxLimit - 1 << true;
+        QTest::newRow("one hit, the boxes full") << 1 << kAlertBoxLimit << true;
+    }
+
+    void aQuoteFloodingTheBoxesSoundsOnce()
+    {
+        QFETCH(int, hits);
+        QFETCH(int, openBoxes);
+        QFETCH(bool, once);
+        QCOMPARE(alertHitsSoundOnce(hits, openBoxes), once);
+    }
 };
 
 MVX_TEST_MAIN(TestAlertBoxes)

@@ -115,7 +115,7 @@ QMessageBox *floodOf(AlertWindow &f, const QString &symbol, int rules)
 }
 
 // After `hits` hits at one instant on the quote road: the first few boxes, one that counts the rest in
-// `language`, a sound for each of those, and every hit in the history and the console. The user then
+// `language`, one sound for them all, and every hit in the history and the console. The user then
 // dismisses every box, and none stays behind.
 void checkFloodAndDismiss(MainWindow &window, int beeps, const QString &language, int hits)
 {
@@ -123,7 +123,7 @@ void checkFloodAndDismiss(MainWindow &window, int beeps, const QString &language
     QMessageBox *gathered = gatherBox(window);
     QVERIFY(gathered);
     QCOMPARE(gathered->text(), gatheredText(language, hits - kAlertBoxLimit));
-    QCOMPARE(beeps, kAlertBoxLimit + 1);
+    QCOMPARE(beeps, 1);
     QCOMPARE(triggeredRows(window), hits);
     QCOMPARE(window.alertHistoryTable->model()->rowCount(), hits);
     QCOMPARE(consoleHits(window), hits);
@@ -178,8 +178,8 @@ private Q_SLOTS:
         QVERIFY(gathered->text().contains(historyTabName(f.window)));
         QCOMPARE(gathered->textFormat(), Qt::PlainText);
         QVERIFY(!gathered->isModal());
-        // Three boxes of their own and the gathering box: four sounds, not forty.
-        QCOMPARE(f.beeps, kAlertBoxLimit + 1);
+        // One price, one burst: one sound, not forty.
+        QCOMPARE(f.beeps, 1);
         QVERIFY(allFired(f.window));
         QCOMPARE(triggeredRows(f.window), 40);
         QCOMPARE(f.historyRows(), 40);
@@ -192,7 +192,7 @@ private Q_SLOTS:
         QCOMPARE(gatherBox(f.window), gathered);
         QCOMPARE(gathered->text(), gatheredText(language, 40 - kAlertBoxLimit + 5));
         QCOMPARE(shownHits(f.window).size(), kAlertBoxLimit);
-        QCOMPARE(f.beeps, kAlertBoxLimit + 1);
+        QCOMPARE(f.beeps, 1);
         QCOMPARE(f.historyRows(), 45);
         QCOMPARE(consoleHits(f.window), 45);
 
@@ -204,7 +204,7 @@ private Q_SLOTS:
         f.quote("MSFT", 0.5);
         QCOMPARE(shownHits(f.window).size(), 1);
         QVERIFY(!gatherBox(f.window));
-        QCOMPARE(f.beeps, kAlertBoxLimit + 2);
+        QCOMPARE(f.beeps, 2);
         dismissEveryBox(f.window);
     }
 
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QMessageBox *gathered = floodOf(f, "AAPL", 10);
         QVERIFY(gathered);
         QCOMPARE(gathered->text(), gatheredText("en", 7));
-        QCOMPARE(f.beeps, 4);
+        QCOMPARE(f.beeps, 1);
 
         QList<QMessageBox *> own;
         for (QMessageBox *box : f.window.findChildren<QMessageBox *>())
@@ -234,10 +234,10 @@ private Q_SLOTS:
         f.quote("MSFT", 12.0);
         QCOMPARE(shownHits(f.window).size(), 1);
         QCOMPARE(gathered->text(), gatheredText("en", 9));
-        QCOMPARE(f.beeps, 4);
+        QCOMPARE(f.beeps, 1);
 
         // A minute after the last gathered hit: room for two boxes, then the third hit is gathered and
-        // sounds as a new burst, the fourth joins it quietly.
+        // the fourth joins it; the four are a new burst and sound once.
         f.now += kAlertBurstQuietMs;
         for (int i = 0; i < 4; ++i)
             f.arm("TSLA", 200.0 + i, true);
@@ -246,7 +246,7 @@ private Q_SLOTS:
         QCOMPARE(shownHits(f.window).filter("Price Alert - TSLA").size(), 2);
         QCOMPARE(gatherBox(f.window), gathered);
         QCOMPARE(gathered->text(), gatheredText("en", 11));
-        QCOMPARE(f.beeps, 7);
+        QCOMPARE(f.beeps, 2);
 
         // The user closes the gathering box while the boxes are full: the next hits gather in a new
         // one that counts from one and sounds once.
@@ -258,7 +258,7 @@ private Q_SLOTS:
         QMessageBox *again = gatherBox(f.window);
         QVERIFY(again);
         QCOMPARE(again->text(), gatheredText("en", 2));
-        QCOMPARE(f.beeps, 8);
+        QCOMPARE(f.beeps, 3);
         QCOMPARE(f.historyRows(), 18);
         QCOMPARE(consoleHits(f.window), 18);
         dismissEveryBox(f.window);
@@ -277,7 +277,7 @@ private Q_SLOTS:
         QMessageBox *gathered = floodOf(f, "AAPL", 6);
         QVERIFY(gathered);
         QCOMPARE(gathered->text(), gatheredText("en", 4));
-        QCOMPARE(f.beeps, 4);
+        QCOMPARE(f.beeps, 1);
 
         f.now += 30000;
         f.arm("MSFT", 10.0, true);
@@ -290,7 +290,7 @@ private Q_SLOTS:
         QCOMPARE(shownHits(f.window).filter("Last: 125.0000\nCondition: >= 90.0000\nMode: Repeat").size(), 1);
         QCOMPARE(shownHits(f.window).size(), 3);
         QCOMPARE(gathered->text(), gatheredText("en", 5));
-        QCOMPARE(f.beeps, 4);
+        QCOMPARE(f.beeps, 1);
         dismissEveryBox(f.window);
     }
 
