@@ -170,7 +170,7 @@ private:
         if (plain && padding != m_paddings.cend() && advance + *padding <= need)
             return false;
         const int width =
-            table()->sizeHintForIndex(index).width() + (table()->showGrid() ? 1 : 0) + outline();
+            table()->sizeHintForIndex(index).width() + (table()->showGrid() ? 1 : 0) + focusOutline();
         if (plain)
             m_paddings.insert(column, std::max(m_paddings.value(column, width - advance), width - advance));
         if (width <= need)
@@ -232,29 +232,6 @@ private:
             fitSoon();
     }
 
-    // What the outline of the focused cell takes from its width. A cell's size hint is asked without the
-    // focus, where the sheets draw no border; the focused cell's border would otherwise eat the two
-    // pixels of a text its column was sized to hold whole ("2026-12-12 ..."). Asked of the style once
-    // per style: only a sheet changes it.
-    int outline()
-    {
-        if (m_outline >= 0)
-            return m_outline;
-        QStyleOptionViewItem option;
-        option.initFrom(table());
-        option.features = QStyleOptionViewItem::HasDisplay;
-        option.text = QStringLiteral("0");
-        option.font = table()->font();
-        option.fontMetrics = QFontMetrics(option.font);
-        QStyle *style = table()->style();
-        const int plain = style->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), table()).width();
-        option.state |= QStyle::State_HasFocus;
-        const int focused =
-            style->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), table()).width();
-        m_outline = std::max(0, focused - plain);
-        return m_outline;
-    }
-
     // The width a plain cell showing `text` takes, the style's padding and the focus outline included.
     int cellWidthFor(const QString &text)
     {
@@ -266,12 +243,11 @@ private:
         option.fontMetrics = QFontMetrics(option.font);
         const int width =
             table()->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), table()).width();
-        return width + (table()->showGrid() ? 1 : 0) + outline();
+        return width + (table()->showGrid() ? 1 : 0) + focusOutline();
     }
 
     void measureAllSoon()
     {
-        m_outline = -1;
         m_measureAll = true;
         m_metrics.reset();
         m_characterWidths.clear();
@@ -334,7 +310,7 @@ private:
         const QTableView *view = table();
         const QAbstractItemModel *model = view->model();
         const int columns = model->columnCount();
-        const int empty = (view->showGrid() ? 1 : 0) + outline();
+        const int empty = (view->showGrid() ? 1 : 0) + focusOutline();
         for (int column = 0; column < columns; ++column)
             m_needs.insert(column, empty);
         for (const int row : rowsToMeasure()) {
@@ -384,7 +360,6 @@ private:
     QHash<quint32, bool> m_plainPairs; // two neighbouring characters: shaped to their two widths
     QHash<int, int> m_needs;           // the widest cell seen per column since the last full measure
     bool m_measureAll = false;
-    int m_outline = -1; // see outline()
 };
 
 } // namespace
