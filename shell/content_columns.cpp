@@ -46,9 +46,13 @@ constexpr char16_t kLastLatinCharacter = 0x024f;
 class ContentColumns : public ColumnKeeper
 {
 public:
-    ContentColumns(QTableView *table, std::function<QString()> lastColumnLeast)
-        : ColumnKeeper(table), m_lastColumnLeast(std::move(lastColumnLeast))
+    ContentColumns(QTableView *table, std::function<QString()> lastColumnLeast, bool shortTexts)
+        : ColumnKeeper(table), m_lastColumnLeast(std::move(lastColumnLeast)), m_shortTexts(shortTexts)
     {
+        // Columns of short texts start at what their labels need, not at Qt's even 100 px, which left the
+        // stretching last column too little beside them in half a window.
+        if (shortTexts)
+            table->horizontalHeader()->setDefaultSectionSize(table->horizontalHeader()->minimumSectionSize());
         const QAbstractItemModel *model = table->model();
         connect(model, &QAbstractItemModel::dataChanged, this, &ContentColumns::onDataChanged);
         // A sorted table moves a row when a cell of its sort column is written, and then reports a new
@@ -335,6 +339,7 @@ private:
         QList<int> contents;
         if (m_measureAll)
             measureAll();
+        const int last = count - 1;
         for (int column = 0; column < count; ++column) {
             current << header->sectionSize(column);
             const bool keep = header->isSectionHidden(column) || sizedByHand(column);
@@ -342,10 +347,30 @@ private:
             contents << m_needs.value(column);
         }
         m_measureAll = false;
-        QList<int> widths = widenedColumnWidths(current, headers, contents, view->viewport()->width());
-        const int last = count - 1;
+        const int available = view->viewport()->width();
+        // A column of short texts still as wide as this keeper last made it follows what it needs now,
+        // narrower too ("Giro" after "Turnover"); one sized by anyone else only widens.
+        QList<int> from = current;
+        if (m_shortTexts)
+            for (int column = 0; column < last; ++column)
+                if (headers.at(column) >= 0 && m_ownWidths.value(column, -1) == current.at(column))
+                    from[column] = 0;
+        QList<int> widths = widenedColumnWidths(from, headers, contents, available);
         if (m_lastColumnLeast && last >= 0 && headers.at(last) >= 0)
             widths[last] = std::max(widths.at(last), cellWidthFor(m_lastColumnLeast()));
+        // The stretching last column holds its widest cell too (a sector, a signal), up to half the table
+        // as any column's contents: what the others leave it in half a window cut "Não classificado".
+        if (m_shortTexts && last >= 0 && headers.at(last) >= 0)
+            widths[last] = std::max(widths.at(last), std::min(contents.at(last), std::max(available, 0) / 2));
+        if (m_shortTexts) {
+            const QList<int> needs = widenedColumnWidths(QList<int>(count, 0), headers, contents, available);
+            for (int column = 0; column < last; ++column) {
+                if (headers.at(column) >= 0 && widths.at(column) == needs.at(column))
+                    m_ownWidths.insert(column, widths.at(column));
+                else
+                    m_ownWidths.remove(column);
+            }
+        }
         resizeOwnSections([&]() {
             for (int column = 0; column < count; ++column)
                 if (widths.at(column) != current.at(column))
@@ -354,6 +379,8 @@ private:
     }
 
     std::function<QString()> m_lastColumnLeast;
+    const bool m_shortTexts;
+    QHash<int, int> m_ownWidths;            // per column of short texts, the width this keeper last gave it
     QHash<int, int> m_paddings;             // per column, what the style adds to a plain text's width
     std::optional<QFontMetricsF> m_metrics; // of the table's font, until the style or font changes
     QHash<char16_t, CharacterWidth> m_characterWidths;
@@ -373,5 +400,12 @@ void keepColumnsWideWithLastColumnLeast(QTableView *table, std::function<QString
 {
     if (!table || !table->model() || !table->horizontalHeader())
         return;
-    new ContentColumns(table, std::move(lastColumnLeast));
+    new ContentColumns(table, std::move(lastColumnLeast), false);
+}
+
+void keepColumnsOfShortTexts(QTableView *table)
+{
+    if (!table || !table->model() || !table->horizontalHeader())
+        return;
+    new ContentColumns(table, {}, true);
 }

@@ -46,7 +46,7 @@ void refillKeyedCombo(QComboBox *combo, const QList<KeyedItem> &items, const QSt
         combo->setCurrentIndex(selected < 0 ? 0 : selected);
 }
 
-void applyStandardTableSettings(QTableView *table)
+void applyStandardTableSettings(QTableView *table, TableTexts texts)
 {
     table->verticalHeader()->setVisible(false);
     table->horizontalHeader()->setStretchLastSection(true);
@@ -55,7 +55,10 @@ void applyStandardTableSettings(QTableView *table)
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setAlternatingRowColors(true);
     table->setSortingEnabled(true);
-    keepColumnsWideForContents(table);
+    if (texts == TableTexts::Short)
+        keepColumnsOfShortTexts(table);
+    else
+        keepColumnsWideForContents(table);
 }
 
 QString withLiteralAmpersands(const QString &text)

@@ -32,8 +32,14 @@ void refillKeyedCombo(QComboBox *combo, const QList<KeyedItem> &items, const QSt
 
 // The look most tables of the window share: no row numbers, the last column stretching, columns the
 // user can resize and that widen to their contents, whole-row selection, no in-place editing,
-// alternating rows, sortable.
-void applyStandardTableSettings(QTableView *table);
+// alternating rows, sortable. A table whose every column holds short texts keeps them whole, its last
+// column included (keepColumnsOfShortTexts).
+enum class TableTexts
+{
+    MayRunLong, // a headline, a link, a note: the last column stretches over what the others leave
+    Short
+};
+void applyStandardTableSettings(QTableView *table, TableTexts texts = TableTexts::MayRunLong);
 
 class QTableView;
 class QWidget;

@@ -4,15 +4,25 @@
 #include "tests/support/cut_columns.h"
 #include "tests/support/focused_cell.h"
 #include "tests/support/shown_window.h"
+#include "tests/support/splitter_drag.h"
 #include "tests/support/test_main.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
+#include <QCompleter>
 #include <QDoubleSpinBox>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QUrlQuery>
 
 namespace {
 
@@ -96,6 +106,87 @@ QStringList unreadable(QTableView *table, const char *name, const QWidget *pane)
                       .arg(inPane.x())
                       .arg(pane->width());
     return faults;
+}
+
+// Every column of a page table whole, the stretching last one included: its header and each of its
+// cells (a sector's name, a signal); and in view without scrolling sideways wherever the table has the
+// room for all of them.
+QStringList cutCells(const QTableView *table, const char *name)
+{
+    QStringList faults = cutHeaders(table, name);
+    faults << narrowerColumns(
+        table, name,
+        [table](int column) {
+            return static_cast<const QAbstractItemView *>(table)->sizeHintForColumn(column);
+        },
+        true);
+    const QString out = ColumnChecks::columnOutWithRoom(table);
+    if (!out.isEmpty())
+        faults << QLatin1String(name) + QLatin1String(": ") + out;
+    return faults;
+}
+
+// The Binance day tickers of a market, as "/api/v3/ticker/24hr" lists them: the coins above among the
+// usual pairs, half rising and half falling, so that each movers table fills past its height.
+QJsonObject ticker(const QString &symbol, double price, double change)
+{
+    const QString text = QString::number(price, 'f', 8);
+    return {{"symbol", symbol},
+            {"lastPrice", text},
+            {"priceChangePercent", QString::number(change, 'f', 3)},
+            {"openPrice", text},
+            {"highPrice", text},
+            {"lowPrice", text},
+            {"prevClosePrice", text},
+            {"volume", "1234567890.12000000"},
+            {"quoteVolume", "98765432101.12000000"},
+            {"closeTime", 1765600000000.0}};
+}
+
+QList<QJsonObject> dayTickers()
+{
+    QList<QJsonObject> tickers;
+    for (int i = 0; i < kCoins.size(); ++i)
+        tickers << ticker(kCoins.at(i).symbol, kCoins.at(i).bestBid, i % 2 ? -12.345 : 23.456);
+    const char *pairs[] = {"ETHUSDT", "BNBUSDT",  "SOLUSDT",  "XRPUSDT",   "ADAUSDT",  "TRXUSDT",  "AVAXUSDT",
+                           "DOTUSDT", "LINKUSDT", "LTCUSDT",  "BCHUSDT",   "NEARUSDT", "UNIUSDT",  "APTUSDT",
+                           "FILUSDT", "ATOMUSDT", "ARBUSDT",  "OPUSDT",    "INJUSDT",  "SUIUSDT",  "SEIUSDT",
+                           "TIAUSDT", "WIFUSDT",  "BONKUSDT", "FLOKIUSDT", "ETCUSDT",  "AAVEUSDT", "ICPUSDT"};
+    int i = 0;
+    for (const char *pair : pairs) {
+        tickers << ticker(QString::fromLatin1(pair), 3.5 + i, i % 2 ? -(1.5 + i) : 1.5 + i);
+        ++i;
+    }
+    return tickers;
+}
+
+// Answers the movers' list and each pair's own quote from the tickers.
+FakeReply binanceDayTickers(const RecordedRequest &request)
+{
+    if (request.path != QLatin1String("/api/v3/ticker/24hr"))
+        return FakeReply::json("{}", 404);
+    const QString symbol = QUrlQuery(request.query).queryItemValue(QStringLiteral("symbol"));
+    QJsonArray list;
+    for (const QJsonObject &entry : dayTickers()) {
+        if (symbol.isEmpty())
+            list.append(entry);
+        else if (entry.value(QLatin1String("symbol")).toString() == symbol)
+            return FakeReply::json(QJsonDocument(entry).toJson());
+    }
+    if (!symbol.isEmpty())
+        return FakeReply::json(R"({"code":-1121,"msg":"Invalid symbol."})", 400);
+    return FakeReply::json(QJsonDocument(list).toJson());
+}
+
+void addThroughTheSymbolBox(MainWindow &window, const QString &typed)
+{
+    window.symbolInput->setFocus(Qt::MouseFocusReason);
+    window.symbolInput->clear();
+    QTest::keyClicks(window.symbolInput, typed);
+    QAbstractItemView *suggestions = window.symbolInput->completer()->popup();
+    if (suggestions->isVisible())
+        QTest::keyClick(suggestions, Qt::Key_Escape);
+    QTest::keyClick(window.symbolInput, Qt::Key_Return);
 }
 
 } // namespace
@@ -190,6 +281,73 @@ private Q_SLOTS:
         QVERIFY(window.tapeTable->horizontalHeaderItem(0)->text() != before);
         QTRY_VERIFY2(unreadable(window.tapeTable, "tape", window.rightTabs).isEmpty(),
                      qPrintable(unreadable(window.tapeTable, "tape", window.rightTabs).join("; ")));
+    }
+
+    void moversAndScreenerReadWhole_data()
+    {
+        addLanguageAndSizeColumns();
+        QTest::addColumn<bool>("beforeShow"); // the language of the saved settings, or one picked later
+        for (const char *language : {"en", "pt_BR"})
+            for (const QSize &size : {QSize(1366, 768), QSize(1280, 720)})
+                for (const bool beforeShow : {true, false})
+                    QTest::addRow("%s, %s", qPrintable(rowName(language, size)),
+                                  beforeShow ? "chosen before the window shows" : "switched while shown")
+                        << language << size << beforeShow;
+    }
+
+    // "Não …" in the movers' sector: on a laptop, in either language, the gainers and losers of a day with
+    // SHIB, PEPE and BTC among them show every header and every cell whole, the sector included, and so
+    // does the screener of a watchlist that holds those coins.
+    void moversAndScreenerReadWhole()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(bool, beforeShow);
+        ShownWindow shown(QStringLiteral("coffee_dark"), language,
+                          beforeShow ? ShownWindow::Choice::BeforeShow : ShownWindow::Choice::WhileShown);
+        MainWindow &window = shown.window;
+        shown.services.server().setHandler(binanceDayTickers);
+        resizeTo(shown, size);
+
+        clickTab(window.mainTabs, 1);
+        QTest::mouseClick(window.moversRefreshButton, Qt::LeftButton);
+        QTRY_VERIFY(window.gainersTable->rowCount() >= 10 && window.losersTable->rowCount() >= 10);
+        const QString unclassified =
+            window.localizedText(QStringLiteral("Unclassified"), QString::fromUtf8("Não classificado"));
+        QCOMPARE(window.gainersTable->item(0, 5)->text(), unclassified);
+        for (const auto &[name, table] :
+             {std::pair("gainers", window.gainersTable), std::pair("losers", window.losersTable)}) {
+            QTRY_VERIFY(table->verticalScrollBar()->isVisible());
+            QTRY_VERIFY2(cutCells(table, name).isEmpty(), qPrintable(cutCells(table, name).join("; ")));
+        }
+
+        // The user narrows the gainers, dragging the handle between the two tables: the table scrolls
+        // sideways rather than cut a sector or a header.
+        auto *halves = qobject_cast<QSplitter *>(window.gainersTable->parentWidget()->parentWidget());
+        QVERIFY(halves);
+        dragSplitterHandle(halves, 1, QPoint(360 - halves->sizes().at(0), 0));
+        QTRY_VERIFY(window.gainersTable->width() < 400);
+        const auto cutInGainers = [table = window.gainersTable]() {
+            return cutHeaders(table, "gainers") +
+                   narrowerColumns(
+                       table, "gainers",
+                       [table](int column) {
+                           return static_cast<const QAbstractItemView *>(table)->sizeHintForColumn(column);
+                       },
+                       true);
+        };
+        QTRY_VERIFY2(cutInGainers().isEmpty(), qPrintable(cutInGainers().join("; ")));
+
+        for (const Coin &coin : kCoins)
+            if (window.findSymbolRow(coin.symbol) < 0)
+                addThroughTheSymbolBox(window, coin.symbol);
+        for (const Coin &coin : kCoins)
+            QVERIFY2(window.findSymbolRow(coin.symbol) >= 0, qPrintable(coin.symbol));
+        clickTab(window.mainTabs, 2);
+        QTRY_VERIFY(window.screenerTable->isVisible());
+        QTRY_VERIFY(window.screenerTable->rowCount() >= kCoins.size());
+        QTRY_VERIFY2(cutCells(window.screenerTable, "screener").isEmpty(),
+                     qPrintable(cutCells(window.screenerTable, "screener").join("; ")));
     }
 };
 
