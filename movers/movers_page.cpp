@@ -128,7 +128,8 @@ QTableWidget *MainWindow::createMoversTable(QWidget *parent)
     // Rows come ranked by change, largest move first; the header's own default would sort every load by
     // symbol, descending, until the user picks a column.
     table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    applyStandardTableSettings(table);
+    // Half the page wide: Qt's even 100 px columns left the sector too little ("Não …").
+    applyStandardTableSettings(table, TableTexts::Short);
     table->setHorizontalHeaderLabels(moversHeaders(*this));
     return table;
 }

@@ -50,7 +50,7 @@ QWidget *MainWindow::buildScreenerPage(QWidget *root)
     // Rows come in symbol order, case aside; the header's own default would sort every rebuild by the
     // symbol's raw text, descending, until the user picks a column.
     screenerTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    applyStandardTableSettings(screenerTable);
+    applyStandardTableSettings(screenerTable, TableTexts::Short);
     retranslateScreenerHeaders();
 
     pageLayout->addWidget(header, 0);

@@ -2,8 +2,13 @@
 
 #include <QAbstractItemModel>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
+
+#include <algorithm>
 
 ColumnKeeper::ColumnKeeper(QTableView *table)
     : QObject(table), m_table(table), m_viewport(table->viewport()), m_header(table->horizontalHeader()),
@@ -37,6 +42,24 @@ void ColumnKeeper::fitSoon()
         Qt::QueuedConnection);
 }
 
+int ColumnKeeper::focusOutline()
+{
+    if (m_outline >= 0)
+        return m_outline;
+    QStyleOptionViewItem option;
+    option.initFrom(m_table);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("0");
+    option.font = m_table->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    QStyle *style = m_table->style();
+    const int plain = style->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), m_table).width();
+    option.state |= QStyle::State_HasFocus;
+    const int focused = style->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), m_table).width();
+    m_outline = std::max(0, focused - plain);
+    return m_outline;
+}
+
 bool ColumnKeeper::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -54,8 +77,10 @@ bool ColumnKeeper::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::StyleChange:
     case QEvent::FontChange:
-        if (watched == m_header)
+        if (watched == m_header) {
+            m_outline = -1;
             restyled();
+        }
         break;
     default:
         break;

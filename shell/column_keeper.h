@@ -25,6 +25,13 @@ protected:
 
     void fitSoon();
     bool fitPending() const { return m_pending; }
+
+    // What the outline of the focused cell takes from its width. A cell's size hint is asked without the
+    // focus, where the sheets draw no border; the focused cell's border would otherwise eat the two
+    // pixels of a text its column was sized to hold whole ("0.0000…" for a price). Asked of the style
+    // once per style: only a sheet changes it.
+    int focusOutline();
+
     // Sections resized inside `resize` are the keeper's own, not the user's.
     template <typename Resize> void resizeOwnSections(Resize resize)
     {
@@ -57,4 +64,5 @@ private:
     bool m_pressed = false; // a mouse button is down on the header
     bool m_fitting = false;
     bool m_pending = false;
+    int m_outline = -1; // see focusOutline()
 };

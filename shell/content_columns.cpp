@@ -46,9 +46,13 @@ constexpr char16_t kLastLatinCharacter = 0x024f;
 class ContentColumns : public ColumnKeeper
 {
 public:
-    ContentColumns(QTableView *table, std::function<QString()> lastColumnLeast)
-        : ColumnKeeper(table), m_lastColumnLeast(std::move(lastColumnLeast))
+    ContentColumns(QTableView *table, std::function<QString()> lastColumnLeast, bool shortTexts)
+        : ColumnKeeper(table), m_lastColumnLeast(std::move(lastColumnLeast)), m_shortTexts(shortTexts)
     {
+        // Columns of short texts start at what their labels need, not at Qt's even 100 px, which left the
+        // stretching last column too little beside them in half a window.
+        if (shortTexts)
+            table->horizontalHeader()->setDefaultSectionSize(table->horizontalHeader()->minimumSectionSize());
         const QAbstractItemModel *model = table->model();
         connect(model, &QAbstractItemModel::dataChanged, this, &ContentColumns::onDataChanged);
         // A sorted table moves a row when a cell of its sort column is written, and then reports a new
@@ -170,7 +174,7 @@ private:
         if (plain && padding != m_paddings.cend() && advance + *padding <= need)
             return false;
         const int width =
-            table()->sizeHintForIndex(index).width() + (table()->showGrid() ? 1 : 0) + outline();
+            table()->sizeHintForIndex(index).width() + (table()->showGrid() ? 1 : 0) + focusOutline();
         if (plain)
             m_paddings.insert(column, std::max(m_paddings.value(column, width - advance), width - advance));
         if (width <= need)
@@ -232,29 +236,6 @@ private:
             fitSoon();
     }
 
-    // What the outline of the focused cell takes from its width. A cell's size hint is asked without the
-    // focus, where the sheets draw no border; the focused cell's border would otherwise eat the two
-    // pixels of a text its column was sized to hold whole ("2026-12-12 ..."). Asked of the style once
-    // per style: only a sheet changes it.
-    int outline()
-    {
-        if (m_outline >= 0)
-            return m_outline;
-        QStyleOptionViewItem option;
-        option.initFrom(table());
-        option.features = QStyleOptionViewItem::HasDisplay;
-        option.text = QStringLiteral("0");
-        option.font = table()->font();
-        option.fontMetrics = QFontMetrics(option.font);
-        QStyle *style = table()->style();
-        const int plain = style->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), table()).width();
-        option.state |= QStyle::State_HasFocus;
-        const int focused =
-            style->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), table()).width();
-        m_outline = std::max(0, focused - plain);
-        return m_outline;
-    }
-
     // The width a plain cell showing `text` takes, the style's padding and the focus outline included.
     int cellWidthFor(const QString &text)
     {
@@ -266,12 +247,11 @@ private:
         option.fontMetrics = QFontMetrics(option.font);
         const int width =
             table()->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), table()).width();
-        return width + (table()->showGrid() ? 1 : 0) + outline();
+        return width + (table()->showGrid() ? 1 : 0) + focusOutline();
     }
 
     void measureAllSoon()
     {
-        m_outline = -1;
         m_measureAll = true;
         m_metrics.reset();
         m_characterWidths.clear();
@@ -334,7 +314,7 @@ private:
         const QTableView *view = table();
         const QAbstractItemModel *model = view->model();
         const int columns = model->columnCount();
-        const int empty = (view->showGrid() ? 1 : 0) + outline();
+        const int empty = (view->showGrid() ? 1 : 0) + focusOutline();
         for (int column = 0; column < columns; ++column)
             m_needs.insert(column, empty);
         for (const int row : rowsToMeasure()) {
@@ -359,6 +339,7 @@ private:
         QList<int> contents;
         if (m_measureAll)
             measureAll();
+        const int last = count - 1;
         for (int column = 0; column < count; ++column) {
             current << header->sectionSize(column);
             const bool keep = header->isSectionHidden(column) || sizedByHand(column);
@@ -366,10 +347,30 @@ private:
             contents << m_needs.value(column);
         }
         m_measureAll = false;
-        QList<int> widths = widenedColumnWidths(current, headers, contents, view->viewport()->width());
-        const int last = count - 1;
+        const int available = view->viewport()->width();
+        // A column of short texts still as wide as this keeper last made it follows what it needs now,
+        // narrower too ("Giro" after "Turnover"); one sized by anyone else only widens.
+        QList<int> from = current;
+        if (m_shortTexts)
+            for (int column = 0; column < last; ++column)
+                if (headers.at(column) >= 0 && m_ownWidths.value(column, -1) == current.at(column))
+                    from[column] = 0;
+        QList<int> widths = widenedColumnWidths(from, headers, contents, available);
         if (m_lastColumnLeast && last >= 0 && headers.at(last) >= 0)
             widths[last] = std::max(widths.at(last), cellWidthFor(m_lastColumnLeast()));
+        // The stretching last column holds its widest cell too (a sector, a signal), up to half the table
+        // as any column's contents: what the others leave it in half a window cut "Não classificado".
+        if (m_shortTexts && last >= 0 && headers.at(last) >= 0)
+            widths[last] = std::max(widths.at(last), std::min(contents.at(last), std::max(available, 0) / 2));
+        if (m_shortTexts) {
+            const QList<int> needs = widenedColumnWidths(QList<int>(count, 0), headers, contents, available);
+            for (int column = 0; column < last; ++column) {
+                if (headers.at(column) >= 0 && widths.at(column) == needs.at(column))
+                    m_ownWidths.insert(column, widths.at(column));
+                else
+                    m_ownWidths.remove(column);
+            }
+        }
         resizeOwnSections([&]() {
             for (int column = 0; column < count; ++column)
                 if (widths.at(column) != current.at(column))
@@ -378,13 +379,14 @@ private:
     }
 
     std::function<QString()> m_lastColumnLeast;
+    const bool m_shortTexts;
+    QHash<int, int> m_ownWidths;            // per column of short texts, the width this keeper last gave it
     QHash<int, int> m_paddings;             // per column, what the style adds to a plain text's width
     std::optional<QFontMetricsF> m_metrics; // of the table's font, until the style or font changes
     QHash<char16_t, CharacterWidth> m_characterWidths;
     QHash<quint32, bool> m_plainPairs; // two neighbouring characters: shaped to their two widths
     QHash<int, int> m_needs;           // the widest cell seen per column since the last full measure
     bool m_measureAll = false;
-    int m_outline = -1; // see outline()
 };
 
 } // namespace
@@ -398,5 +400,12 @@ void keepColumnsWideWithLastColumnLeast(QTableView *table, std::function<QString
 {
     if (!table || !table->model() || !table->horizontalHeader())
         return;
-    new ContentColumns(table, std::move(lastColumnLeast));
+    new ContentColumns(table, std::move(lastColumnLeast), false);
+}
+
+void keepColumnsOfShortTexts(QTableView *table)
+{
+    if (!table || !table->model() || !table->horizontalHeader())
+        return;
+    new ContentColumns(table, {}, true);
 }

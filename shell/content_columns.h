@@ -26,3 +26,10 @@ QList<int> widenedColumnWidths(const QList<int> &current, const QList<int> &head
 // its cells may be longer.
 void keepColumnsWideForContents(QTableView *table);
 void keepColumnsWideWithLastColumnLeast(QTableView *table, std::function<QString()> lastColumnLeast);
+
+// keepColumnsWideForContents for a table whose every column holds short texts (a symbol, a price, a
+// sector, a signal): the columns start as wide as their labels and contents need instead of Qt's even
+// 100 px, follow what they need as long as no one else sized them (narrower after a language switch
+// too), and the stretching last column is held as wide as its widest cell as well, so that the room the
+// others leave it in half a window never cuts a sector ("Não classificado").
+void keepColumnsOfShortTexts(QTableView *table);

@@ -49,9 +49,11 @@ QWidget *MainWindow::buildRootWidget()
 void MainWindow::buildRightTabs(QWidget *root, QWidget *bookPanel, QWidget *tapePage)
 {
     rightTabs = new QTabWidget(root);
-    rightTabs->setMinimumWidth(250);
     rightTabs->addTab(bookPanel, localizedText(QStringLiteral("Book"), QStringLiteral("Livro")));
     rightTabs->addTab(tapePage, localizedText(QStringLiteral("Tape"), QStringLiteral("Fita")));
+    // 250 px at least, and as wide as the book's or the tape's tables, whichever is shown, need to show
+    // their headers and values whole.
+    holdLeastWidthOfPageInFront(rightTabs, 250);
     writeStartupLog(QStringLiteral("MainWindow ctor: right tabs created"));
 }
 

@@ -46,7 +46,7 @@ void refillKeyedCombo(QComboBox *combo, const QList<KeyedItem> &items, const QSt
         combo->setCurrentIndex(selected < 0 ? 0 : selected);
 }
 
-void applyStandardTableSettings(QTableView *table)
+void applyStandardTableSettings(QTableView *table, TableTexts texts)
 {
     table->verticalHeader()->setVisible(false);
     table->horizontalHeader()->setStretchLastSection(true);
@@ -55,7 +55,10 @@ void applyStandardTableSettings(QTableView *table)
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setAlternatingRowColors(true);
     table->setSortingEnabled(true);
-    keepColumnsWideForContents(table);
+    if (texts == TableTexts::Short)
+        keepColumnsOfShortTexts(table);
+    else
+        keepColumnsWideForContents(table);
 }
 
 QString withLiteralAmpersands(const QString &text)
@@ -218,6 +221,69 @@ void holdWidthForText(QWidget *control, int floor)
     control->setMinimumWidth(needed);
     if (control->maximumWidth() < needed)
         control->setMaximumWidth(needed);
+}
+
+namespace {
+// Told of every change of what the widget holds needs: a child's new least width asks the widget for a
+// new layout.
+class LeastWidth : public QObject
+{
+public:
+    LeastWidth(QWidget *widget, int floor) : QObject(widget), m_widget(widget), m_floor(floor)
+    {
+        widget->installEventFilter(this);
+        hold();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_widget && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
+            hold();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void hold()
+    {
+        // The hint is what the layout inside asks for, whatever minimum the widget itself was given.
+        const int least = std::max(m_floor, m_widget->minimumSizeHint().width());
+        if (m_widget->minimumWidth() != least)
+            m_widget->setMinimumWidth(least);
+    }
+
+    QWidget *m_widget;
+    int m_floor;
+};
+} // namespace
+
+void holdLeastWidth(QWidget *widget, int floor)
+{
+    if (widget)
+        new LeastWidth(widget, floor);
+}
+
+void holdLeastWidthOfPageInFront(QTabWidget *tabs, int floor)
+{
+    if (!tabs)
+        return;
+    // A stack asks for the widest least width of all its pages, but none of a page whose size policy
+    // ignores its width, unless the page was given a minimum width of its own.
+    const auto ignoreHiddenPages = [tabs]() {
+        for (int index = 0; index < tabs->count(); ++index) {
+            QWidget *page = tabs->widget(index);
+            QSizePolicy policy = page->sizePolicy();
+            const QSizePolicy::Policy wanted =
+                index == tabs->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+            if (policy.horizontalPolicy() != wanted) {
+                policy.setHorizontalPolicy(wanted);
+                page->setSizePolicy(policy);
+            }
+        }
+    };
+    QObject::connect(tabs, &QTabWidget::currentChanged, tabs, ignoreHiddenPages);
+    ignoreHiddenPages();
+    holdLeastWidth(tabs, floor);
 }
 
 void showPageHolding(QTabWidget *tabs, const QWidget *inner)

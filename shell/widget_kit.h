@@ -12,6 +12,7 @@ class QMessageBox;
 class QComboBox;
 class QTableView;
 class QTableWidget;
+class QTabWidget;
 
 // One entry of a selection combo: the key is stored as the item's data and never shown, the label is
 // the text of the current language.
@@ -31,8 +32,14 @@ void refillKeyedCombo(QComboBox *combo, const QList<KeyedItem> &items, const QSt
 
 // The look most tables of the window share: no row numbers, the last column stretching, columns the
 // user can resize and that widen to their contents, whole-row selection, no in-place editing,
-// alternating rows, sortable.
-void applyStandardTableSettings(QTableView *table);
+// alternating rows, sortable. A table whose every column holds short texts keeps them whole, its last
+// column included (keepColumnsOfShortTexts).
+enum class TableTexts
+{
+    MayRunLong, // a headline, a link, a note: the last column stretches over what the others leave
+    Short
+};
+void applyStandardTableSettings(QTableView *table, TableTexts texts = TableTexts::MayRunLong);
 
 class QTableView;
 class QWidget;
@@ -59,6 +66,15 @@ void elideColumnAtStart(QTableView *table, int column,
 // replaces a widget's minimum width when it polishes it, so the control is polished here first and the
 // call belongs after every change of text or theme.
 void holdWidthForText(QWidget *control, int floor = 0);
+
+// Holds `widget` at least `floor` pixels wide, and as wide as what its layout holds needs where that is
+// more. A minimum width set once wins over what the layout asks for, so a table inside held at the width
+// its headers and values need would be cut at the widget's edge instead of widening it.
+void holdLeastWidth(QWidget *widget, int floor);
+
+// holdLeastWidth for a tab widget whose pages ask for different widths: only the page in front counts,
+// so a wide page widens the tabs while it is shown, and the others do not hold them as wide meanwhile.
+void holdLeastWidthOfPageInFront(QTabWidget *tabs, int floor);
 
 // Tab and button texts read a single '&' as a keyboard mnemonic and hide it; doubling every '&' makes
 // the character show as written ("Cash & dividends").

@@ -5,6 +5,7 @@
 #include "shell/price_box.h"
 #include "shell/themes.h"
 #include "shell/two_line_label.h"
+#include "shell/widget_kit.h"
 #include "streams/book_model.h"
 #include "streams/column_fit.h"
 
@@ -105,7 +106,7 @@ QWidget *MainWindow::buildBookPanel(QWidget *root)
     bidTable = createBookSideTable(root);
 
     auto *bookPanel = new QWidget;
-    bookPanel->setMinimumWidth(240);
+    holdLeastWidth(bookPanel, 240);
     auto *panelLayout = new QVBoxLayout(bookPanel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->setSpacing(6);
@@ -199,8 +200,10 @@ QTableWidget *MainWindow::createBookSideTable(QWidget *parent)
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setAlternatingRowColors(true);
-    // The pane is narrow: Qt's 100 px per column would push the third header out of sight.
-    keepColumnsFitted(table);
+    // The pane is narrow: Qt's 100 px per column would push the third header out of sight. A coin's
+    // prices and sizes may still ask more than the pane's least width (DOGE's sizes in the ten thousands
+    // beside its "Preço"): the pane widens to them while the book shows.
+    keepColumnsWhole(table, {});
     return table;
 }
 
@@ -217,6 +220,7 @@ void MainWindow::setupBookTables()
     for (QTableWidget *table : {askTable, bidTable}) {
         if (!table)
             continue;
+        holdValuesWhole(table, true);
         table->setColumnCount(3);
         table->setHorizontalHeaderLabels(headers);
     }
@@ -234,6 +238,8 @@ void MainWindow::setupSnapshotTables()
     for (QTableWidget *table : {askTable, bidTable}) {
         if (!table)
             continue;
+        // The pane is not widened for the snapshot's sentences ("Broker/feed required"): they scroll.
+        holdValuesWhole(table, false);
         table->setColumnCount(3);
         table->setHorizontalHeaderLabels(headers);
     }

@@ -1,17 +1,23 @@
 #include "streams/column_fit.h"
 #include "shell/column_keeper.h"
 
+#include <QAbstractItemDelegate>
 #include <QAbstractItemModel>
 #include <QEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QPointer>
+#include <QScrollBar>
+#include <QStandardItemModel>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionHeader>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 QList<int> fitColumns(const QList<int> &headerWidths, const QList<int> &contentWidths, int available)
 {
@@ -48,6 +54,16 @@ QList<int> fitColumns(const QList<int> &headerWidths, const QList<int> &contentW
         }
     }
     return widths;
+}
+
+int wholeColumnsWidth(const QList<int> &headerWidths, const QList<int> &valueWidths, int extra)
+{
+    int width = std::max(extra, 0);
+    for (qsizetype column = 0; column < headerWidths.size(); ++column) {
+        const int value = column < valueWidths.size() ? valueWidths.at(column) : 0;
+        width += std::max({headerWidths.at(column), value, 0});
+    }
+    return width;
 }
 
 namespace {
@@ -117,7 +133,9 @@ void useElidingHeader(QTableView *table)
 class ColumnFitter : public ColumnKeeper
 {
 public:
-    explicit ColumnFitter(QTableView *table) : ColumnKeeper(table)
+    // With `samples`, the table is held as wide as its columns need (keepColumnsWhole).
+    ColumnFitter(QTableView *table, std::optional<QStringList> samples)
+        : ColumnKeeper(table), m_samples(std::move(samples))
     {
         // Rows arrive before their cells are set: the fit waits for the event loop, which also makes one
         // fit of a whole batch of rows, or of a depth frame that rewrites every cell. Rows dropped may
@@ -147,11 +165,35 @@ public:
         m_narrowCheck.setSingleShot(true);
         m_narrowCheck.setInterval(kNarrowCheckMs);
         connect(&m_narrowCheck, &QTimer::timeout, this, &ColumnFitter::fitIfNarrowed);
+        // A table held whole takes its least width from its headers and samples before any row comes,
+        // and before the pane that holds it is first shown.
+        if (m_samples)
+            fitSoon();
+    }
+
+    void setHoldValues(bool hold)
+    {
+        if (hold == m_holdValues)
+            return;
+        m_holdValues = hold;
+        m_heldLeast = 0;
+        fitSoon();
     }
 
 protected:
     // The narrow pane shows the new width at once.
     void resized() override { fit(); }
+    void headersChanged() override
+    {
+        m_heldLeast = 0;
+        ColumnKeeper::headersChanged();
+    }
+    void restyled() override
+    {
+        m_heldLeast = 0;
+        m_sampleWidths.clear();
+        ColumnKeeper::restyled();
+    }
 
 private:
     // A new colour changes no width; a new text or font may.
@@ -179,12 +221,13 @@ private:
     // measuring every cell of the table each time costs. A wider value fits the table on the next turn
     // of the event loop; a narrower one only within a second (fitIfNarrowed), every value still whole
     // meanwhile. Rows added or dropped, new headers, a new style or width fit the table anew.
-    Change measureChange(const QModelIndex &topLeft, const QModelIndex &bottomRight) const
+    Change measureChange(const QModelIndex &topLeft, const QModelIndex &bottomRight)
     {
         if (fitPending() || anySizedByHand())
             return Change::None;
         const QTableView *view = table();
-        const int grid = view->showGrid() ? 1 : 0; // as the view counts a column's values
+        // As the view counts a column's values, and the outline the focused one is drawn with.
+        const int grid = (view->showGrid() ? 1 : 0) + focusOutline();
         Change change = Change::None;
         for (int column = topLeft.column(); column <= bottomRight.column(); ++column) {
             if (column >= m_valueWidths.size())
@@ -201,18 +244,75 @@ private:
         return change;
     }
 
-    // What each column's values need now; an empty table has none, whatever its grid line asks for.
-    QList<int> contentWidths() const
+    // What each column's values need now, the focused cell's outline included (the user may step onto
+    // any cell with the keys); an empty table has none, whatever its grid line asks for.
+    QList<int> contentWidths()
     {
         const QTableView *view = table();
         const int count = view->horizontalHeader()->count();
+        const int outline = focusOutline();
         QList<int> widths;
         for (int column = 0; column < count; ++column)
             // Through the base class, where the view's own answer is public.
             widths << (view->model()->rowCount() > 0
-                           ? static_cast<const QAbstractItemView *>(view)->sizeHintForColumn(column)
+                           ? static_cast<const QAbstractItemView *>(view)->sizeHintForColumn(column) + outline
                            : 0);
         return widths;
+    }
+
+    // A sample measured as the view measures a cell of its column: its delegate's size for the text in
+    // the view's font and style, the grid line beside it and the focused cell's outline. Measured once
+    // per style: the tape fits itself with every trade.
+    int sampleWidth(int column)
+    {
+        if (const auto known = m_sampleWidths.constFind(column); known != m_sampleWidths.cend())
+            return *known;
+        const int width = measureSample(column);
+        m_sampleWidths.insert(column, width);
+        return width;
+    }
+
+    int measureSample(int column)
+    {
+        const QString sample = m_samples ? m_samples->value(column) : QString();
+        QTableView *view = table();
+        QAbstractItemDelegate *delegate = view->itemDelegateForColumn(column);
+        if (!delegate)
+            delegate = view->itemDelegate();
+        if (sample.isEmpty() || !delegate)
+            return 0;
+        QStandardItemModel model(1, 1);
+        model.setData(model.index(0, 0), sample);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.font = view->font();
+        option.fontMetrics = view->fontMetrics();
+        option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        return delegate->sizeHint(option, model.index(0, 0)).width() + (view->showGrid() ? 1 : 0) +
+               focusOutline();
+    }
+
+    // The table as wide as every column's header beside the wider of its values and its sample.
+    void holdWhole(const QList<int> &headerWidths, const QList<int> &contentWidths)
+    {
+        QTableView *view = table();
+        QList<int> values;
+        for (int column = 0; column < headerWidths.size(); ++column)
+            values << (headerWidths.at(column) < 0
+                           ? 0
+                           : std::max(m_holdValues ? contentWidths.value(column) : 0, sampleWidth(column)));
+        const int extra = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
+        int least = wholeColumnsWidth(headerWidths, values, extra);
+        // Values that scroll sideways are still seen whole, each in its turn.
+        for (int column = 0; column < headerWidths.size(); ++column)
+            if (headerWidths.at(column) >= 0)
+                least = std::max(least, wholeColumnsWidth({headerWidths.at(column)},
+                                                          {contentWidths.value(column)}, extra));
+        // Rows emptied for the next symbol give nothing back until new headers (a mode, a language) or a
+        // new style: the pane would narrow and widen again with every symbol.
+        m_heldLeast = std::max(m_heldLeast, least);
+        if (view->minimumWidth() != m_heldLeast)
+            view->setMinimumWidth(m_heldLeast);
     }
 
     // A column whose widest value gave way to narrower ones stands wider than its values need, and at
@@ -262,10 +362,17 @@ private:
                     model->setHeaderData(column, Qt::Horizontal, text, Qt::ToolTipRole);
             }
         });
+        // Last: a wider least width resizes the table, which fits it again at once.
+        if (m_samples)
+            holdWhole(headerWidths, contentWidths);
     }
 
     static constexpr int kNarrowCheckMs = 1000;
-    QList<int> m_valueWidths; // what each column's values needed at the last fit
+    std::optional<QStringList> m_samples;
+    bool m_holdValues = true;
+    QHash<int, int> m_sampleWidths; // per column, until the style changes
+    int m_heldLeast = 0;            // the least width held since the headers or the style last changed
+    QList<int> m_valueWidths;       // what each column's values needed at the last fit
     QTimer m_narrowCheck;
 };
 } // namespace
@@ -275,5 +382,22 @@ void keepColumnsFitted(QTableView *table)
     if (!table || !table->model() || !table->horizontalHeader())
         return;
     useElidingHeader(table);
-    new ColumnFitter(table);
+    new ColumnFitter(table, std::nullopt);
+}
+
+void holdValuesWhole(QTableView *table, bool hold)
+{
+    if (!table)
+        return;
+    for (QObject *child : table->children())
+        if (auto *fitter = dynamic_cast<ColumnFitter *>(child))
+            fitter->setHoldValues(hold);
+}
+
+void keepColumnsWhole(QTableView *table, const QStringList &sampleValues)
+{
+    if (!table || !table->model() || !table->horizontalHeader())
+        return;
+    useElidingHeader(table);
+    new ColumnFitter(table, sampleValues);
 }

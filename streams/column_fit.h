@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 
 class QTableView;
 
@@ -22,3 +23,24 @@ QList<int> fitColumns(const QList<int> &headerWidths, const QList<int> &contentW
 // hand stays as sized until the header texts change (a new mode or language), which fits the table
 // again. Each header carries its text as a tooltip, for the narrow pane where it is elided.
 void keepColumnsFitted(QTableView *table);
+
+// As keepColumnsFitted, and holds the table at least as wide as every column's header beside the wider
+// of the values it holds now and its `sampleValues` entry (one per column, written as the table writes
+// its values; an empty one for a column whose header and values alone count), the focused cell's outline,
+// the frame and the vertical scroll bar included. The samples keep the width steady from the start for
+// the usual values; a longer one (a coin quoted to eight decimals, traded by the hundred million) widens
+// the table when it comes, and the table stays that wide until its headers (a mode, a language) or its
+// style change, so that rows emptied for the next symbol do not narrow the pane between two. In a pane
+// that follows what it holds (holdLeastWidth), nothing the table shows is then cut but a column the user
+// narrowed.
+void keepColumnsWhole(QTableView *table, const QStringList &sampleValues);
+
+// Whether a table kept by keepColumnsWhole counts its values in its least width (as it starts) or only its
+// headers and samples, its values scrolling sideways where they need more, as with keepColumnsFitted, each
+// column still no wider than the table so that it is seen whole in its turn: for a mode of the table whose
+// texts may run long (the quote snapshot's "Broker/feed required").
+void holdValuesWhole(QTableView *table, bool hold);
+
+// The least width of a table whose columns' headers need `headerWidths` and whose values need
+// `valueWidths` (a missing or negative one counts as none), beside `extra` pixels of frame and scroll bar.
+int wholeColumnsWidth(const QList<int> &headerWidths, const QList<int> &valueWidths, int extra);

@@ -3,7 +3,6 @@
 #include "shell/number_box.h"
 #include "shell/widget_kit.h"
 #include "streams/column_fit.h"
-#include "streams/whole_headers.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -49,11 +48,10 @@ QWidget *MainWindow::buildTapePage(QWidget *root)
     tapeTable->setAlternatingRowColors(true);
     tapeTable->setSortingEnabled(false);
     setTapeHeaders();
-    // The pane is narrow: Qt's even 100 px columns would push the last headers out of view.
-    keepColumnsFitted(tapeTable);
-    // The pane beside the chart is held wide enough for every header whole beside a trade of a coin in
-    // the hundred thousands, which the fitting above then keeps whole.
-    keepHeadersWhole(tapeTable, {QStringLiteral("00:00:00"), QStringLiteral("000000.00"),
+    // The pane is narrow: Qt's even 100 px columns would push the last headers out of view. It is held
+    // wide enough for every header whole beside a trade of a coin in the hundred thousands from the
+    // start, and beside whatever longer price or size a coin's trades bring (SHIB, PEPE).
+    keepColumnsWhole(tapeTable, {QStringLiteral("00:00:00"), QStringLiteral("000000.00"),
                                  QStringLiteral("0.00000"), QString()});
 
     pageLayout->addWidget(header, 0);

@@ -320,6 +320,33 @@ private Q_SLOTS:
         t.settle();
         QVERIFY(t.header()->sectionSize(0) >= t.contentsNeed(0));
     }
+
+    // A table of short texts (the movers' symbol, turnover, sector) fits its columns to what they hold,
+    // narrower too when a shorter label comes ("Giro" for "Turnover"), except a column someone else made
+    // wider, which keeps its width; the stretching last column holds its widest cell whole where the
+    // others leave it too little.
+    void columnsOfShortTextsFollowWhatTheyHold()
+    {
+        ShownTable t({QStringLiteral("Turnover"), QStringLiteral("Symbol"), QStringLiteral("Sector")}, 400,
+                     keepColumnsOfShortTexts);
+        t.addRow(
+            {QStringLiteral("1.23B"), QStringLiteral("SHIBUSDT"), QString::fromUtf8("Não classificado")});
+        const auto need = [&t](int column) {
+            return std::max(t.header()->sectionSizeHint(column),
+                            static_cast<const QAbstractItemView &>(t.table).sizeHintForColumn(column));
+        };
+        QTRY_COMPARE(t.header()->sectionSize(0), need(0));
+        const int turnover = t.header()->sectionSize(0);
+        t.header()->resizeSection(1, 300);
+
+        t.table.setHorizontalHeaderLabels(
+            {QStringLiteral("Giro"), QString::fromUtf8("Símbolo"), QStringLiteral("Setor")});
+        QTRY_COMPARE(t.header()->sectionSize(0), need(0));
+        QVERIFY(t.header()->sectionSize(0) < turnover);
+        QCOMPARE(t.header()->sectionSize(1), 300);
+        QTRY_VERIFY2(t.header()->sectionSize(2) >= need(2),
+                     qPrintable(QStringLiteral("%1 < %2").arg(t.header()->sectionSize(2)).arg(need(2))));
+    }
 };
 
 MVX_TEST_MAIN(TestContentColumns)

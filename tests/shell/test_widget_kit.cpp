@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 namespace {
 const QList<KeyedItem> kItems = {{"all", "All"}, {"buy", "Buy"}, {"sell", "Sell"}};
@@ -200,6 +202,40 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(table->horizontalHeader()->sectionSize(2) >=
                     table->horizontalHeader()->sectionSizeHint(2));
+    }
+
+    // A pane of tabs at least 200 px wide: as wide as the page in front needs where that is more, and
+    // only that page, also when what it holds grows while it is shown. A minimum width set once on the
+    // tabs would win over its pages and leave the wide one cut at the pane's edge.
+    void tabsAsWideAsThePageInFrontNeeds()
+    {
+        QWidget window;
+        auto *layout = new QHBoxLayout(&window);
+        layout->addWidget(new QWidget(&window), 1);
+        auto *tabs = new QTabWidget(&window);
+        auto *widePage = new QWidget;
+        auto *wide = new QWidget(widePage);
+        wide->setMinimumWidth(350);
+        (new QVBoxLayout(widePage))->addWidget(wide);
+        tabs->addTab(widePage, QStringLiteral("Wide"));
+        tabs->addTab(new QWidget, QStringLiteral("Narrow"));
+        tabs->setCurrentIndex(1);
+        holdLeastWidthOfPageInFront(tabs, 200);
+        layout->addWidget(tabs, 0);
+        window.resize(800, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto wholeInTabs = [tabs, wide]() {
+            return tabs->rect().contains(QRect(wide->mapTo(tabs, QPoint(0, 0)), wide->size()));
+        };
+
+        QTRY_COMPARE(tabs->minimumWidth(), 200); // the page out of sight holds nothing
+        tabs->setCurrentIndex(0);
+        QTRY_VERIFY2(wholeInTabs(), qPrintable(QString::number(tabs->width())));
+        wide->setMinimumWidth(450);
+        QTRY_VERIFY2(wholeInTabs(), qPrintable(QString::number(tabs->width())));
+        tabs->setCurrentIndex(1);
+        QTRY_COMPARE(tabs->minimumWidth(), 200);
     }
 
     void buttonsHoldTheirText_data()

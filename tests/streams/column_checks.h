@@ -64,6 +64,29 @@ inline QString headerCutWithRoom(const QTableView *table)
     return QString();
 }
 
+// The first column out of sight though the table had room for every column whole beside the others,
+// each as wide as the wider of its values and its header; empty when none is.
+inline QString columnOutWithRoom(const QTableView *table)
+{
+    const QHeaderView *header = table->horizontalHeader();
+    int wholeWidth = 0;
+    for (int column = 0; column < header->count(); ++column)
+        if (!header->isSectionHidden(column))
+            wholeWidth += std::max(valueWidth(table, column), header->sectionSizeHint(column));
+    if (wholeWidth > table->viewport()->width())
+        return QString();
+    for (int column = 0; column < header->count(); ++column) {
+        const int right = header->sectionPosition(column) + header->sectionSize(column);
+        if (!header->isSectionHidden(column) && right > table->viewport()->width())
+            return QStringLiteral("%1 ends at %2 px of %3, though all needs %4")
+                .arg(columnName(table, column))
+                .arg(right)
+                .arg(table->viewport()->width())
+                .arg(wholeWidth);
+    }
+    return QString();
+}
+
 // Whether a column lies whole inside the viewport as the table is scrolled now.
 inline bool insideViewport(const QTableView *table, int column)
 {

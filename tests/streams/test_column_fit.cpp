@@ -1,8 +1,10 @@
+#include "shell/widget_kit.h"
 #include "streams/column_fit.h"
 #include "tests/streams/column_checks.h"
 #include "tests/support/shown_table.h"
 #include "tests/support/test_main.h"
 
+#include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
 #include <QProxyStyle>
@@ -10,6 +12,7 @@
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 namespace {
 // A table as the book builds its sides: three columns, the last stretching, shown at a width.
@@ -34,6 +37,61 @@ struct FittedTable : ShownTable
         return true;
     }
 };
+// A narrow pane beside a wide neighbour, at least 150 px wide and otherwise as wide as the table it
+// holds asks; the table held whole beside a sample price.
+struct HeldTable
+{
+    QWidget window;
+    QWidget *pane = new QWidget(&window);
+    QTableWidget *table = new QTableWidget(0, 3, pane);
+
+    HeldTable()
+    {
+        auto *layout = new QHBoxLayout(&window);
+        layout->addWidget(new QWidget(&window), 1);
+        layout->addWidget(pane, 0);
+        (new QVBoxLayout(pane))->addWidget(table);
+        table->setHorizontalHeaderLabels(
+            {QStringLiteral("Field"), QStringLiteral("Value"), QStringLiteral("Source")});
+        table->horizontalHeader()->setStretchLastSection(true);
+        table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+        keepColumnsWhole(table, {QString(), QStringLiteral("000000.00"), QString()});
+        holdLeastWidth(pane, 150);
+        window.resize(900, 300);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qWarning("the window was never exposed");
+    }
+
+    void addRow(const QStringList &cells)
+    {
+        const int row = table->rowCount();
+        table->insertRow(row);
+        for (int column = 0; column < cells.size(); ++column)
+            table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+    }
+
+    // What cannot be read: a header or a value cut, a column out of the table's sight, or the table
+    // reaching past the pane.
+    QString unreadable() const
+    {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (table->horizontalHeader()->sectionSize(column) <
+                table->horizontalHeader()->sectionSizeHint(column))
+                return ColumnChecks::columnName(table, column) + QStringLiteral(" is cut");
+            if (!ColumnChecks::insideViewport(table, column))
+                return ColumnChecks::columnName(table, column) + QStringLiteral(" is out of sight");
+        }
+        if (!ColumnChecks::cutValue(table).isEmpty())
+            return ColumnChecks::cutValue(table);
+        if (!pane->rect().contains(table->geometry()))
+            return QStringLiteral("the table is %1 px wide in a pane of %2")
+                .arg(table->width())
+                .arg(pane->width());
+        return QString();
+    }
+};
+
 // Counts how often the view measures a cell.
 class CountingDelegate : public QStyledItemDelegate
 {
@@ -127,6 +185,72 @@ private Q_SLOTS:
         QFETCH(int, available);
         QFETCH(QList<int>, widths);
         QCOMPARE(fitColumns(headers, contents, available), widths);
+    }
+
+    void wholeWidth_data()
+    {
+        QTest::addColumn<QList<int>>("headers");
+        QTest::addColumn<QList<int>>("values");
+        QTest::addColumn<int>("extra");
+        QTest::addColumn<int>("width");
+        QTest::newRow("the wider of each header and its values")
+            << QList<int>{50, 60, 70} << QList<int>{80, 20, 70} << 16 << 80 + 60 + 70 + 16;
+        QTest::newRow("a column without values counts its header")
+            << QList<int>{50, 60, 70} << QList<int>{80} << 0 << 80 + 60 + 70;
+        QTest::newRow("a hidden column counts nothing")
+            << QList<int>{50, -1, 70} << QList<int>{0, 0, 90} << 2 << 50 + 90 + 2;
+        QTest::newRow("no frame below none") << QList<int>{40} << QList<int>{-5} << -3 << 40;
+        QTest::newRow("no columns: the frame alone") << QList<int>{} << QList<int>{} << 16 << 16;
+    }
+
+    void wholeWidth()
+    {
+        QFETCH(QList<int>, headers);
+        QFETCH(QList<int>, values);
+        QFETCH(int, extra);
+        QFETCH(int, width);
+        QCOMPARE(wholeColumnsWidth(headers, values, extra), width);
+    }
+
+    // A table held whole widens its narrow pane to a wider value, and keeps that width while its rows
+    // are emptied for the next one, until it shows new headers.
+    void aPaneWidensToItsTableHeldWhole()
+    {
+        HeldTable f;
+        QTRY_VERIFY2(f.unreadable().isEmpty(), qPrintable(f.unreadable()));
+        const int empty = f.table->minimumWidth();
+
+        f.addRow({QStringLiteral("Atualizado"), QStringLiteral("2026-12-11 06:17:55"),
+                  QString::fromUtf8("Broker/feed necessário")});
+        QTRY_VERIFY2(f.table->minimumWidth() > empty && f.unreadable().isEmpty(), qPrintable(f.unreadable()));
+        const int filled = f.table->minimumWidth();
+
+        f.table->setRowCount(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.table->minimumWidth(), filled);
+
+        f.table->setHorizontalHeaderLabels(
+            {QStringLiteral("Campo"), QStringLiteral("Valor"), QStringLiteral("Fonte")});
+        QTRY_VERIFY(f.table->minimumWidth() < filled);
+        QTRY_VERIFY2(f.unreadable().isEmpty(), qPrintable(f.unreadable()));
+    }
+
+    // Values not held (the quote snapshot's sentences) scroll sideways, each column still seen whole in
+    // its turn; the headers and the samples are held as before.
+    void valuesNotHeldScrollSideways()
+    {
+        HeldTable f;
+        holdValuesWhole(f.table, false);
+        f.addRow({QStringLiteral("Atualizado"), QStringLiteral("2026-12-11 06:17:55"),
+                  QString::fromUtf8("Broker/feed necessário para o livro de ofertas")});
+        QTRY_VERIFY(f.table->horizontalScrollBar()->isVisible());
+        QVERIFY2(ColumnChecks::cutValue(f.table).isEmpty(), qPrintable(ColumnChecks::cutValue(f.table)));
+        for (int column = 0; column < f.table->columnCount(); ++column)
+            QVERIFY2(ColumnChecks::reachableWhole(f.table, column), qPrintable(QString::number(column)));
+        QTRY_VERIFY(f.pane->rect().contains(f.table->geometry()));
+
+        holdValuesWhole(f.table, true);
+        QTRY_VERIFY2(f.unreadable().isEmpty(), qPrintable(f.unreadable()));
     }
 
     void aNarrowTableShowsEveryHeader()

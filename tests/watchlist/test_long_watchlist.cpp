@@ -303,21 +303,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QSize>("size");
+        QTest::addColumn<qint64>("ageMs");
         QTest::addColumn<QString>("age");
         for (const QSize size : {QSize(1366, 768), QSize(1280, 720), QSize(1900, 1000)}) {
-            QTest::addRow("English, %dx%d", size.width(), size.height()) << "en" << size << " (1 min ago)";
+            QTest::addRow("English, %dx%d", size.width(), size.height())
+                << "en" << size << qint64(70000) << " (1 min ago)";
             QTest::addRow("Portuguese, %dx%d", size.width(), size.height())
-                << "pt_BR" << size << QString::fromUtf8(" (há 1 min)");
+                << "pt_BR" << size << qint64(70000) << QString::fromUtf8(" (há 1 min)");
+        }
+        // The widest age a stale row shows before it counts in hours: two digits of minutes.
+        for (const QSize size : {QSize(1366, 768), QSize(1280, 720)}) {
+            QTest::addRow("English, %dx%d, 59 minutes", size.width(), size.height())
+                << "en" << size << qint64(59 * 60000 + 30000) << " (59 min ago)";
+            QTest::addRow("Portuguese, %dx%d, 59 minutes", size.width(), size.height())
+                << "pt_BR" << size << qint64(59 * 60000 + 30000) << QString::fromUtf8(" (há 59 min)");
         }
     }
 
-    // A row whose quote is a minute old, at the window's default size and around it: its Updated cell
-    // shows the time of day whole beside the age. Where the cell is too narrow for the date as well, the
-    // date gives way, marked by "…"; the time is never cut.
+    // A row whose quote is a minute or nearly an hour old, at the window's default size and around it:
+    // its Updated cell shows the time of day whole beside the age. Where the cell is too narrow for the
+    // date as well, the date gives way, marked by "…"; the time is never cut.
     void aStaleRowShowsItsTimeAndAge()
     {
         QFETCH(QString, language);
         QFETCH(QSize, size);
+        QFETCH(qint64, ageMs);
         QFETCH(QString, age);
         LongListWindow f(language);
         MainWindow &window = *f.window;
@@ -330,7 +340,7 @@ private Q_SLOTS:
         window.updateQuoteRow(symbol, 123.45, 0.5, QStringLiteral("Yahoo"), QStringLiteral("12 ms"),
                               QStringLiteral("ok"));
         const QString written = table->item(0, QuoteColumnUpdated)->text();
-        now += 70000;
+        now += ageMs;
         window.refreshQuoteAges();
         const QString whole = table->item(0, QuoteColumnUpdated)->text();
         QCOMPARE(whole, written + age);
