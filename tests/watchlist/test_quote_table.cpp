@@ -61,6 +61,9 @@ void fillRows(MainWindow &window, const QList<Row> &rows = kRows)
             item->setData(kTagRole, row.symbol);
             table->setItem(index, column, item);
         }
+        // The rows carry prices, so to the window they are priced rows: a quote that fails later keeps
+        // their Source as it keeps their prices.
+        window.quoteRowPriceWrites[row.symbol] += 1;
     }
     // Restoring sorting re-sorts by the header's indicator; with none the rows keep the order given here.
     table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
