@@ -4,6 +4,7 @@
 #include "tests/support/splitter_drag.h"
 #include "tests/support/startup_log_lines.h"
 #include "tests/support/test_main.h"
+#include "tests/support/window_replies.h"
 #include "watchlist/quote_columns.h"
 
 #include <QAction>
@@ -333,6 +334,11 @@ private Q_SLOTS:
             QCOMPARE(window->windowTitle(), QStringLiteral("Terminal Murvex"));
             window->chartTimeframeCombo->setCurrentText(QStringLiteral("1h"));
 
+            // The quotes' answers fill the book's snapshot, whose whole values can widen the right pane:
+            // they are let in first, so the sizes the user leaves are the ones the pane settled at,
+            // wherever the machine's speed would have put those answers.
+            QVERIFY(waitForWindowReplies(*window));
+            QCoreApplication::sendPostedEvents();
             const QList<int> sizesBefore = window->leftSplitter->sizes();
             dragSplitterHandle(window->leftSplitter, 1, QPoint(0, -60));
             QVERIFY(window->leftSplitter->sizes() != sizesBefore);
