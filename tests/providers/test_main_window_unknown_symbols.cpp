@@ -6,10 +6,12 @@
 #include "tests/support/test_main.h"
 
 #include "chart/price_chart.h"
+#include "shell/formats.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QUrlQuery>
 #include <QWebSocket>
 
 // A symbol the venue does not know, as the user meets it: Yahoo's 404 for a stock and Binance's -1121
@@ -635,6 +637,96 @@ private Q_SLOTS:
                              R"({"stream":"foousdt@ticker","data":{"s":"FOOUSDT","c":"1.25","P":"2"}})");
         QTRY_COMPARE(w.tableText(row, QuoteColumnSource), QStringLiteral("Binance WS"));
         QVERIFY(!w.unknownSymbols.isRefused(QStringLiteral("FOOUSDT")));
+    }
+
+    void aCoinRefusedWhileTheTickerStreamIsUpNamesNoSource_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("unknown");
+        QTest::newRow("english") << "en"
+                                 << "unknown symbol";
+        QTest::newRow("portuguese") << "pt_BR" << QString::fromUtf8("símbolo desconhecido");
+    }
+
+    // A coin typed in while the ticker stream is up, which the venue refuses before any price has reached
+    // it: the stream being up makes its HTTP failures no news, but a refusal is, and the Source it named
+    // when new ("Binance WS") goes, as it goes when the stream is down. The coin the stream prices
+    // keeps its own.
+    void aCoinRefusedWhileTheTickerStreamIsUpNamesNoSource()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, unknown);
+        // Both outlive the window, whose clock and whose server read them.
+        qint64 now = 8000000;
+        bool holdRefusals = true;
+        LoopbackServices services;
+        FakeWebSocketServer streams;
+        StreamWindow f;
+        MainWindow &w = f.window;
+        const QString btc = QStringLiteral("BTCUSDT");
+        const QString foo = QStringLiteral("FOOUSDT");
+        w.addWatchlistRow(btc, QStringLiteral("Crypto"), QStringLiteral("Binance WS"),
+                          QStringLiteral("pending"), false);
+        w.setLanguage(language);
+        QVERIFY(QTest::qWaitFor([&w]() { return w.marketDataStarted; }));
+        w.requestClock = [&now]() { return now; };
+        // What the start-up's requests spent was on the platform's clock: the budget starts afresh on
+        // the test's, whatever the machine's uptime.
+        w.requestBudget = RequestBudget();
+        // Binance knows every pair but the new one; what it says of the new one waits until the test
+        // lets it through.
+        FakeHttpServer &server = services.server();
+        server.setHandler([&holdRefusals](const RecordedRequest &request) {
+            if (!request.path.startsWith(QLatin1String("/api/v3/")))
+                return FakeReply::json("{}", 404);
+            if (!request.query.contains(QLatin1String("FOOUSDT")))
+                return FakeReply::json("{}", 500);
+            FakeReply refusal = FakeReply::json(kBinanceUnknown, 400);
+            refusal.held = holdRefusals;
+            return refusal;
+        });
+        const QByteArray btcTicker =
+            R"({"stream":"btcusdt@ticker","data":{"e":"24hrTicker","E":1592593727005,"s":"BTCUSDT",)"
+            R"("p":"-65.00000000","P":"-0.693","c":"9318.48000000","o":"9383.48000000",)"
+            R"("h":"9438.30000000","l":"9215.79000000","v":"48745.36667100"}})";
+        const auto tickerStreamUpFor = [&w](const QString &stream) {
+            return w.tickerSocket.state() == QAbstractSocket::ConnectedState &&
+                   QUrlQuery(w.tickerSocket.request().url())
+                       .queryItemValue(QStringLiteral("streams"), QUrl::FullyDecoded)
+                       .split(QLatin1Char('/'))
+                       .contains(stream);
+        };
+        QTRY_VERIFY(tickerStreamUpFor(QStringLiteral("btcusdt@ticker")));
+        streams.sendToStream(QStringLiteral("btcusdt@ticker"), btcTicker);
+        QTRY_COMPARE(w.tableText(w.findSymbolRow(btc), QuoteColumnLast), formatPrice(9318.48));
+
+        QTest::keyClicks(w.symbolInput, QStringLiteral("foousdt"));
+        QTest::keyClick(w.symbolInput, Qt::Key_Return);
+        const int row = w.findSymbolRow(foo);
+        QVERIFY(row >= 0);
+        QCOMPARE(w.tableText(row, QuoteColumnSource), QStringLiteral("Binance WS"));
+        // The stream takes the new pair in and is up again before Binance's word on it comes.
+        QTRY_VERIFY(tickerStreamUpFor(QStringLiteral("foousdt@ticker")));
+        QTRY_VERIFY(std::any_of(server.requests().cbegin(), server.requests().cend(), [](const auto &asked) {
+            return asked.path == RoadPath::binance && asked.query.contains(QLatin1String("symbol=FOOUSDT"));
+        }));
+        streams.sendToStream(QStringLiteral("btcusdt@ticker"), btcTicker);
+        holdRefusals = false;
+        server.releaseHeldReplies();
+
+        // The first refusal is one word: the row fails, but no price came, so it names no Source.
+        QTRY_COMPARE(w.unknownSymbols.refusals(foo), 1);
+        QTRY_VERIFY(w.quoteCascades.isEmpty());
+        QVERIFY(tickerStreamUpFor(QStringLiteral("foousdt@ticker")));
+        QCOMPARE(w.tableText(row, QuoteColumnSource), QString());
+
+        // The second, when the back-off allows: unknown, and still no Source.
+        now += 30000;
+        w.onQuotePollTimer();
+        QTRY_COMPARE(w.tableText(row, QuoteColumnStatus), unknown);
+        QVERIFY(tickerStreamUpFor(QStringLiteral("foousdt@ticker")));
+        QCOMPARE(w.tableText(row, QuoteColumnSource), QString());
+        QCOMPARE(w.tableText(w.findSymbolRow(btc), QuoteColumnSource), QStringLiteral("Binance WS"));
     }
 
     void aStockItickSendsNoDepthFor_data()

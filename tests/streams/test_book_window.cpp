@@ -813,8 +813,8 @@ private Q_SLOTS:
     // A step held on one coin and carried to the next by the arrow keys is held there too, and each
     // hold says why, in the status bar and in the box's tooltip, every number written as the window's
     // language writes it. The next coin's REST snapshot may hold the step before its streams connect, as
-    // it does on a real link: their lines must not bury the reason. Back on the first coin it is said
-    // again.
+    // it does on a real link: their lines must not bury the reason, whichever of the two connects first,
+    // together or one at a time. Back on the first coin it is said again.
     void aCarriedStepSaysWhyItIsHeldOnTheNextSymbol_data()
     {
         QTest::addColumn<QString>("language");
@@ -822,15 +822,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shibReason");
         QTest::addColumn<QString>("bookLine"); // %1 the symbol
         QTest::addColumn<QString>("tapeLine");
-        QTest::newRow("english") << "en"
-                                 << "Step 0.2 is coarser than DOGEUSDT's prices: gathered by 0.1"
-                                 << "Step 0.2 is coarser than SHIBUSDT's prices: gathered by 0.00001"
-                                 << "Order book stream connected: %1"
-                                 << "Trade tape stream connected: %1";
-        QTest::newRow("portuguese")
-            << "pt_BR" << QString::fromUtf8("Degrau 0,2 é maior que os preços de DOGEUSDT: agrupado por 0,1")
-            << QString::fromUtf8("Degrau 0,2 é maior que os preços de SHIBUSDT: agrupado por 0,00001")
-            << "Stream do livro conectado: %1" << QString::fromUtf8("Stream de negócios conectado: %1");
+        // The next coin's streams ("book", "tape") in the order their handshakes are answered, each
+        // alone; none: both at once.
+        QTest::addColumn<QStringList>("connectOrder");
+        const QString english[] = {"Step 0.2 is coarser than DOGEUSDT's prices: gathered by 0.1",
+                                   "Step 0.2 is coarser than SHIBUSDT's prices: gathered by 0.00001",
+                                   "Order book stream connected: %1", "Trade tape stream connected: %1"};
+        const QString portuguese[] = {
+            QString::fromUtf8("Degrau 0,2 é maior que os preços de DOGEUSDT: agrupado por 0,1"),
+            QString::fromUtf8("Degrau 0,2 é maior que os preços de SHIBUSDT: agrupado por 0,00001"),
+            "Stream do livro conectado: %1", QString::fromUtf8("Stream de negócios conectado: %1")};
+        QTest::newRow("english") << "en" << english[0] << english[1] << english[2] << english[3]
+                                 << QStringList();
+        QTest::newRow("portuguese") << "pt_BR" << portuguese[0] << portuguese[1] << portuguese[2]
+                                    << portuguese[3] << QStringList();
+        const QStringList bookFirst = {"book", "tape"};
+        const QStringList tapeFirst = {"tape", "book"};
+        QTest::newRow("english, book then tape")
+            << "en" << english[0] << english[1] << english[2] << english[3] << bookFirst;
+        QTest::newRow("english, tape then book")
+            << "en" << english[0] << english[1] << english[2] << english[3] << tapeFirst;
+        QTest::newRow("portuguese, book then tape")
+            << "pt_BR" << portuguese[0] << portuguese[1] << portuguese[2] << portuguese[3] << bookFirst;
+        QTest::newRow("portuguese, tape then book")
+            << "pt_BR" << portuguese[0] << portuguese[1] << portuguese[2] << portuguese[3] << tapeFirst;
     }
 
     void aCarriedStepSaysWhyItIsHeldOnTheNextSymbol()
@@ -840,6 +855,7 @@ private Q_SLOTS:
         QFETCH(QString, shibReason);
         QFETCH(QString, bookLine);
         QFETCH(QString, tapeLine);
+        QFETCH(QStringList, connectOrder);
         LiveBook live;
         // Charts load quietly, as they do on a real link: no line of theirs comes between.
         live.services.server().setReply(QStringLiteral("/api/v3/klines"), FakeReply::json("[]"));
@@ -890,7 +906,27 @@ private Q_SLOTS:
         QTRY_COMPARE(live.said.count(shibReason), 1);
         QCOMPARE(shownBoxText(live.window.bookStepSpin), QStringLiteral("0.00001000"));
         QCOMPARE(live.window.bookStepSpin->toolTip(), shibReason);
-        live.streams.releaseHeldHandshakes();
+        if (connectOrder.isEmpty()) {
+            live.streams.releaseHeldHandshakes();
+        } else {
+            const QHash<QString, QString> streams = {{"book", "shibusdt@depth20@100ms"},
+                                                     {"tape", "shibusdt@trade"}};
+            const QHash<QString, QString> lines = {{"book", bookLine.arg(shib)},
+                                                   {"tape", tapeLine.arg(shib)}};
+            QTRY_COMPARE(live.streams.heldStreams().size(), 2);
+            live.streams.setHoldHandshakes(false);
+            // The first alone: once its line is in, the reason is said after it, the other still
+            // connecting.
+            const QString &first = connectOrder.at(0);
+            QVERIFY(live.streams.releaseHeldHandshake(streams.value(first)));
+            QTRY_VERIFY2(live.said.mid(beforeShib).contains(lines.value(first)),
+                         qPrintable(live.said.join('\n')));
+            QTRY_VERIFY2(live.said.lastIndexOf(shibReason) > live.said.lastIndexOf(lines.value(first)),
+                         qPrintable(live.said.join('\n')));
+            QVERIFY(!live.said.mid(beforeShib).contains(lines.value(connectOrder.at(1))));
+            QCOMPARE(live.window.bookStepSpin->toolTip(), shibReason);
+            QVERIFY(live.streams.releaseHeldHandshake(streams.value(connectOrder.at(1))));
+        }
         QVERIFY2(saidAfterTheMovesLines(shib, shibReason, beforeShib), qPrintable(live.said.join('\n')));
         QCOMPARE(live.window.bookStepSpin->toolTip(), shibReason);
 

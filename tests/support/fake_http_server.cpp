@@ -6,6 +6,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
+
 FakeReply FakeReply::json(const QByteArray &body, int status)
 {
     FakeReply reply;
@@ -58,6 +61,10 @@ FakeHttpServer::~FakeHttpServer()
         if (socket)
             socket->abort();
     }
+    for (const auto &held : std::as_const(m_heldReplies)) {
+        if (held.first)
+            held.first->abort();
+    }
 }
 
 int FakeHttpServer::openHeldConnections() const
@@ -68,6 +75,22 @@ int FakeHttpServer::openHeldConnections() const
             ++open;
     }
     return open;
+}
+
+int FakeHttpServer::heldReplies() const
+{
+    return int(std::count_if(m_heldReplies.cbegin(), m_heldReplies.cend(), [](const auto &held) {
+        return held.first && held.first->state() == QAbstractSocket::ConnectedState;
+    }));
+}
+
+void FakeHttpServer::releaseHeldReplies()
+{
+    const auto held = std::exchange(m_heldReplies, {});
+    for (const auto &[socket, reply] : held) {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            writeReply(socket, reply);
+    }
 }
 
 bool FakeHttpServer::start()
@@ -154,6 +177,10 @@ bool FakeHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     m_requests.append(recorded);
 
     const FakeReply reply = replyFor(recorded);
+    if (reply.held) {
+        m_heldReplies.append({socket, reply});
+        return true;
+    }
     if (reply.hang) {
         m_heldSockets.append(socket);
         return true;

@@ -30,6 +30,9 @@ struct FakeReply
     // The body drips: after the headers (chunked, no length) one byte comes this often, and the body
     // never ends. The connection is held like a hanging reply's.
     int dripEveryMs = 0;
+    // Kept back until the test calls releaseHeldReplies(), as a slow host answers at last: the test
+    // chooses what happens before the answer comes.
+    bool held = false;
 
     static FakeReply json(const QByteArray &body, int status = 200);
     static FakeReply text(const QByteArray &body, int status = 200);
@@ -80,6 +83,9 @@ public:
     void clearRequests() { m_requests.clear(); }
     // Connections of hanging, delayed or dripping replies that the client has not closed yet.
     int openHeldConnections() const;
+    // Replies kept back (FakeReply::held) whose client still waits, and the sending of them all.
+    int heldReplies() const;
+    void releaseHeldReplies();
     // Spins the event loop until `count` requests have arrived in all (false on timeout).
     bool waitForRequests(int count, int timeoutMs = 5000);
 
@@ -99,4 +105,5 @@ private:
     std::function<FakeReply(const RecordedRequest &)> m_handler;
     QList<RecordedRequest> m_requests;
     QList<QPointer<QTcpSocket>> m_heldSockets;
+    QList<QPair<QPointer<QTcpSocket>, FakeReply>> m_heldReplies;
 };

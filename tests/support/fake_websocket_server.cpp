@@ -118,6 +118,50 @@ void FakeWebSocketServer::releaseHeldHandshakes()
     }
 }
 
+namespace {
+// The "streams" a held connection's handshake asks for, read from the request line it has sent (left
+// unread, for the WebSocket server to read once the handshake is let through); empty until that line is
+// in.
+QString heldRequestStreams(QTcpSocket *connection)
+{
+    if (!connection || connection->state() != QAbstractSocket::ConnectedState)
+        return {};
+    const QByteArray head = connection->peek(connection->bytesAvailable());
+    const qsizetype end = head.indexOf("\r\n");
+    if (end < 0)
+        return {};
+    const QList<QByteArray> parts = head.left(end).split(' ');
+    if (parts.size() != 3 || parts.at(0) != "GET")
+        return {};
+    return QUrlQuery(QUrl::fromEncoded(parts.at(1)))
+        .queryItemValue(QStringLiteral("streams"), QUrl::FullyDecoded);
+}
+} // namespace
+
+QStringList FakeWebSocketServer::heldStreams() const
+{
+    QStringList out;
+    for (const QPointer<QTcpSocket> &connection : m_held) {
+        const QString streams = heldRequestStreams(connection);
+        if (!streams.isEmpty())
+            out << streams;
+    }
+    return out;
+}
+
+bool FakeWebSocketServer::releaseHeldHandshake(const QString &streams)
+{
+    for (qsizetype at = 0; at < m_held.size(); ++at) {
+        const QPointer<QTcpSocket> connection = m_held.at(at);
+        if (heldRequestStreams(connection) != streams)
+            continue;
+        m_held.removeAt(at);
+        m_server->handleConnection(connection);
+        return true;
+    }
+    return false;
+}
+
 bool FakeWebSocketServer::isSilenced(const QWebSocket *client) const
 {
     for (const QPointer<QWebSocket> &silenced : m_silenced) {

@@ -65,6 +65,12 @@ public:
     // Lets every handshake held so far go through, as a slow edge answers at last (and stops holding).
     void releaseHeldHandshakes();
     int heldHandshakes() const; // connections accepted and held, still open
+    // The "streams" of each handshake held whose request has come in, in the order they came, so that a
+    // test can let them through one at a time, in the order it chooses.
+    QStringList heldStreams() const;
+    // Lets the one held handshake whose "streams" are `streams` go through, the others still held;
+    // false when there is none. Holding goes on for the connections that come next.
+    bool releaseHeldHandshake(const QString &streams);
 
     bool waitForClients(int count, int timeoutMs = 5000);
     bool waitForHandshakes(int count, int timeoutMs = 5000);

@@ -115,6 +115,32 @@ private Q_SLOTS:
         QCOMPARE(server.requests().size(), 1);
     }
 
+    // A held reply waits for the test, whatever the time, and comes whole once released; the next one is
+    // held again only if the script says so.
+    void aHeldReplyComesOnceReleased()
+    {
+        FakeHttpServer server;
+        QVERIFY(server.start());
+        FakeReply refusal = FakeReply::json(R"({"code":-1121,"msg":"Invalid symbol."})", 400);
+        refusal.held = true;
+        server.setReply(QStringLiteral("/held"), refusal);
+        QNetworkAccessManager manager;
+        QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(server.baseUrl() + QStringLiteral("/held"))));
+        QTRY_COMPARE(server.heldReplies(), 1);
+        QVERIFY(!reply->isFinished());
+
+        server.releaseHeldReplies();
+        QTRY_VERIFY(reply->isFinished());
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400);
+        QCOMPARE(reply->readAll(), QByteArray(R"({"code":-1121,"msg":"Invalid symbol."})"));
+        QCOMPARE(server.heldReplies(), 0);
+        reply->deleteLater();
+
+        refusal.held = false;
+        server.setReply(QStringLiteral("/held"), refusal);
+        QCOMPARE(fetch(manager, QUrl(server.baseUrl() + QStringLiteral("/held"))).status, 400);
+    }
+
     // A dripping body keeps coming and never ends, so the client's silence limit never fires; the
     // connection counts as held until the client closes it.
     void drippingBodyNeverEndsUntilTheClientCloses()

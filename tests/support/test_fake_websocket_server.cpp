@@ -109,6 +109,41 @@ private Q_SLOTS:
         QVERIFY(server.waitForClients(2));
     }
 
+    // Held handshakes are let through one at a time, by the streams they ask for, in the order the test
+    // chooses; the others stay held until their turn.
+    void heldHandshakesGoThroughOneAtATime()
+    {
+        FakeWebSocketServer server;
+        server.setHoldHandshakes(true);
+        QWebSocket book;
+        QWebSocket tape;
+        QSignalSpy bookConnected(&book, &QWebSocket::connected);
+        QSignalSpy tapeConnected(&tape, &QWebSocket::connected);
+        book.open(QUrl(server.url() + QStringLiteral("/stream?streams=shibusdt@depth20@100ms")));
+        tape.open(QUrl(server.url() + QStringLiteral("/stream?streams=shibusdt@trade")));
+        QTRY_COMPARE(server.heldStreams().size(), 2);
+        QVERIFY(server.heldStreams().contains(QStringLiteral("shibusdt@depth20@100ms")));
+        QVERIFY(server.heldStreams().contains(QStringLiteral("shibusdt@trade")));
+        QVERIFY(!server.releaseHeldHandshake(QStringLiteral("shibusdt@ticker")));
+
+        QVERIFY(server.releaseHeldHandshake(QStringLiteral("shibusdt@trade")));
+        QTRY_COMPARE(tapeConnected.size(), 1);
+        QCOMPARE(server.handshakes().size(), 1);
+        QCOMPARE(server.handshakes().at(0).streams, QStringLiteral("shibusdt@trade"));
+        QCOMPARE(server.heldStreams(), QStringList{QStringLiteral("shibusdt@depth20@100ms")});
+        QCOMPARE(bookConnected.size(), 0);
+        QVERIFY(!server.releaseHeldHandshake(QStringLiteral("shibusdt@trade")));
+
+        // Still holding: a newcomer waits beside the one left.
+        QWebSocket ticker;
+        ticker.open(QUrl(server.url() + QStringLiteral("/stream?streams=shibusdt@ticker")));
+        QTRY_COMPARE(server.heldStreams().size(), 2);
+        QVERIFY(server.releaseHeldHandshake(QStringLiteral("shibusdt@depth20@100ms")));
+        QTRY_COMPARE(bookConnected.size(), 1);
+        QCOMPARE(server.heldStreams(), QStringList{QStringLiteral("shibusdt@ticker")});
+        QCOMPARE(ticker.state(), QAbstractSocket::ConnectingState);
+    }
+
     void restoresTheVariables()
     {
         qputenv("MVX_ITICK_URL", "ws://before");
