@@ -28,6 +28,7 @@
 #include "shell/qt_texts.h"
 #include "shell/throttled_call.h"
 #include "streams/book_model.h"
+#include "streams/panel_title.h"
 #include "streams/stream_backoff.h"
 #include "streams/stream_link.h"
 #include "streams/stream_silence.h"
@@ -570,6 +571,13 @@ public:
     void updateBookSummary(double bestBid, double bestAsk, double bidVolume, double askVolume,
                            int levelDecimals = 0);
     void resetBookPanel(const QString &title);
+    // `title` makes the title in the window's language, again at each change of it.
+    void resetBookPanel(const std::function<QString()> &title);
+    // The book's and the tape's titles: every writer of either goes through these, so that a change of
+    // language writes them again at once, whatever state wrote them (retranslateStreamTitles).
+    void setBookTitle(const std::function<QString()> &title);
+    void setTapeTitle(const std::function<QString()> &title);
+    void retranslateStreamTitles();
     QString orderBookTitle(const QString &symbol, const QString &status) const;
     QString quoteSnapshotTitle(const QString &symbol, const QString &status) const;
     QString timeAndSalesTitle(const QString &symbol, const QString &status) const;
@@ -627,6 +635,8 @@ public:
                       int levelDecimals);
     void makeBookItem(QTableWidget *table, int row, int column, const QString &text, bool isBid);
     void updateBookMetrics(const BookSnapshot &snapshot, const QString &label);
+    // `label` makes the title's opening words in the window's language, again at each change of it.
+    void updateBookMetrics(const BookSnapshot &snapshot, const std::function<QString()> &label);
     // A crypto depth (a stream message's "data" or the REST reply) judged and shown for the symbol,
     // or the quote snapshot when it is too thin; `status` follows the symbol in the book title, then
     // the aggregation step unless `withStep` is false (the REST snapshot's title is the bare word).
@@ -641,11 +651,14 @@ public:
                               const std::function<QString()> &title);
     // The snapshot's rows of `symbol`'s quote row, in the window's language; the tiles are not touched.
     void fillQuoteSnapshotRows(const QString &symbol);
-    // Sets the snapshot's title from `title`, kept to make it again when the language changes.
-    void setBookSnapshotTitle(const std::function<QString()> &title);
-    // A language change while the panel shows a snapshot writes its title and rows again at once: with
-    // the providers down no next quote would.
+    // A language change while the panel shows a snapshot writes its rows again at once: with the
+    // providers down no next quote would.
     void retranslateQuoteSnapshot();
+    // The snapshot's rows follow a change of its row's Status or Source, not only of its price: a
+    // failed walk or a verdict that the symbol is unknown brings no quote to refresh them. Called by
+    // the cell writer for every such change, it refreshes them once, in the next turn, when the
+    // row's changes are all written.
+    void followSnapshotRow(int row);
     void showB3BookFallback(const QString &symbol);
     void addQuoteStatsRow(QTableWidget *table, const QString &field, const QString &value,
                           const QString &source, bool neutral);
@@ -656,6 +669,7 @@ public:
     void startTradeStream(const QString &symbol);
     void onTradeSocketConnected();
     void onTradeSocketDisconnected();
+    void showTapeLive();
     void onTradeSocketMessage(const QString &message);
     void onBinanceTrade(const QString &message);
     void appendQuoteTapeRow(const QString &symbol, double last, double changePercent, const QString &source,
@@ -668,7 +682,7 @@ public:
     bool tapeRowPassesFilter(const QString &side, double size) const;
     QString tapeSideFilter() const;
     QString tapeSideLabel(const QString &key) const;
-    void resetTapePanel(const QString &title);
+    void resetTapePanel(const std::function<QString()> &title);
     void onTapeClearClicked();
     void onTapeFilterChanged();
 
@@ -680,6 +694,7 @@ public:
     void startBookStream();
     void startTickerStream();
     void stopAllStreams();
+    void showBookDisconnected(); // the book's symbol, "disconnected"
     void onTickerSocketConnected();
     void onTickerSocketDisconnected();
     void onTickerSocketMessage(const QString &message);
@@ -1121,10 +1136,10 @@ public:
     QString bookHoldToolTip; // the hold's text as last put in the box's tooltip
     // The streams the last move to another symbol opened that have not said yet they are connected.
     QList<const QWebSocket *> bookMoveStreams;
-    // The symbol whose quote snapshot the book panel shows (empty: none) and the maker of its title.
+    // The symbol whose quote snapshot the book panel shows (empty: none).
     QString bookSnapshotSymbol;
-    std::function<QString()> bookSnapshotTitle;
-    QString bookSnapshotTitleShown; // the title it made last
+    ThrottledCall snapshotRowCall{0}; // followSnapshotRow's refresh
+    PanelTitle bookTitle;
     QTableWidget *askTable = nullptr;
     QTableWidget *bidTable = nullptr;
 
@@ -1181,6 +1196,7 @@ public:
 
     // Tape panel
     QLabel *tapeTitleLabel = nullptr;
+    PanelTitle tapeTitle;
     QComboBox *tapeSideCombo = nullptr;
     QDoubleSpinBox *tapeMinSizeSpin = nullptr;
     QPushButton *tapeClearButton = nullptr;

@@ -100,8 +100,9 @@ QWidget *MainWindow::buildBookPanel(QWidget *root)
 {
     // Two lines high whatever its text: a title that wrapped onto a second line pushed the step box and
     // the preset buttons down under the pointer, so that a second click landed on another control.
-    bookTitleLabel = new TwoLineLabel(orderBookTitle(QString(), QString()), root);
+    bookTitleLabel = new TwoLineLabel(QString(), root);
     bookTitleLabel->setObjectName(QStringLiteral("panelTitle"));
+    setBookTitle([this]() { return orderBookTitle(QString(), QString()); });
     askTable = createBookSideTable(root);
     bidTable = createBookSideTable(root);
 
@@ -338,8 +339,12 @@ void MainWindow::updateBookSummary(double bestBid, double bestAsk, double bidVol
 
 void MainWindow::resetBookPanel(const QString &title)
 {
-    if (bookTitleLabel)
-        bookTitleLabel->setText(title);
+    resetBookPanel([title]() { return title; });
+}
+
+void MainWindow::resetBookPanel(const std::function<QString()> &title)
+{
+    setBookTitle(title);
     bookSnapshotSymbol.clear(); // its rows go
     bookPending = false;
     bookLive = false;
@@ -348,6 +353,22 @@ void MainWindow::resetBookPanel(const QString &title)
         askTable->setRowCount(0);
     if (bidTable)
         bidTable->setRowCount(0);
+}
+
+void MainWindow::setBookTitle(const std::function<QString()> &title)
+{
+    bookTitle.show(bookTitleLabel, title);
+}
+
+void MainWindow::setTapeTitle(const std::function<QString()> &title)
+{
+    tapeTitle.show(tapeTitleLabel, title);
+}
+
+void MainWindow::retranslateStreamTitles()
+{
+    bookTitle.rewrite(bookTitleLabel);
+    tapeTitle.rewrite(tapeTitleLabel);
 }
 
 QString MainWindow::orderBookTitle(const QString &symbol, const QString &status) const

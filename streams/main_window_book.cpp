@@ -320,6 +320,11 @@ void MainWindow::fillBookSideLevels(QTableWidget *table, const QList<BookLevel> 
 
 void MainWindow::updateBookMetrics(const BookSnapshot &snapshot, const QString &label)
 {
+    updateBookMetrics(snapshot, [label]() { return label; });
+}
+
+void MainWindow::updateBookMetrics(const BookSnapshot &snapshot, const std::function<QString()> &label)
+{
     setupBookTables();
     bookLive = true;
     bookPending = false;
@@ -330,7 +335,7 @@ void MainWindow::updateBookMetrics(const BookSnapshot &snapshot, const QString &
     bookSentDecimals = carriedLevelDecimals(snapshot.bids, snapshot.asks);
     const double step =
         frameBookStep(bookSymbol, bookSentDecimals, lowestLevelPrice(snapshot.bids, snapshot.asks));
-    if (bookTitleLabel) {
+    {
         const double mid = snapshot.bestBid > 0.0 && snapshot.bestAsk > 0.0
                                ? (snapshot.bestBid + snapshot.bestAsk) / 2.0
                                : 0.0;
@@ -338,11 +343,12 @@ void MainWindow::updateBookMetrics(const BookSnapshot &snapshot, const QString &
         const double imbalance = volume > 0.0 ? (bidVolume - askVolume) / volume * 100.0 : 0.0;
         // Put together piece by piece: a label or value holding "%1" must stay as it is. The step named
         // is the one the rows are gathered by, which a step off the feed's tick is not.
-        bookTitleLabel->setText(label + QStringLiteral("  Spread ") + formatPriceFixed(snapshot.spread, 4) +
-                                QStringLiteral("  Mid ") + formatPriceFixed(mid, 4) + QStringLiteral("  ") +
-                                localizedText(QStringLiteral("Imb"), QStringLiteral("Desb")) +
-                                QLatin1Char(' ') + QString::number(imbalance, 'f', 1) + QLatin1Char('%') +
-                                bookStepSuffix(step));
+        setBookTitle([this, label, spread = snapshot.spread, mid, imbalance, step]() {
+            return label() + QStringLiteral("  Spread ") + formatPriceFixed(spread, 4) +
+                   QStringLiteral("  Mid ") + formatPriceFixed(mid, 4) + QStringLiteral("  ") +
+                   localizedText(QStringLiteral("Imb"), QStringLiteral("Desb")) + QLatin1Char(' ') +
+                   QString::number(imbalance, 'f', 1) + QLatin1Char('%') + bookStepSuffix(step);
+        });
     }
     const int rowDecimals = step > 0.0 ? bookLevelDecimals({}, {}, step) : bookSentDecimals;
     fillBookSideLevels(askTable, snapshot.asks, false, rowDecimals, step);
@@ -359,7 +365,7 @@ void MainWindow::showCryptoDepth(const QString &symbol, const QJsonObject &depth
     bookLive = hasFullJsonDepth(bids, asks);
     if (!bookLive) {
         showQuoteSnapshot(symbol);
-        setBookSnapshotTitle([this, symbol]() {
+        setBookTitle([this, symbol]() {
             return quoteSnapshotTitle(symbol, localizedText(QStringLiteral("Binance depth insufficient"),
                                                             QStringLiteral("depth Binance insuficiente")));
         });
@@ -377,9 +383,9 @@ void MainWindow::showCryptoDepth(const QString &symbol, const QJsonObject &depth
     setupBookTables();
     fillBookSide(askTable, asks, false, rowDecimals, step);
     fillBookSide(bidTable, bids, true, rowDecimals, step);
-    if (bookTitleLabel)
-        bookTitleLabel->setText(orderBookTitle(symbol, status) +
-                                (withStep ? bookStepSuffix(step) : QString()));
+    setBookTitle([this, symbol, status, withStep, step]() {
+        return orderBookTitle(symbol, status) + (withStep ? bookStepSuffix(step) : QString());
+    });
 }
 
 void MainWindow::retranslateStreamPanels()
@@ -401,10 +407,5 @@ void MainWindow::retranslateStreamPanels()
     setTapeHeaders();
     if (tapeClearButton)
         tapeClearButton->setText(localizedText(QStringLiteral("Clear"), QStringLiteral("Limpar")));
-    for (const QWebSocket *socket : {&depthSocket, &itickSocket, &tradeSocket}) {
-        const StreamLink *link = linkFor(*socket);
-        if (link && link->isCurrent() && link->noDataShown() &&
-            socket->state() == QAbstractSocket::ConnectedState)
-            showStreamWithoutSymbolData(*socket);
-    }
+    retranslateStreamTitles();
 }

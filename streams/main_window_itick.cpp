@@ -36,11 +36,13 @@ void MainWindow::connectItickSocket(const QString &symbol)
     setupBookTables();
     const QString attemptText =
         itickRetryCount < 1 ? QString() : QStringLiteral("#%1").arg(itickRetryCount + 1);
-    const QString status =
-        QStringLiteral("iTick %1 %2")
-            .arg(localizedText(QStringLiteral("connecting"), QStringLiteral("conectando")), attemptText)
-            .trimmed();
-    resetBookPanel(orderBookTitle(symbol, status));
+    resetBookPanel([this, symbol, attemptText]() {
+        const QString status =
+            QStringLiteral("iTick %1 %2")
+                .arg(localizedText(QStringLiteral("connecting"), QStringLiteral("conectando")), attemptText)
+                .trimmed();
+        return orderBookTitle(symbol, status);
+    });
     bookPending = true;
     bookLive = false;
     QNetworkRequest request(endpointUrl(Endpoint::ITick, QStringLiteral("/stock")));
@@ -66,8 +68,8 @@ void MainWindow::sendItickSubscribe()
     itickSocket.sendTextMessage(QString::fromUtf8(itickAuthMessage(key)));
     itickSocket.sendTextMessage(QString::fromUtf8(itickSubscribeMessage(itickSymbol)));
     itickPingTimer.start();
-    if (bookTitleLabel)
-        bookTitleLabel->setText(orderBookTitle(itickSymbol, QStringLiteral("iTick Level 2")));
+    setBookTitle(
+        [this, symbol = itickSymbol]() { return orderBookTitle(symbol, QStringLiteral("iTick Level 2")); });
 }
 
 void MainWindow::sendItickPing()
@@ -100,13 +102,18 @@ void MainWindow::onItickMessage(const QString &message)
         itickRetryTimer.stop();
         bookPending = false;
         bookLive = true;
-        updateBookMetrics(snapshot, localizedText(QStringLiteral("US: Level 2 (5 levels)  %1"),
-                                                  QString::fromUtf8("EUA: Level 2 (5 níveis)  %1"))
-                                        .arg(parsed.symbol));
+        updateBookMetrics(snapshot, [this, symbol = parsed.symbol]() {
+            return localizedText(QStringLiteral("US: Level 2 (5 levels)  %1"),
+                                 QString::fromUtf8("EUA: Level 2 (5 níveis)  %1"))
+                .arg(symbol);
+        });
     } else if (parsed.type == QLatin1String("quote")) {
         // A quote is no depth: once the title says no depth came, quotes leave it so.
-        if (parsed.symbol == selectedSymbol() && bookTitleLabel && !itickLink.noDataShown())
-            bookTitleLabel->setText(orderBookTitle(parsed.symbol, QStringLiteral("iTick quote/depth")));
+        if (parsed.symbol == selectedSymbol() && !itickLink.noDataShown()) {
+            setBookTitle([this, symbol = parsed.symbol]() {
+                return orderBookTitle(symbol, QStringLiteral("iTick quote/depth"));
+            });
+        }
     }
 }
 
@@ -119,11 +126,11 @@ void MainWindow::scheduleItickRetry(const QString &reason)
     if (itickRetryCount < kItickRetries) {
         const int delay = itickRetryBaseMs << itickRetryCount;
         ++itickRetryCount;
-        if (bookTitleLabel)
-            bookTitleLabel->setText(
-                orderBookTitle(itickSymbol, localizedText(QStringLiteral("iTick retry in %1 ms"),
-                                                          QStringLiteral("nova tentativa iTick em %1 ms"))
-                                                .arg(delay)));
+        setBookTitle([this, symbol = itickSymbol, delay]() {
+            return orderBookTitle(symbol, localizedText(QStringLiteral("iTick retry in %1 ms"),
+                                                        QStringLiteral("nova tentativa iTick em %1 ms"))
+                                              .arg(delay));
+        });
         appendEventLog(localizedText(QStringLiteral("iTick retry %1/3 scheduled for %2"),
                                      QStringLiteral("Nova tentativa iTick %1/3 agendada para %2"))
                            .arg(itickRetryCount)
@@ -158,9 +165,10 @@ void MainWindow::onItickSocketDisconnected()
         return;
     if (bookLive) {
         // The depth on the panel has stopped moving; the title must not keep calling it live.
-        if (bookTitleLabel)
-            bookTitleLabel->setText(orderBookTitle(
-                itickSymbol, localizedText(QStringLiteral("disconnected"), QStringLiteral("desconectado"))));
+        setBookTitle([this, symbol = itickSymbol]() {
+            return orderBookTitle(
+                symbol, localizedText(QStringLiteral("disconnected"), QStringLiteral("desconectado")));
+        });
         return;
     }
     scheduleItickRetry(QStringLiteral("iTick disconnected"));
@@ -199,7 +207,7 @@ void MainWindow::startUsLevel1Fallback(const QString &symbol, const QString &rea
         return;
     }
     showQuoteSnapshot(symbol);
-    setBookSnapshotTitle([this, symbol, reason]() {
+    setBookTitle([this, symbol, reason]() {
         return quoteSnapshotTitle(symbol, localizedText(QStringLiteral("US Level 1 fallback snapshot (%1)"),
                                                         QStringLiteral("EUA Level 1 fallback (%1)"))
                                               .arg(reason));

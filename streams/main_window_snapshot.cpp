@@ -86,7 +86,7 @@ void MainWindow::showQuoteSnapshot(const QString &symbol)
     setupSnapshotTables();
     bookPending = false;
     bookLive = false;
-    setBookSnapshotTitle([this, symbol]() {
+    setBookTitle([this, symbol]() {
         return quoteSnapshotTitle(symbol,
                                   localizedText(QStringLiteral("delayed"), QStringLiteral("com delay")));
     });
@@ -150,22 +150,27 @@ void MainWindow::fillQuoteSnapshotRows(const QString &symbol)
         false);
 }
 
-void MainWindow::setBookSnapshotTitle(const std::function<QString()> &title)
-{
-    bookSnapshotTitle = title;
-    bookSnapshotTitleShown = title ? title() : QString();
-    if (bookTitleLabel && title)
-        bookTitleLabel->setText(bookSnapshotTitleShown);
-}
-
 void MainWindow::retranslateQuoteSnapshot()
 {
     if (bookLive || bookSnapshotSymbol.isEmpty())
         return;
     fillQuoteSnapshotRows(bookSnapshotSymbol);
-    // The title only while it is still the snapshot's own: a stream's word written over it since stays.
-    if (bookSnapshotTitle && bookTitleLabel && bookTitleLabel->text() == bookSnapshotTitleShown)
-        setBookSnapshotTitle(bookSnapshotTitle);
+}
+
+void MainWindow::followSnapshotRow(int row)
+{
+    if (bookSnapshotSymbol.isEmpty() || !quoteTable)
+        return;
+    const QTableWidgetItem *symbolItem = quoteTable->item(row, QuoteColumnSymbol);
+    if (!symbolItem || symbolItem->text() != bookSnapshotSymbol)
+        return;
+    snapshotRowCall.request([this]() {
+        // Still the snapshot of the selected row: a book that went live or pending since has rows of its
+        // own, and another symbol's snapshot was filled when it was shown.
+        if (bookSnapshotSymbol.isEmpty() || bookLive || bookPending || bookSnapshotSymbol != selectedSymbol())
+            return;
+        fillQuoteSnapshotRows(bookSnapshotSymbol);
+    });
 }
 
 void MainWindow::showSnapshotFallback(const QString &symbol, double price, double reference,
@@ -187,7 +192,7 @@ void MainWindow::showSnapshotFallback(const QString &symbol, double price, doubl
     bookLive = false;
     showQuoteSnapshot(symbol);
     updateBookSummary(std::min(reference, price), price, 0.0, 0.0);
-    setBookSnapshotTitle([this, title]() {
+    setBookTitle([this, title]() {
         return QStringLiteral("%1  %2").arg(
             title(), localizedText(QStringLiteral("snapshot fallback"), QStringLiteral("fallback snapshot")));
     });

@@ -83,21 +83,24 @@ void MainWindow::onStreamWatchTimer()
 
 void MainWindow::showStreamWithoutSymbolData(const QWebSocket &socket)
 {
-    const QString status = localizedText(QStringLiteral("no data for this symbol"),
-                                         QString::fromUtf8("sem dados para este símbolo"));
+    const auto status = [this]() {
+        return localizedText(QStringLiteral("no data for this symbol"),
+                             QString::fromUtf8("sem dados para este símbolo"));
+    };
     if (&socket == &depthSocket) {
         // A book filled by the REST snapshot shows those levels; only the stream's own word changes.
-        if (bookTitleLabel && !bookSymbol.isEmpty() && !bookLive)
-            bookTitleLabel->setText(orderBookTitle(bookSymbol, status));
+        if (!bookSymbol.isEmpty() && !bookLive)
+            setBookTitle([this, symbol = bookSymbol, status]() { return orderBookTitle(symbol, status()); });
     } else if (&socket == &tradeSocket) {
-        if (tapeTitleLabel && tradeStreamActive && !tapeSymbol.isEmpty())
-            tapeTitleLabel->setText(timeAndSalesTitle(tapeSymbol, status));
+        if (tradeStreamActive && !tapeSymbol.isEmpty())
+            setTapeTitle(
+                [this, symbol = tapeSymbol, status]() { return timeAndSalesTitle(symbol, status()); });
     } else if (&socket == &itickSocket) {
         // Only the subscribed US book's word changes: a retry wait says when it tries again, and the
         // Level 1 fallback says what the panel shows instead.
-        if (bookTitleLabel && !itickSymbol.isEmpty() && itickSymbol == bookSymbol &&
-            itickSymbol == selectedSymbol() && !bookLive && !level1Started && !itickRetryTimer.isActive())
-            bookTitleLabel->setText(orderBookTitle(itickSymbol, status));
+        if (!itickSymbol.isEmpty() && itickSymbol == bookSymbol && itickSymbol == selectedSymbol() &&
+            !bookLive && !level1Started && !itickRetryTimer.isActive())
+            setBookTitle([this, symbol = itickSymbol, status]() { return orderBookTitle(symbol, status()); });
     }
 }
 
@@ -159,9 +162,16 @@ void MainWindow::stopAllStreams()
     // Our own close is no drop, so no handler says it: without this a streamed book would keep its last
     // levels under a "live" title until the data start reopens it. Snapshot views stream nothing.
     const bool streamedBook = ::classifySymbol(bookSymbol) == QLatin1String("Crypto") || bookLive;
-    if (!bookSymbol.isEmpty() && streamedBook && bookTitleLabel)
-        bookTitleLabel->setText(orderBookTitle(
-            bookSymbol, localizedText(QStringLiteral("disconnected"), QStringLiteral("desconectado"))));
+    if (!bookSymbol.isEmpty() && streamedBook)
+        showBookDisconnected();
+}
+
+void MainWindow::showBookDisconnected()
+{
+    setBookTitle([this, symbol = bookSymbol]() {
+        return orderBookTitle(symbol,
+                              localizedText(QStringLiteral("disconnected"), QStringLiteral("desconectado")));
+    });
 }
 
 void MainWindow::onItickPingTimer()

@@ -80,7 +80,7 @@ void MainWindow::startBookStream()
         startTradeStream(QString());
         bookPending = false;
         bookLive = false;
-        resetBookPanel(orderBookTitle(QString(), QString()));
+        resetBookPanel([this]() { return orderBookTitle(QString(), QString()); });
         return;
     }
     startTradeStream(symbol);
@@ -110,8 +110,10 @@ void MainWindow::startBookStream()
     bookSymbol = symbol;
     closeStream(itickSocket, itickLink);
     setupBookTables();
-    resetBookPanel(
-        orderBookTitle(symbol, localizedText(QStringLiteral("connecting"), QStringLiteral("conectando"))));
+    resetBookPanel([this, symbol]() {
+        return orderBookTitle(symbol,
+                              localizedText(QStringLiteral("connecting"), QStringLiteral("conectando")));
+    });
     bookPending = true;
     bookLive = false;
     ++bookAttempt;
@@ -184,7 +186,7 @@ void MainWindow::onBinanceDepthReply(const ReplyAnswer &answer, const QString &s
         bookPending = false;
         bookLive = false;
         showQuoteSnapshot(symbol);
-        setBookSnapshotTitle([this, symbol]() {
+        setBookTitle([this, symbol]() {
             return quoteSnapshotTitle(symbol, localizedText(QStringLiteral("Binance depth unavailable"),
                                                             QString::fromUtf8("depth Binance indisponível")));
         });
@@ -263,9 +265,9 @@ void MainWindow::onDepthSocketConnected()
     if (!depthLink.isCurrent())
         return;
     depthLink.connected();
-    if (bookTitleLabel)
-        bookTitleLabel->setText(
-            orderBookTitle(bookSymbol, localizedText(QStringLiteral("live"), QStringLiteral("ao vivo"))));
+    setBookTitle([this, symbol = bookSymbol]() {
+        return orderBookTitle(symbol, localizedText(QStringLiteral("live"), QStringLiteral("ao vivo")));
+    });
     appendEventLog(localizedText(QStringLiteral("Order book stream connected: %1"),
                                  QStringLiteral("Stream do livro conectado: %1"))
                        .arg(bookSymbol));
@@ -276,9 +278,8 @@ void MainWindow::onDepthSocketDisconnected()
 {
     if (!depthLink.isCurrent())
         return;
-    if (!bookSymbol.isEmpty() && bookTitleLabel)
-        bookTitleLabel->setText(orderBookTitle(
-            bookSymbol, localizedText(QStringLiteral("disconnected"), QStringLiteral("desconectado"))));
+    if (!bookSymbol.isEmpty())
+        showBookDisconnected();
     bookPending = false;
     if (!bookLive && !bookSymbol.isEmpty() && bookSymbol == selectedSymbol() &&
         ::classifySymbol(bookSymbol) == kCrypto)

@@ -78,10 +78,9 @@ bool MainWindow::tapeRowPassesFilter(const QString &side, double size) const
     return size >= tapeMinSizeSpin->value();
 }
 
-void MainWindow::resetTapePanel(const QString &title)
+void MainWindow::resetTapePanel(const std::function<QString()> &title)
 {
-    if (tapeTitleLabel)
-        tapeTitleLabel->setText(title);
+    setTapeTitle(title);
     if (tapeTable)
         tapeTable->setRowCount(0);
 }
@@ -123,14 +122,18 @@ void MainWindow::appendQuoteTapeRow(const QString &symbol, double last, double c
         return;
     if ((::classifySymbol(symbol) == QLatin1String("Crypto") && tradeStreamActive) || !std::isfinite(last))
         return;
-    if (tapeTitleLabel)
-        tapeTitleLabel->setText(quoteTapeTitle(
-            symbol, localizedText(QStringLiteral("delayed fallback"), QStringLiteral("fallback com delay"))));
+    setTapeTitle([this, symbol]() {
+        return quoteTapeTitle(
+            symbol, localizedText(QStringLiteral("delayed fallback"), QStringLiteral("fallback com delay")));
+    });
     QColor colour = kUnknownChangeColour;
     if (std::isfinite(changePercent))
         colour = changePercent >= 0.0 ? kBuyColour : kSellColour;
+    // The status in the window's language, as the row's Status column writes it, whether it came as the
+    // key or as the column's text.
+    const QString statusText = providerStatusText(statusKeyFromText(status));
     QString sourceText = source;
-    for (const QString &extra : {latencyText, status}) {
+    for (const QString &extra : {latencyText, statusText}) {
         if (!extra.isEmpty() && extra != QLatin1String("--"))
             sourceText += QLatin1Char(' ') + extra;
     }
@@ -178,8 +181,10 @@ void MainWindow::startTradeStream(const QString &symbol)
         tapeSymbol.clear();
         tradeStreamActive = false;
         closeStream(tradeSocket, tradeLink);
-        resetTapePanel(timeAndSalesTitle(QString(), localizedText(QStringLiteral("select ticker"),
-                                                                  QStringLiteral("selecione um ticker"))));
+        resetTapePanel([this]() {
+            return timeAndSalesTitle(QString(), localizedText(QStringLiteral("select ticker"),
+                                                              QStringLiteral("selecione um ticker")));
+        });
         return;
     }
     const QString streamName = binanceStreamName(symbol, QStringLiteral("@trade"));
@@ -188,8 +193,10 @@ void MainWindow::startTradeStream(const QString &symbol)
         tapeSymbol = symbol;
         tradeStreamActive = false;
         closeStream(tradeSocket, tradeLink);
-        resetTapePanel(quoteTapeTitle(
-            symbol, localizedText(QStringLiteral("delayed fallback"), QStringLiteral("fallback com delay"))));
+        resetTapePanel([this, symbol]() {
+            return quoteTapeTitle(symbol, localizedText(QStringLiteral("delayed fallback"),
+                                                        QStringLiteral("fallback com delay")));
+        });
         appendQuoteTapeRowFromWatchlist(
             symbol, localizedText(QStringLiteral("Selected"), QStringLiteral("Selecionado")));
         return;
@@ -198,8 +205,10 @@ void MainWindow::startTradeStream(const QString &symbol)
         return;
     tapeSymbol = symbol;
     tradeStreamActive = true;
-    resetTapePanel(
-        timeAndSalesTitle(symbol, localizedText(QStringLiteral("connecting"), QStringLiteral("conectando"))));
+    resetTapePanel([this, symbol]() {
+        return timeAndSalesTitle(symbol,
+                                 localizedText(QStringLiteral("connecting"), QStringLiteral("conectando")));
+    });
     QUrl url = endpointUrl(Endpoint::BinanceStream, QStringLiteral("/stream"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("streams"), streamName);
@@ -212,22 +221,30 @@ void MainWindow::onTradeSocketConnected()
     if (!tradeLink.isCurrent())
         return;
     tradeLink.connected();
-    if (tapeTitleLabel)
-        tapeTitleLabel->setText(
-            timeAndSalesTitle(tapeSymbol, localizedText(QStringLiteral("live"), QStringLiteral("ao vivo"))));
+    showTapeLive();
     appendEventLog(localizedText(QStringLiteral("Trade tape stream connected: %1"),
                                  QStringLiteral("Stream de negócios conectado: %1"))
                        .arg(tapeSymbol));
     sayBookStepHoldAfterConnect(tradeSocket);
 }
 
+void MainWindow::showTapeLive()
+{
+    setTapeTitle([this, symbol = tapeSymbol]() {
+        return timeAndSalesTitle(symbol, localizedText(QStringLiteral("live"), QStringLiteral("ao vivo")));
+    });
+}
+
 void MainWindow::onTradeSocketDisconnected()
 {
     if (!tradeLink.isCurrent())
         return;
-    if (tradeStreamActive && tapeTitleLabel && !tapeSymbol.isEmpty())
-        tapeTitleLabel->setText(timeAndSalesTitle(
-            tapeSymbol, localizedText(QStringLiteral("disconnected"), QStringLiteral("desconectado"))));
+    if (tradeStreamActive && !tapeSymbol.isEmpty()) {
+        setTapeTitle([this, symbol = tapeSymbol]() {
+            return timeAndSalesTitle(
+                symbol, localizedText(QStringLiteral("disconnected"), QStringLiteral("desconectado")));
+        });
+    }
     if (tradeStreamActive && !tapeSymbol.isEmpty())
         scheduleStreamReconnect(tradeSocket, tradeLink);
 }
@@ -253,9 +270,7 @@ void MainWindow::onBinanceTrade(const QString &message)
     // The title said no data had come: now it has.
     if (tradeLink.noDataShown()) {
         tradeLink.setNoDataShown(false);
-        if (tapeTitleLabel)
-            tapeTitleLabel->setText(timeAndSalesTitle(
-                tapeSymbol, localizedText(QStringLiteral("live"), QStringLiteral("ao vivo"))));
+        showTapeLive();
     }
     // A trade without its own time is stamped on arrival rather than at the epoch.
     const QDateTime time =

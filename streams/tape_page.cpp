@@ -16,8 +16,9 @@
 QWidget *MainWindow::buildTapePage(QWidget *root)
 {
     auto [page, pageLayout, header, grid] = makePanelPage(root);
-    tapeTitleLabel = new QLabel(timeAndSalesTitle(QString(), QString()), header);
+    tapeTitleLabel = new QLabel(header);
     tapeTitleLabel->setObjectName(QStringLiteral("panelTitle"));
+    setTapeTitle([this]() { return timeAndSalesTitle(QString(), QString()); });
     // A symbol and status make the title longer than the narrow pane is wide: it wraps as the book's does.
     tapeTitleLabel->setWordWrap(true);
     tapeSideCombo = new QComboBox(header);

@@ -180,6 +180,10 @@ void MainWindow::writeQuoteItem(int row, int column, const QString &text, std::o
         if (value ? number.isValid() && number.toDouble() == *value : !number.isValid())
             return;
     }
+    // The snapshot beside a selected row shows its Source and Status too, and no quote may come to
+    // refresh it (a failed walk, an unknown symbol).
+    if (column == QuoteColumnStatus || column == QuoteColumnSource)
+        followSnapshotRow(row);
     auto *item = new QuoteCellItem(text);
     if (value)
         item->setData(Qt::UserRole, *value);

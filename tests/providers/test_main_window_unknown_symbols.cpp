@@ -366,6 +366,79 @@ private Q_SLOTS:
         QCOMPARE(road.status(symbol), unknown);
     }
 
+    void theSnapshotBesideTheRowFollowsIt_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("loading");
+        QTest::addColumn<QString>("unknown");
+        QTest::newRow("English") << "en"
+                                 << "loading"
+                                 << "unknown symbol";
+        QTest::newRow("Portuguese") << "pt_BR"
+                                    << "carregando" << QString::fromUtf8("símbolo desconhecido");
+    }
+
+    // The same unknown B3 symbol, selected: the quote snapshot beside its row reads the row's Status and
+    // names the row's Source at every beat, failed walks and the verdict included, without the row
+    // being clicked again; no price ever comes to refresh it.
+    void theSnapshotBesideTheRowFollowsIt()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, loading);
+        QFETCH(QString, unknown);
+        TypedB3Symbol b3(FakeReply::json(kBrapiUnknown, 404));
+        QuoteRoad &road = b3.road;
+        MainWindow &w = road.w();
+        const QString &symbol = b3.symbol;
+        (language == QLatin1String("en") ? w.languageEnglishAction : w.languagePortugueseAction)->trigger();
+        // The Status row of the STATS table, and the Source of every row the quote table fills.
+        const auto shownStatus = [&w]() {
+            const QTableWidgetItem *item = w.bidTable->item(2, 1);
+            return item ? item->text() : QStringLiteral("<none>");
+        };
+        const auto shownSources = [&w]() {
+            QStringList out;
+            for (QTableWidget *table : {w.askTable, w.bidTable}) {
+                for (int row = 0; row < table->rowCount(); ++row) {
+                    const QTableWidgetItem *item = table->item(row, 2);
+                    out << (item ? item->text() : QStringLiteral("<none>"));
+                }
+            }
+            if (!out.isEmpty())
+                out.removeLast(); // the Depth row names what it takes, not where a value came from
+            return out;
+        };
+        const auto rowSources = [&road, &symbol]() { return QStringList(10, road.source(symbol)); };
+
+        b3.type();
+        QCOMPARE(w.selectedSymbol(), symbol);
+        QCOMPARE(w.bookSnapshotSymbol, symbol);
+        QCOMPARE(road.status(symbol), loading);
+        QCOMPARE(road.source(symbol), QStringLiteral("Yahoo"));
+        QTRY_COMPARE(shownStatus(), road.status(symbol));
+        QTRY_COMPARE(shownSources(), rowSources());
+
+        QTRY_VERIFY(w.quoteCascades.isEmpty() && road.unfinishedRequests() == 0);
+        QCOMPARE(road.status(symbol), QStringLiteral("all providers failed"));
+        QTRY_COMPARE(shownStatus(), road.status(symbol));
+        QTRY_COMPARE(shownSources(), rowSources());
+        QCOMPARE(shownSources(), QStringList(10, QString()));
+
+        for (qint64 second = 15; second <= 90; second += 15) {
+            b3.now += kBeatMs;
+            w.onQuotePollTimer();
+            QTRY_VERIFY(w.quoteCascades.isEmpty() && road.unfinishedRequests() == 0);
+            QTRY_COMPARE(shownStatus(), road.status(symbol));
+            QTRY_COMPARE(shownSources(), rowSources());
+            if (second == 30)
+                QCOMPARE(road.status(symbol), unknown);
+        }
+        QCOMPARE(shownStatus(), unknown);
+        QCOMPARE(w.bookTitleLabel->text(),
+                 w.quoteSnapshotTitle(symbol, language == QLatin1String("en") ? QStringLiteral("delayed")
+                                                                              : QStringLiteral("com delay")));
+    }
+
     void aB3SymbolBrapiFailsOtherwise_data()
     {
         QTest::addColumn<int>("status");

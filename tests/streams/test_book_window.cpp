@@ -1449,6 +1449,70 @@ private Q_SLOTS:
                  language == "en" ? QStringLiteral("ASK") : QStringLiteral("VENDA"));
     }
 
+    void aLiveBookTitleFollowsTheLanguage_data()
+    {
+        QTest::addColumn<QString>("feed");
+        QTest::addColumn<QString>("from");
+        for (const char *feed : {"crypto depth", "iTick Level 2"}) {
+            for (const char *from : {"en", "pt_BR"})
+                QTest::addRow("%s from %s", feed, from) << feed << from;
+        }
+    }
+
+    // A live book's title is written again at a change of language, with no next frame to do it: its
+    // words in the new language, its numbers as they were, the step's point included.
+    void aLiveBookTitleFollowsTheLanguage()
+    {
+        QFETCH(QString, feed);
+        QFETCH(QString, from);
+        StreamWindow f;
+        MainWindow &w = f.window;
+        w.setLanguage(from);
+        setStepQuietly(w, 0.05);
+        const QString symbol = feed == QLatin1String("crypto depth") ? "BTCUSDT" : "AAPL";
+        f.addRow(symbol);
+        f.select(symbol);
+        if (symbol == QLatin1String("BTCUSDT")) {
+            w.showCryptoDepth(symbol, jsonObject(R"({"bids":[["100.00","1"],["99.95","1"],["99.90","1"],
+                ["99.85","1"],["99.80","1"]],"asks":[["100.05","1"],["100.10","1"],["100.15","1"],
+                ["100.20","1"],["100.25","1"]]})"),
+                              QStringLiteral("12:00:00"));
+        } else {
+            w.itickSymbol = symbol;
+            w.onItickMessage(QStringLiteral(
+                R"({"type":"depth","data":{"s":"AAPL","b":[{"po":1,"p":187.24,"v":90},{"po":2,"p":187.23,"v":1},)"
+                R"({"po":3,"p":187.22,"v":1},{"po":4,"p":187.21,"v":1},{"po":5,"p":187.2,"v":1}],)"
+                R"("a":[{"po":1,"p":187.25,"v":70},{"po":2,"p":187.26,"v":1},{"po":3,"p":187.27,"v":1},)"
+                R"({"po":4,"p":187.28,"v":1},{"po":5,"p":187.29,"v":1}]}})"));
+        }
+        QVERIFY(w.bookLive);
+        const QString before = f.bookTitle();
+        // The same title in the other language: the words alone change.
+        const QList<QPair<QString, QString>> words = {
+            {QStringLiteral("ORDER BOOK  "), QStringLiteral("LIVRO DE OFERTAS  ")},
+            {QStringLiteral("US: Level 2 (5 levels)  "), QString::fromUtf8("EUA: Level 2 (5 níveis)  ")},
+            {QStringLiteral("  Imb "), QStringLiteral("  Desb ")},
+            {QStringLiteral("  Step 0."), QStringLiteral("  Degrau 0.")}};
+        QString english = before;
+        QString portuguese = before;
+        for (const auto &[inEnglish, inPortuguese] : words) {
+            english.replace(inPortuguese, inEnglish);
+            portuguese.replace(inEnglish, inPortuguese);
+        }
+        QVERIFY2(english.contains(QStringLiteral("  Step 0.")), qPrintable(before));
+        QVERIFY2(english.startsWith(feed == QLatin1String("crypto depth") ? "ORDER BOOK  BTCUSDT  12:00:00  "
+                                                                          : "US: Level 2 (5 levels)  AAPL  "),
+                 qPrintable(before));
+        const bool fromEnglish = from == QLatin1String("en");
+        QCOMPARE(before, fromEnglish ? english : portuguese);
+
+        w.languagePortugueseAction->trigger();
+        QCOMPARE(f.bookTitle(), portuguese);
+        w.languageEnglishAction->trigger();
+        QCOMPARE(f.bookTitle(), english);
+        QVERIFY(w.bookLive);
+    }
+
     // A Level 2 book gathers by whole ticks too, and its step box shows the step it uses.
     void aLevelTwoStepBoxShowsTheStepTheBookUses()
     {

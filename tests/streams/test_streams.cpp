@@ -8,6 +8,7 @@
 #include "app/endpoints.h"
 #include "providers/data_fetcher.h"
 
+#include <QAction>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QNetworkRequest>
@@ -474,6 +475,53 @@ private Q_SLOTS:
         QCOMPARE(live.f.tapeTitle(), QStringLiteral("QUOTE TAPE  EURUSD=X  delayed fallback"));
         QCOMPARE(live.f.bookTitle(), QStringLiteral("QUOTE SNAPSHOT  EURUSD=X  delayed"));
         QCOMPARE(bookHandshakes(live.streams), handshakes);
+    }
+
+    void titlesOfStreamsDownFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::newRow("English to Portuguese and back") << "en";
+        QTest::newRow("Portuguese to English and back") << "pt_BR";
+    }
+
+    // The book's and the tape's streams drop and the server refuses them: the titles say so, and a change
+    // of language from the menu writes both again at once, either way round, rather than at the next
+    // reconnect a minute later.
+    void titlesOfStreamsDownFollowTheLanguage()
+    {
+        QFETCH(QString, from);
+        LiveWindow live;
+        MainWindow &w = live.window;
+        // No reconnect within the test: the titles stay those of streams that are down.
+        w.depthBackoff.setTiming(60000, 600000);
+        w.tradeBackoff.setTiming(60000, 600000);
+        live.services.server().setReply(QStringLiteral("/api/v3/depth"), FakeReply::json(kFullDepth));
+        QAction *english = w.languageEnglishAction;
+        QAction *portuguese = w.languagePortugueseAction;
+        (from == QLatin1String("en") ? english : portuguese)->trigger();
+        const QString tapeDown[] = {QStringLiteral("TIME & SALES  DOGEUSDT  disconnected"),
+                                    QString::fromUtf8("NEGÓCIOS  DOGEUSDT  desconectado")};
+        const QString bookDown[] = {QStringLiteral("ORDER BOOK  DOGEUSDT  disconnected"),
+                                    QStringLiteral("LIVRO DE OFERTAS  DOGEUSDT  desconectado")};
+        const int first = from == QLatin1String("en") ? 0 : 1;
+
+        live.f.addRow(QStringLiteral("DOGEUSDT"));
+        live.f.select(QStringLiteral("DOGEUSDT"));
+        QTRY_VERIFY(w.depthSocket.state() == QAbstractSocket::ConnectedState &&
+                    w.tradeSocket.state() == QAbstractSocket::ConnectedState);
+        QTRY_VERIFY(w.bookLive); // the REST snapshot
+        live.streams.refuse();
+        live.streams.dropClients();
+        QTRY_COMPARE(live.f.tapeTitle(), tapeDown[first]);
+        QTRY_COMPARE(live.f.bookTitle(), bookDown[first]);
+
+        (first == 0 ? portuguese : english)->trigger();
+        QCOMPARE(live.f.tapeTitle(), tapeDown[1 - first]);
+        QCOMPARE(live.f.bookTitle(), bookDown[1 - first]);
+        (first == 0 ? english : portuguese)->trigger();
+        QCOMPARE(live.f.tapeTitle(), tapeDown[first]);
+        QCOMPARE(live.f.bookTitle(), bookDown[first]);
+        QCOMPARE(w.tradeSocket.state(), QAbstractSocket::UnconnectedState);
     }
 
     // A ticker stream whose server stops answering (it keeps the connection, sends nothing and answers no

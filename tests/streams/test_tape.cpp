@@ -1,3 +1,4 @@
+#include "tests/providers/quote_road_fixture.h"
 #include "tests/streams/right_pane.h"
 #include "tests/streams/stream_window_fixture.h"
 #include "tests/support/control_parts.h"
@@ -241,6 +242,61 @@ private Q_SLOTS:
         QCOMPARE(f.window.tapeTable->rowCount(), 1);
         QCOMPARE(StreamWindow::colours(f.window.tapeTable, 1), QStringList{"#f2c078"});
         QCOMPARE(f.window.tapeTable->item(0, 1)->data(Qt::UserRole).toDouble(), 400.0);
+    }
+
+    void quoteRowsSayTheStatusAsTheStatusColumn_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("status"); // the Status column's text
+        QTest::addColumn<QString>("other");  // the other language
+        QTest::addColumn<QString>("otherStatus");
+        QTest::newRow("English") << "en"
+                                 << "free/delayed"
+                                 << "pt_BR" << QString::fromUtf8("gratuito/com delay");
+        QTest::newRow("Portuguese") << "pt_BR" << QString::fromUtf8("gratuito/com delay") << "en"
+                                    << "free/delayed";
+    }
+
+    // A B3 stock priced by brapi: its quote rows in the tape say the status in the window's language, as
+    // the Status column beside them does; so does the row the tape rebuilds from the watchlist when its
+    // filter changes after a switch of language.
+    void quoteRowsSayTheStatusAsTheStatusColumn()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, status);
+        QFETCH(QString, other);
+        QFETCH(QString, otherStatus);
+        QuoteRoad road;
+        MainWindow &w = road.w();
+        const QString symbol = QStringLiteral("PETR4.SA");
+        road.server.setReply(RoadPath::brapi(QStringLiteral("PETR4")),
+                             FakeReply::json(RoadReply::brapi(38.5)));
+        road.server.setReply(RoadPath::yahoo(symbol), FakeReply::json(RoadReply::yahoo(38.5)));
+        const auto languageAction = [&w](const QString &code) {
+            return code == QLatin1String("en") ? w.languageEnglishAction : w.languagePortugueseAction;
+        };
+        languageAction(language)->trigger();
+        QTest::keyClicks(w.symbolInput, QStringLiteral("petr4.sa"));
+        QTest::keyClick(w.symbolInput, Qt::Key_Return);
+        QCOMPARE(w.selectedSymbol(), symbol);
+        QTRY_VERIFY(w.quoteCascades.isEmpty() && road.unfinishedRequests() == 0);
+        QCOMPARE(road.status(symbol), status);
+        QCOMPARE(road.source(symbol), QStringLiteral("BrAPI"));
+        const auto expected = [&](const QString &side, const QString &words) {
+            return QStringLiteral("%1  BrAPI %2 %3").arg(side, road.cell(symbol, QuoteColumnLatency), words);
+        };
+        const QString quoteWord =
+            language == QLatin1String("en") ? QStringLiteral("Quote") : QString::fromUtf8("Cotação");
+        QVERIFY(w.tapeTable->rowCount() >= 1);
+        QCOMPARE(w.tapeTable->item(0, 3)->text(), expected(quoteWord, status));
+
+        languageAction(other)->trigger();
+        QCOMPARE(road.status(symbol), otherStatus);
+        const QString otherQuoteWord =
+            other == QLatin1String("en") ? QStringLiteral("Quote") : QString::fromUtf8("Cotação");
+        w.tapeSideCombo->setCurrentIndex(w.tapeSideCombo->findData(QStringLiteral("quote")));
+        QCOMPARE(w.tapeTable->rowCount(), 1);
+        QCOMPARE(w.tapeTable->item(0, 3)->text(), expected(otherQuoteWord, otherStatus));
     }
 
     void filterChangeRebuildsOneRow_data()
