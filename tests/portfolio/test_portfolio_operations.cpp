@@ -478,7 +478,8 @@ private Q_SLOTS:
             DialogScript taken;
             if (type == QLatin1String("dividend"))
                 taken.text("VALE3");
-            taken.typed(typed).text("BRL").text("");
+            // Left with Return, so that a dialog that goes on waiting is closed and stores nothing.
+            taken.typedAndLeft(typed, Leaving::Return).text("BRL").text("");
             Fixture::run(taken, [&]() { f.window.addPortfolioCashFlow(type); });
             QCOMPARE(f.window.portfolioTransactions.value("Main").size(), 3);
             QCOMPARE(f.window.portfolioTransactions.value("Main").last().amount, stored);
