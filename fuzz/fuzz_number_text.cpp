@@ -2,7 +2,9 @@
 // number written back. Checks what every box relies on: a text taken as a number holds digits, a sign in
 // front and separators, "," or ".", and nothing else; its value is finite, has no more decimals than the
 // box keeps and no minus the box does not hold, and reads back as the same value once written; a text
-// read two ways is never taken, and only a single separator with three digits after it is; whatever is
+// read two ways is never taken, only a single separator with three digits after it is, and only when
+// both readings fit the box; against a range, a number taken lies in it and is the text's one number
+// or one of its two readings, and a text both readings of which lie in it is still read two ways; whatever is
 // no number has a reason in both languages; a text read two ways names two readings that differ as
 // each language writes them; in a box that keeps no decimals nothing is read two ways, and a single
 // separator before three digits separates thousands; a number is written with a point and no group
@@ -78,6 +80,8 @@ void checkRead(const QString &text, int kept, bool negatives, double lastPrice)
         const qsizetype before = separators.front() - start;
         require(before >= 1 && before <= 3 && typed.at(start) != QLatin1Char('0'));
         require(std::isfinite(judged.thousands) && std::isfinite(judged.decimal));
+        // Asked only where both readings fit: the decimal one keeps no more decimals than the box.
+        require(QString::number(judged.decimal, 'f', kept).toDouble() == judged.decimal);
         require(std::fabs(judged.thousands - judged.decimal * 1000.0) <= 1e-9 * std::fabs(judged.thousands));
         if (std::isfinite(lastPrice) && lastPrice > 0.0) {
             const auto near = [lastPrice](double reading) {
@@ -110,6 +114,36 @@ void checkRead(const QString &text, int kept, bool negatives, double lastPrice)
         require(again.decimal == judged.value);
     else
         require(again.kind == NumberJudgement::Number && again.value == judged.value);
+}
+
+// Judged for a box of `minimum` to `maximum` as well, against the same text judged with no range.
+void checkBoxRead(const QString &text, int kept, double minimum, double maximum, double lastPrice)
+{
+    const NumberJudgement judged = judgeBoxText(text, kept, minimum, maximum, lastPrice);
+    const NumberJudgement unbounded = judgeNumberText(text, kept, minimum < 0.0, lastPrice);
+    const auto inRange = [minimum, maximum](double value) { return value >= minimum && value <= maximum; };
+    const bool twoWays = unbounded.kind == NumberJudgement::Ambiguous;
+    switch (judged.kind) {
+    case NumberJudgement::Number:
+        require(inRange(judged.value) && judged.decimals <= std::max(kept, 0));
+        require((unbounded.kind == NumberJudgement::Number && unbounded.value == judged.value) ||
+                (twoWays && (judged.value == unbounded.thousands || judged.value == unbounded.decimal)));
+        break;
+    case NumberJudgement::Ambiguous:
+        // The same two readings, both in range.
+        require(twoWays && judged.thousands == unbounded.thousands && judged.decimal == unbounded.decimal);
+        require(inRange(judged.thousands) && inRange(judged.decimal));
+        break;
+    case NumberJudgement::NoNumber:
+        require(!numberReasonText(judged, kept, QStringLiteral("en")).isEmpty() &&
+                !numberReasonText(judged, kept, QStringLiteral("pt_BR")).isEmpty());
+        // Refused for the range alone only where the text's one number, or each reading, lies outside it.
+        require(!(unbounded.kind == NumberJudgement::Number && inRange(unbounded.value)));
+        require(!(twoWays && inRange(unbounded.thousands) && inRange(unbounded.decimal)));
+        if (judged.reason == NumberJudgement::OutOfRange)
+            require(judged.minimum == minimum && judged.maximum == maximum);
+        break;
+    }
 }
 
 void checkWritten(double value, int fewest, int most)
@@ -184,6 +218,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     checkRead(QString::fromUtf8(typed, typedLength), kept, negatives, lastPrice);
     checkRead(QString::fromLatin1(typed, typedLength), kept, negatives, lastPrice);
+    // The window's ranges: the least change, a period, a price or a size, an amount.
+    static const double ranges[][2] = {{-1000.0, 1000.0}, {1.0, 400.0}, {0.0, 1e9}, {-1e15, 1e15}};
+    for (const auto &range : ranges)
+        checkBoxRead(QString::fromUtf8(typed, typedLength), kept, range[0], range[1], lastPrice);
     // The first bytes as a number to write, with its decimals; a value past what a box holds (1e15)
     // is left out, as no box can be given one.
     if (size >= sizeof(double) + 2) {

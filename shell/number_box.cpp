@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -69,9 +70,11 @@ NumberJudgement noNumber(NumberJudgement::Reason reason)
     judged.reason = reason;
     return judged;
 }
-} // namespace
 
-NumberJudgement judgeNumberText(QStringView text, int decimals, bool negatives, double lastPrice)
+// The judgement of judgeNumberText and judgeBoxText, with the range a number must lie in (either bound
+// infinite where there is none).
+NumberJudgement judgeText(QStringView text, int decimals, bool negatives, double minimum, double maximum,
+                          double lastPrice)
 {
     text = text.trimmed();
     bool minus = false;
@@ -132,46 +135,77 @@ NumberJudgement judgeNumberText(QStringView text, int decimals, bool negatives, 
         point = mixed;
     }
 
-    NumberJudgement judged;
-    if (!plainValue(minus, whole, fraction, judged.value))
+    double value = 0.0;
+    if (!plainValue(minus, whole, fraction, value))
         return noNumber(NumberJudgement::NotANumber);
-    judged.decimals = int(fraction.size());
-    if (ambiguous) {
-        judged.decimal = judged.value;
-        if (!plainValue(minus, whole + fraction.toString(), {}, judged.thousands))
-            return noNumber(NumberJudgement::NotANumber);
-        // A box that keeps no decimals has no decimal reading: the separator separates thousands.
-        const bool whole = decimals <= 0;
-        const bool priced = std::isfinite(lastPrice) && lastPrice > 0.0;
-        const bool nearThousands = whole || (priced && withinTenfold(judged.thousands, lastPrice));
-        const bool nearDecimal = !whole && priced && withinTenfold(judged.decimal, lastPrice);
-        if (nearThousands == nearDecimal) {
-            judged.kind = NumberJudgement::Ambiguous;
-            judged.reason = NumberJudgement::None;
-            judged.value = 0.0;
-            judged.decimals = 0;
-            if (minus && !negatives)
-                return noNumber(NumberJudgement::NoNegatives);
-            return judged;
+    // A reading of the text, `places` digits after its decimal point, taken as a plain number is: no
+    // minus where the box holds no negative number, no more decimals than it keeps, and none at all,
+    // nor a decimal point, where it keeps none ("7," may be on the way to "7,5", and is no seven
+    // either), then within the range.
+    const auto taken = [&](double reading, int places, bool withPoint) {
+        if (minus && !negatives)
+            return noNumber(NumberJudgement::NoNegatives);
+        if (places > std::max(decimals, 0) || (withPoint && decimals <= 0))
+            return noNumber(NumberJudgement::TooManyDecimals);
+        if (reading < minimum || reading > maximum) {
+            NumberJudgement outside = noNumber(NumberJudgement::OutOfRange);
+            outside.minimum = minimum;
+            outside.maximum = maximum;
+            return outside;
         }
-        if (nearThousands) {
-            judged.value = judged.thousands;
-            judged.decimals = 0;
-            point = false;
-        }
+        NumberJudgement judged = numberJudged(reading == 0.0 ? 0.0 : reading); // never -0
+        judged.decimals = places;
+        return judged;
+    };
+    if (!ambiguous)
+        return taken(value, int(fraction.size()), point);
+
+    double thousands = 0.0;
+    if (!plainValue(minus, whole + fraction.toString(), {}, thousands))
+        return noNumber(NumberJudgement::NotANumber);
+    const NumberJudgement asThousands = taken(thousands, 0, false);
+    // A box that keeps no decimals has no decimal reading: the separator separates thousands.
+    if (decimals <= 0)
+        return asThousands;
+    // The decimal reading is the number the three digits make after the point: "1.500" is 1.5, which a
+    // box of two decimals holds. Its zeros at the end are what makes the text look like thousands, not
+    // decimals the user asked for.
+    int places = 3;
+    while (places > 0 && fraction.at(places - 1) == QLatin1Char('0'))
+        --places;
+    const NumberJudgement asDecimal = taken(value, places, true);
+    // A price lying within a factor of ten of one reading and not of the other says which one is meant,
+    // and that reading is judged alone: "5,432" on the dollar is no 5432 in a box of two decimals.
+    if (std::isfinite(lastPrice) && lastPrice > 0.0) {
+        const bool nearThousands = withinTenfold(thousands, lastPrice);
+        if (nearThousands != withinTenfold(value, lastPrice))
+            return nearThousands ? asThousands : asDecimal;
     }
-    if (minus && !negatives)
-        return noNumber(NumberJudgement::NoNegatives);
-    // A box without decimals takes no decimal point, even with no digit after it: "7," may be on the way
-    // to "7,5", and is no seven either.
-    if (judged.decimals > std::max(decimals, 0) || (point && decimals <= 0))
-        return noNumber(NumberJudgement::TooManyDecimals);
-    judged.kind = NumberJudgement::Number;
-    judged.reason = NumberJudgement::None;
-    judged.thousands = judged.decimal = 0.0;
-    if (judged.value == 0.0)
-        judged.value = 0.0; // never -0
-    return judged;
+    // Asked only when both readings are numbers the box takes; one that fits is taken as a plain number
+    // is. When neither fits, the reason is the decimal reading's, as a single separator is first a
+    // decimal point: "1,255" in a box of two decimals keeps two decimals, whatever 1255 would be.
+    const bool thousandsFits = asThousands.kind == NumberJudgement::Number;
+    if (thousandsFits && asDecimal.kind == NumberJudgement::Number) {
+        NumberJudgement both;
+        both.kind = NumberJudgement::Ambiguous;
+        both.reason = NumberJudgement::None;
+        both.thousands = thousands;
+        both.decimal = value;
+        return both;
+    }
+    return thousandsFits ? asThousands : asDecimal;
+}
+} // namespace
+
+NumberJudgement judgeNumberText(QStringView text, int decimals, bool negatives, double lastPrice)
+{
+    const double unbounded = std::numeric_limits<double>::infinity();
+    return judgeText(text, decimals, negatives, -unbounded, unbounded, lastPrice);
+}
+
+NumberJudgement judgeBoxText(QStringView text, int decimals, double minimum, double maximum, double lastPrice)
+{
+    return judgeText(text, decimals, minimum < 0.0, minimum, maximum, lastPrice);
 }
 
 QString numberReasonText(const NumberJudgement &judged, int decimals, const QString &languageCode)
@@ -278,20 +312,6 @@ QStringView numberPart(const QString &text, const QString &prefix, const QString
     if (!suffix.isEmpty() && part.endsWith(suffix))
         part.chop(suffix.size());
     return part;
-}
-
-// A box's text judged against its range as well.
-NumberJudgement judgedInRange(QStringView text, int decimals, double minimum, double maximum,
-                              double lastPrice)
-{
-    NumberJudgement judged = judgeNumberText(text, decimals, minimum < 0.0, lastPrice);
-    if (judged.kind == NumberJudgement::Number && (judged.value < minimum || judged.value > maximum)) {
-        judged.kind = NumberJudgement::NoNumber;
-        judged.reason = NumberJudgement::OutOfRange;
-        judged.minimum = minimum;
-        judged.maximum = maximum;
-    }
-    return judged;
 }
 
 // Every key typed or pasted stays: a text is judged whole, when editing ends, and taken only when it is
@@ -562,7 +582,7 @@ NumberJudgement NumberBox::judgedText(const QString &text) const
     // decimals ("104.532") is not read two ways when OK takes it untouched.
     if (part.trimmed() == textFromValue(value()))
         return numberJudged(value());
-    return judgedInRange(part, decimals(), minimum(), maximum(), lastPrice);
+    return judgeBoxText(part, decimals(), minimum(), maximum(), lastPrice);
 }
 
 NumberJudgement NumberBox::judged() const
@@ -606,7 +626,7 @@ NumberJudgement WholeNumberBox::judgedText(const QString &text) const
 {
     if (!specialValueText().isEmpty() && text == specialValueText())
         return numberJudged(minimum());
-    return judgedInRange(numberPart(text, prefix(), suffix()), 0, minimum(), maximum(), 0.0);
+    return judgeBoxText(numberPart(text, prefix(), suffix()), 0, minimum(), maximum());
 }
 
 NumberJudgement WholeNumberBox::judged() const

@@ -21,13 +21,17 @@ class QWidget;
 //   the last separator of the other kind is the decimal point ("1.234.567", "1.234,56", "1,000.50"),
 //   each group after the first three digits and the first one to three digits, not starting with 0;
 // - one separator followed by exactly three digits after one to three digits that do not start with 0
-//   ("25,000", "1.234", "104,532") can be read either way. In a box that keeps no decimals it separates
-//   thousands ("25.000" is 25000). A price whose symbol's last price lies within a factor of ten of one
-//   reading and not of the other is read that way; any other such text is neither.
+//   ("25,000", "1.234", "104,532") can be read either way: with a thousands separator (25000), or with a
+//   decimal point, its zeros at the end dropped ("1.500" is 1.5). In a box that keeps no decimals it
+//   separates thousands ("25.000" is 25000). A price whose symbol's last price lies within a factor of
+//   ten of one reading and not of the other is read that way. Otherwise the reading that fits the box
+//   (its decimals, its sign, its range) is taken, as a plain number is: "85,123" in a box of two
+//   decimals is 85123, and "1.500" in one that holds up to 1000 is 1.5. Only a text both readings of
+//   which fit is read two ways (Ambiguous); one neither fits is refused for the decimal reading's reason.
 // A text with a letter, a space inside, an exponent or a sign after a digit is no number. Whatever is
 // no number is never taken for one, and neither is a text with more decimals than the box keeps, a
-// decimal point where it keeps none ("7," may be on the way to "7,5") or a minus where it holds no
-// negative number.
+// decimal point where it keeps none ("7," may be on the way to "7,5"), a minus where it holds no
+// negative number or a number outside its range.
 struct NumberJudgement
 {
     enum Kind
@@ -43,7 +47,7 @@ struct NumberJudgement
         NotANumber,      // anything else no number is written as
         NoNegatives,     // a minus where the box holds no negative number
         TooManyDecimals, // more decimals than the box keeps
-        OutOfRange       // a number outside the box's range (judged by the box, not by the text)
+        OutOfRange       // a number outside the box's range (judgeBoxText)
     };
     Kind kind = NoNumber;
     Reason reason = Empty;
@@ -57,7 +61,14 @@ struct NumberJudgement
 
 // `decimals`: the most the box keeps; `negatives`: whether it holds a negative number; `lastPrice`: the
 // last price of the symbol a price box is for, anything not above 0 (or not finite) where there is none.
+// No range: any finite number fits.
 NumberJudgement judgeNumberText(QStringView text, int decimals, bool negatives, double lastPrice = 0.0);
+
+// The same for a box holding `minimum` to `maximum` (bounds included): a minus allowed where `minimum` is
+// below 0, and a number outside the range refused (OutOfRange, the bounds given). The range also tells a
+// text read two ways: "1.500" in a box of -1000 to 1000 is 1.5, as 1500 is out of range.
+NumberJudgement judgeBoxText(QStringView text, int decimals, double minimum, double maximum,
+                             double lastPrice = 0.0);
 
 // The short reason beside a box that holds no number, in English or (for "pt_BR") Portuguese: both
 // readings named for an ambiguous text, each written as the language writes a number ("25000 or 25?",

@@ -109,6 +109,11 @@ private Q_SLOTS:
             QTest::newRow(qPrintable(name + ", an exponent")) << name << "1e1" << 3.0;
             QTest::newRow(qPrintable(name + ", a letter")) << name << "5x" << 3.0;
             QTest::newRow(qPrintable(name + ", read two ways")) << name << "-1,000" << 3.0;
+            // Read two ways, one of which the box holds: 1500 is past its top, 1.255 keeps a decimal too
+            // many, and 1255 does both.
+            QTest::newRow(qPrintable(name + ", one and a half, or past the top")) << name << "1.500" << 1.5;
+            QTest::newRow(qPrintable(name + ", a fall of one and a quarter")) << name << "-1,250" << -1.25;
+            QTest::newRow(qPrintable(name + ", neither reading")) << name << "1,255" << 3.0;
             QTest::newRow(qPrintable(name + ", a fall in thousands")) << name << "-1.000,00" << -1000.0;
         }
     }

@@ -450,10 +450,41 @@ private Q_SLOTS:
         QCOMPARE(saved.last().toObject().value("amount").toDouble(), amount);
     }
 
-    // Types `typed` into the quantity and the average price of a new position and into the amount of a
-    // cash flow of `type` ("cash" or "dividend"): each dialog waits, and nothing is stored.
-    static void everyDialogWaits(const QString &typed, const QString &type)
+    // Types `typed` into the quantity and the average price of a new position: each dialog waits, and
+    // nothing is stored.
+    static void positionDialogsWait(const QString &typed)
     {
+        Fixture f;
+        const QList<PortfolioPosition> positions = f.window.activePositions();
+        DialogScript quantity;
+        quantity.text("DOGEUSDT").typedAndCancelled(typed);
+        Fixture::run(quantity, [&]() { f.window.addPortfolioPosition(); });
+        DialogScript price;
+        price.text("DOGEUSDT").typed("10").typedAndCancelled(typed);
+        Fixture::run(price, [&]() { f.window.addPortfolioPosition(); });
+        QCOMPARE(quantity.waited + price.waited, (QList<bool>{true, true}));
+        QCOMPARE(f.window.activePositions(), positions);
+    }
+
+    // Types `typed` into the quantity and the average price of a new position and into the amount of a
+    // cash flow of `type` ("cash" or "dividend"): each dialog waits, and nothing is stored. With `stored`
+    // a number, the amount's dialog takes that number instead, and the cash flow is stored.
+    static void everyDialogWaits(const QString &typed, const QString &type,
+                                 double stored = std::numeric_limits<double>::quiet_NaN())
+    {
+        if (!std::isnan(stored)) {
+            positionDialogsWait(typed);
+            Fixture f;
+            DialogScript taken;
+            if (type == QLatin1String("dividend"))
+                taken.text("VALE3");
+            // Left with Return, so that a dialog that goes on waiting is closed and stores nothing.
+            taken.typedAndLeft(typed, Leaving::Return).text("BRL").text("");
+            Fixture::run(taken, [&]() { f.window.addPortfolioCashFlow(type); });
+            QCOMPARE(f.window.portfolioTransactions.value("Main").size(), 3);
+            QCOMPARE(f.window.portfolioTransactions.value("Main").last().amount, stored);
+            return;
+        }
         Fixture f;
         const QList<PortfolioPosition> positions = f.window.activePositions();
         DialogScript quantity;
@@ -483,17 +514,26 @@ private Q_SLOTS:
         everyDialogWaits(typed, QStringLiteral("cash"));
     }
 
-    // A text no box can take exactly as written, or read two ways with no last price to tell them apart,
-    // is no number either: every dialog of the portfolio waits, and nothing is stored. "1.234" was once
-    // stored as a dividend of 1.23, and "25,000" as a quantity of 25.
+    // A text no box can take exactly as written, or read two ways that both fit a box with no last price
+    // to tell them apart, is no number either: every dialog of the portfolio waits, and nothing is
+    // stored. "1.234" was once stored as a dividend of 1.23, and "25,000" as a quantity of 25. A dividend
+    // keeps two decimals, so "1.234" can only be 1234 there, and is stored as such; the quantity and the
+    // price, of eight decimals, still wait.
     void textsTakenNoWayWait_data()
     {
+        const double none = std::numeric_limits<double>::quiet_NaN();
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("dividend"); // NaN: waits too
         for (const char *locale : {"C", "pt_BR"}) {
-            for (const char *typed : {"1.234", "25,000", "12.346", "1e5", "1 234,56", "0,123456789"}) {
+            for (const auto &[typed, dividend] : QList<QPair<const char *, double>>{{"1.234", 1234.0},
+                                                                                    {"25,000", none},
+                                                                                    {"12.346", 12346.0},
+                                                                                    {"1e5", none},
+                                                                                    {"1 234,56", none},
+                                                                                    {"0,123456789", none}}) {
                 QTest::addRow("%s, %s", locale, typed)
-                    << QString::fromLatin1(locale) << QString::fromLatin1(typed);
+                    << QString::fromLatin1(locale) << QString::fromLatin1(typed) << dividend;
             }
         }
     }
@@ -502,8 +542,74 @@ private Q_SLOTS:
     {
         QFETCH(QString, locale);
         QFETCH(QString, typed);
+        QFETCH(double, dividend);
         DefaultLocale system(locale);
-        everyDialogWaits(typed, QStringLiteral("dividend"));
+        everyDialogWaits(typed, QStringLiteral("dividend"), dividend);
+    }
+
+    // A dividend's net amount keeps two decimals: "85.123" or "85,123" can only be 85123, which is taken
+    // as a plain number is, however the edit ends and in either language, with no question beside the
+    // box. "85.120" fits both ways (85120 or 85.12) and is asked about.
+    void aDividendReadTwoWaysTakesTheReadingThatFits_data()
+    {
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("leaving");
+        QTest::addColumn<double>("amount"); // NaN: asked
+        QTest::addColumn<QString>("reason");
+        for (const char *language : {"en", "pt_BR"}) {
+            const bool english = QLatin1String(language) == QLatin1String("en");
+            for (Leaving way : {Leaving::Return, Leaving::Tab}) {
+                const auto row = [&](const char *typed) -> QTestData & {
+                    return QTest::addRow("%s, %s, %s", language, typed, leavingName(way))
+                           << QString::fromLatin1(language) << QString::fromLatin1(typed) << int(way);
+                };
+                row("85.123") << 85123.0 << QString();
+                row("85,123") << 85123.0 << QString();
+                row("85.120") << none
+                              << (english ? QStringLiteral("85120 or 85.12?") : QStringLiteral("85120 ou 85,12?"));
+            }
+        }
+    }
+
+    void aDividendReadTwoWaysTakesTheReadingThatFits()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, typed);
+        QFETCH(int, leaving);
+        QFETCH(double, amount);
+        QFETCH(QString, reason);
+        const bool taken = !std::isnan(amount);
+        Fixture f;
+        f.window.setLanguage(language);
+        DialogScript script;
+        script.text("VALE3").typedAndLeft(typed, Leaving(leaving));
+        if (taken)
+            script.text("BRL").text("");
+        Fixture::run(script, [&]() { f.window.portfolioDividendButton->click(); });
+        QCOMPARE(script.seen.at(1).label, language == QLatin1String("en") ? QStringLiteral("Net amount")
+                                                                           : QString::fromUtf8("Valor líquido"));
+        QCOMPARE(script.left.size(), 1);
+        const LeftBox &left = script.left.first();
+        QCOMPARE(left.reason, reason);
+        const QList<PortfolioTransaction> transactions = f.window.portfolioTransactions.value("Main");
+        if (!taken) {
+            QCOMPARE(left.shown, typed);
+            QVERIFY(left.open);
+            QVERIFY(!left.okOn);
+            QCOMPARE(transactions.size(), 2);
+            return;
+        }
+        // Return takes it at once; after Tab, OK is on and takes it.
+        QCOMPARE(left.open, Leaving(leaving) == Leaving::Tab);
+        QVERIFY(left.okOn);
+        QCOMPARE(transactions.size(), 3);
+        QCOMPARE(transactions.last().type, QStringLiteral("dividend"));
+        QCOMPARE(transactions.last().amount, amount);
+        const QJsonArray saved =
+            f.savedPortfolios().value("items").toArray().at(0).toObject().value("transactions").toArray();
+        QCOMPARE(saved.last().toObject().value("amount").toDouble(), amount);
     }
 
     // However the edit of a position's quantity or average price ends, a text that is no number stays as

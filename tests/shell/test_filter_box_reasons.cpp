@@ -13,6 +13,9 @@
 #include <QStatusBar>
 #include <QTableWidget>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 QDoubleSpinBox *filterBox(MainWindow &window, const QString &name)
 {
@@ -117,6 +120,12 @@ private Q_SLOTS:
             {"the top of the least size is taken", "tape", "1000000000", "", ""},
             {"the bottom of the least change is taken", "screener", "-1000", "", ""},
             {"thousands for the least volume", "volume", "25.000", "", ""},
+            // Read two ways, neither of which fits: 1.255 keeps a decimal too many and 1255 is past the top.
+            {"neither reading for the least change", "screener", "1,255", "At most 2 decimals",
+             "No máximo 2 casas decimais"},
+            {"neither reading with a point for the least change", "screener", "1.255", "At most 2 decimals",
+             "No máximo 2 casas decimais"},
+            {"one reading for the least change", "screener", "1.500", "", ""},
         };
         for (const char *locale : {"C", "pt_BR"}) {
             for (const char *language : {"en", "pt_BR"}) {
@@ -266,10 +275,11 @@ private Q_SLOTS:
                     return QTest::addRow("%s, %s, %s", language, name, leavingName(way))
                            << QString::fromLatin1(language) << int(way);
                 };
+                // 25000 is past the least change's top, so "25.000" would be 25: "1,000" fits both ways.
                 row("the same box, typed") << "screener"
-                                           << "25.000"
-                                           << "25000 or 25?"
-                                           << "25000 ou 25?"
+                                           << "1,000"
+                                           << "1000 or 1?"
+                                           << "1000 ou 1?"
                                            << "screener"
                                            << "-3" << false;
                 row("another box") << "tape"
@@ -312,6 +322,68 @@ private Q_SLOTS:
         QVERIFY(f.enter(laterBox, taken, Leaving(leaving)));
         QVERIFY(laterBox->value() != before);
         QCOMPARE(bar->currentMessage(), othersMessage ? others : QString());
+    }
+
+    // The least change holds -1000 to 1000 with two decimals: a text read two ways one of which is past
+    // the top is the other, taken as a plain number is, whichever key ends the edit and in either
+    // language, with no question said. Where both fit, the question is said and the value stays.
+    void aChangeReadTwoWaysTakesTheReadingThatFits_data()
+    {
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("leaving");
+        QTest::addColumn<double>("value"); // NaN: asked
+        QTest::addColumn<QString>("question");
+        for (const char *language : {"en", "pt_BR"}) {
+            const bool english = QLatin1String(language) == QLatin1String("en");
+            for (Leaving way : {Leaving::Return, Leaving::Tab}) {
+                const auto row = [&](const char *typed) -> QTestData & {
+                    return QTest::addRow("%s, %s, %s", language, typed, leavingName(way))
+                           << QString::fromLatin1(language) << QString::fromLatin1(typed) << int(way);
+                };
+                const QString fifteenHundred =
+                    english ? QStringLiteral("1500 or 1.5?") : QStringLiteral("1500 ou 1,5?");
+                row("1.500") << 1.5 << fifteenHundred;
+                row("1,500") << 1.5 << fifteenHundred;
+                row("-1.250") << -1.25
+                              << (english ? QStringLiteral("-1250 or -1.25?")
+                                          : QStringLiteral("-1250 ou -1,25?"));
+                row("1,000") << none
+                             << (english ? QStringLiteral("1000 or 1?") : QStringLiteral("1000 ou 1?"));
+            }
+        }
+    }
+
+    void aChangeReadTwoWaysTakesTheReadingThatFits()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, typed);
+        QFETCH(int, leaving);
+        QFETCH(double, value);
+        QFETCH(QString, question);
+        FilterWindow f(language);
+        QDoubleSpinBox *spin = f.window.screenerMinChangeSpin;
+        QSignalSpy said(f.window.statusBar(), &QStatusBar::messageChanged);
+        QSignalSpy changed(spin, &QDoubleSpinBox::valueChanged);
+        QVERIFY(f.enter(spin, typed, Leaving(leaving)));
+        const auto saidIt = [&]() {
+            for (const QList<QVariant> &message : std::as_const(said)) {
+                if (message.at(0).toString() == question)
+                    return true;
+            }
+            return false;
+        };
+        if (std::isnan(value)) {
+            QCOMPARE(spin->value(), 0.0);
+            QVERIFY(saidIt());
+            QCOMPARE(changed.count(), 0);
+            return;
+        }
+        QCOMPARE(spin->value(), value);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(!saidIt());
+        QVERIFY(spin->toolTip() != question);
     }
 
     // The SMA period of the window's chart: a period read as thousands is out of range, and the reason

@@ -127,7 +127,9 @@ private Q_SLOTS:
         row("a withdrawal in thousands", "-1.234,56", 2, true, 0, number, 0, -1234.56, 0);
         // Read either way.
         row("a quantity in thousands or decimals", "25,000", 8, true, 0, both, 0, 25000, 25);
-        row("a dividend in thousands or decimals", "1.234", 2, true, 0, both, 0, 1234, 1.234);
+        // Read either way only where both readings fit the box: 1.234 keeps a decimal too many for two.
+        row("a dividend in thousands or decimals", "1.234", 2, true, 0, number, 0, 1234, 0);
+        row("a dividend read either way", "1.230", 2, true, 0, both, 0, 1230, 1.23);
         row("a thousand or one in a box of decimals", "1,000", 2, false, 0, both, 0, 1000, 1);
         // A box that keeps no decimals has no decimal reading: the separator separates thousands.
         row("a period in thousands", "1,000", 0, false, 0, number, 0, 1000, 0);
@@ -231,8 +233,10 @@ private Q_SLOTS:
                                                     << "25000 ou 25?";
         QTest::newRow("a quantity with a point") << "25.000" << 8 << "25000 or 25?"
                                                  << "25000 ou 25?";
-        QTest::newRow("a dividend with a comma") << "1,234" << 2 << "1234 or 1.234?"
-                                                 << "1234 ou 1,234?";
+        QTest::newRow("a dividend with a comma") << "1,234" << 2 << ""
+                                                 << ""; // 1234: 1.234 is no dividend
+        QTest::newRow("a dividend with a comma, read either way") << "1,230" << 2 << "1230 or 1.23?"
+                                                                  << "1230 ou 1,23?";
         QTest::newRow("fifteen hundred or one and a half") << "1.500" << 8 << "1500 or 1.5?"
                                                            << "1500 ou 1,5?";
     }
@@ -246,6 +250,117 @@ private Q_SLOTS:
         const NumberJudgement judged = judgeNumberText(text, decimals, false);
         QCOMPARE(numberReasonText(judged, decimals, QStringLiteral("en")), english);
         QCOMPARE(numberReasonText(judged, decimals, QStringLiteral("pt_BR")), portuguese);
+    }
+
+    // A text read two ways ("1.500": 1500 or 1.5) judged against the box's decimals, sign and range: asked
+    // only when both readings fit, taken when one does, and refused with the decimal reading's reason when
+    // neither does, in each language. A "," and a "." alike, whatever the system locale.
+    void judgesATextReadTwoWaysByTheBox_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<double>("maximum");
+        QTest::addColumn<double>("lastPrice");
+        QTest::addColumn<double>("value");    // taken; NaN: none. Asked: the thousands reading
+        QTest::addColumn<double>("decimal");  // asked: the decimal reading; NaN otherwise
+        QTest::addColumn<QString>("english"); // the question or the reason; empty when taken
+        QTest::addColumn<QString>("portuguese");
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        const double money = 1e15; // the portfolio's amounts: -1e15 to 1e15, two decimals
+        const auto row = [](const QString &name, const QString &text, int decimals, double minimum,
+                            double maximum, double last, double value, double decimal, const char *english,
+                            const char *portuguese) {
+            QTest::newRow(qPrintable(name))
+                << text << decimals << minimum << maximum << last << value << decimal
+                << QString::fromUtf8(english) << QString::fromUtf8(portuguese);
+        };
+        const char *const tooMany[] = {"At most 2 decimals", "No máximo 2 casas decimais"};
+        const char *const change[] = {"Out of range: -1000 to 1000", "Fora do intervalo: -1000 a 1000"};
+        for (const char *separator : {",", "."}) {
+            const auto typed = [separator](const char *whole, const char *fraction) {
+                return QString::fromLatin1(whole) + QLatin1String(separator) + QLatin1String(fraction);
+            };
+            const auto name = [separator](const char *what) {
+                return QStringLiteral("%1, with \"%2\"").arg(QLatin1String(what), QLatin1String(separator));
+            };
+            // Both fit: the question.
+            row(name("a dividend of 1230 or 1.23"), typed("1", "230"), 2, -money, money, 0, 1230, 1.23,
+                "1230 or 1.23?", "1230 ou 1,23?");
+            row(name("a change of 1000 or 1, the top exactly"), typed("1", "000"), 2, -1000, 1000, 0, 1000, 1,
+                "1000 or 1?", "1000 ou 1?");
+            row(name("a negative change, the bottom exactly"), typed("-1", "000"), 2, -1000, 1000, 0, -1000,
+                -1, "-1000 or -1?", "-1000 ou -1?");
+            row(name("a rate of three decimals"), typed("85", "123"), 3, 0, money, 0, 85123, 85.123,
+                "85123 or 85.123?", "85123 ou 85,123?");
+            // Only the thousands reading fits: the decimal one keeps too many decimals.
+            row(name("a dividend of 85123"), typed("85", "123"), 2, -money, money, 0, 85123, none, "", "");
+            row(name("a withdrawal of 85123"), typed("-85", "123"), 2, -money, money, 0, -85123, none, "",
+                "");
+            // Only the decimal reading fits: the thousands one is out of range.
+            row(name("a change of 1.5"), typed("1", "500"), 2, -1000, 1000, 0, 1.5, none, "", "");
+            row(name("a fall of 1.25"), typed("-1", "250"), 2, -1000, 1000, 0, -1.25, none, "", "");
+            row(name("a change of 1.255 in a box of three decimals"), typed("1", "255"), 3, -1000, 1000, 0,
+                1.255, none, "", "");
+            row(name("1 just below a top of 999.99"), typed("1", "000"), 2, 0, 999.99, 0, 1, none, "", "");
+            row(name("1000 from a bottom of 1000"), typed("1", "000"), 2, 1000, 2000, 0, 1000, none, "", "");
+            // Neither fits: the decimal reading's reason.
+            row(name("a change of neither 1255 nor 1.255"), typed("1", "255"), 2, -1000, 1000, 0, none, none,
+                tooMany[0], tooMany[1]);
+            row(name("a fall of neither"), typed("-1", "255"), 2, -1000, 1000, 0, none, none, tooMany[0],
+                tooMany[1]);
+            row(name("a change of neither 5000 nor 5"), typed("5", "000"), 8, -1000, 1, 0, none, none,
+                "Out of range: -1000 to 1", "Fora do intervalo: -1000 a 1");
+            row(name("a minus in a box without negatives"), typed("-1", "500"), 2, 0, 1000, 0, none, none,
+                "No negatives", "Sem negativos");
+            // A whole box has no decimal reading.
+            row(name("a period of 1255"), typed("1", "255"), 0, 1, 400, 0, none, none,
+                "Out of range: 1 to 400", "Fora do intervalo: 1 a 400");
+            row(name("a volume of 1000"), typed("1", "000"), 0, 0, 1e12, 0, 1000, none, "", "");
+            // A last price that tells the readings apart decides, even for the reading that does not fit.
+            row(name("the dollar in a box of two decimals"), typed("5", "432"), 2, 0, money, 5.43, none, none,
+                tooMany[0], tooMany[1]);
+            row(name("the dollar at 5.43"), typed("5", "430"), 2, 0, money, 5.43, 5.43, none, "", "");
+            row(name("Bitcoin past the top"), typed("104", "532"), 8, 0, 1000, 104000, none, none,
+                "Out of range: 0 to 1000", "Fora do intervalo: 0 a 1000");
+            // A last price that tells nothing leaves it to the box.
+            row(name("a price near neither"), typed("1", "500"), 2, -1000, 1000, 1e9, 1.5, none, "", "");
+            // Plain numbers as before.
+            row(name("zeros past the decimals kept, read one way"), typed("0", "500"), 2, -1000, 1000, 0,
+                none, none, tooMany[0], tooMany[1]);
+            row(name("a change of 1500 past the top"), typed("1500", "0"), 2, -1000, 1000, 0, none, none,
+                change[0], change[1]);
+        }
+    }
+
+    void judgesATextReadTwoWaysByTheBox()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, decimals);
+        QFETCH(double, minimum);
+        QFETCH(double, maximum);
+        QFETCH(double, lastPrice);
+        QFETCH(double, value);
+        QFETCH(double, decimal);
+        QFETCH(QString, english);
+        QFETCH(QString, portuguese);
+        for (const char *locale : {"C", "pt_BR"}) {
+            DefaultLocale system(QString::fromLatin1(locale));
+            const NumberJudgement judged = judgeBoxText(text, decimals, minimum, maximum, lastPrice);
+            if (!std::isnan(decimal)) {
+                QCOMPARE(int(judged.kind), int(NumberJudgement::Ambiguous));
+                QCOMPARE(judged.thousands, value);
+                QCOMPARE(judged.decimal, decimal);
+            } else if (!std::isnan(value)) {
+                QCOMPARE(int(judged.kind), int(NumberJudgement::Number));
+                QCOMPARE(judged.value, value);
+                QVERIFY(judged.decimals <= std::max(decimals, 0));
+            } else {
+                QCOMPARE(int(judged.kind), int(NumberJudgement::NoNumber));
+            }
+            QCOMPARE(numberReasonText(judged, decimals, QStringLiteral("en")), english);
+            QCOMPARE(numberReasonText(judged, decimals, QStringLiteral("pt_BR")), portuguese);
+        }
     }
 
     // A point and no group separator, whatever the default locale.
@@ -494,7 +609,10 @@ private Q_SLOTS:
             QTest::newRow(qPrintable(name + ", thousands and decimals"))
                 << name << QStringList{"1.234,56"} << QList<bool>{true} << true << 1234.56;
             QTest::newRow(qPrintable(name + ", read either way"))
-                << name << QStringList{"1.234"} << QList<bool>{false} << false << 7.0;
+                << name << QStringList{"1.230"} << QList<bool>{false} << false << 7.0;
+            // 1.234 keeps a decimal too many: the thousands reading is the only amount it can be.
+            QTest::newRow(qPrintable(name + ", a third decimal read as thousands"))
+                << name << QStringList{"1.234"} << QList<bool>{true} << true << 1234.0;
             QTest::newRow(qPrintable(name + ", an exponent"))
                 << name << QStringList{"1e5"} << QList<bool>{false} << false << 7.0;
             QTest::newRow(qPrintable(name + ", no number, then one"))
@@ -543,12 +661,12 @@ private Q_SLOTS:
             };
             *row("a letter") << "1e5"
                              << "Not a number" << QString::fromUtf8("Não é um número");
-            *row("a dividend read either way") << "1.234"
-                                               << "1234 or 1.234?"
-                                               << "1234 ou 1,234?";
-            *row("a third decimal") << "104,532"
-                                    << "104532 or 104.532?"
-                                    << "104532 ou 104,532?";
+            *row("a dividend read either way") << "1.230"
+                                               << "1230 or 1.23?"
+                                               << "1230 ou 1,23?";
+            *row("a third decimal") << "104,5321"
+                                    << "At most 2 decimals"
+                                    << QString::fromUtf8("No máximo 2 casas decimais");
             *row("a quantity read either way") << "25.000"
                                                << "25000 or 25?"
                                                << "25000 ou 25?";
@@ -674,7 +792,9 @@ private Q_SLOTS:
                 << name << "1.234,56" << true << 1234.56;
             QTest::newRow(qPrintable(name + ", grouped with a space")) << name << "1 234,56" << false << 7.0;
             QTest::newRow(qPrintable(name + ", an exponent")) << name << "1e5" << false << 7.0;
-            QTest::newRow(qPrintable(name + ", a third decimal")) << name << "104,532" << false << 7.0;
+            // 104.532 keeps a decimal too many for the amount: 104532 is the one reading it can be.
+            QTest::newRow(qPrintable(name + ", a third decimal")) << name << "104,532" << true << 104532.0;
+            QTest::newRow(qPrintable(name + ", a fourth decimal")) << name << "104,5321" << false << 7.0;
         }
     }
 

@@ -206,6 +206,7 @@ struct LeftBox
     bool focusLeft = false; // the box had lost the focus
     bool selected = false;  // part of its text was still selected then
     QString shown;          // the box's text then
+    QString reason;         // the reason beside it then (reasonBeside)
 };
 
 // Clicks into `box` of `dialog`, types `typed` key by key and ends the edit `way` (`elsewhere`: where a
@@ -225,6 +226,7 @@ inline LeftBox typeAndLeave(QWidget *dialog, QAbstractSpinBox *box, const QStrin
         const QLineEdit *edit = box->findChild<QLineEdit *>();
         seen.selected = edit && edit->hasSelectedText();
         seen.shown = shownBoxText(box);
+        seen.reason = reasonBeside(box);
     }
     if (dialog->isVisible())
         clickOk(dialog);
