@@ -1,6 +1,8 @@
+#include "alerts/alert_box_place.h"
 #include "alerts/alert_boxes.h"
 #include "shell/formats.h"
 #include "shell/main_window.h"
+#include "shell/quiet_raise.h"
 #include "shell/widget_kit.h"
 #include "watchlist/sorting_pause.h"
 
@@ -8,8 +10,10 @@
 #include <QBrush>
 #include <QColor>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -123,11 +127,24 @@ QMessageBox *newAlertBox(QWidget *parent, const QString &title, const QString &t
     return box;
 }
 
-void bringUp(QDialog *box)
+// Brings `box` up in front without taking the keys from where the user is typing. A box not yet open
+// opens where none of the `others` open stands: boxes opened together would all stand centred over
+// the window, exactly one under the other, and the user would see one.
+void bringUp(QDialog *box, QWidget *window, const QList<QPointer<QDialog>> &others)
 {
-    box->show();
-    box->raise();
-    box->activateWindow();
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!box->isVisible() && screen) {
+        QList<QPoint> corners;
+        for (const QPointer<QDialog> &other : others) {
+            if (other && other != box && other->isVisible())
+                corners << other->frameGeometry().topLeft();
+        }
+        box->adjustSize();
+        // The box's frame is not known before it is shown; the window's own stands for it.
+        const QSize frame = box->size() + (window->frameGeometry().size() - window->geometry().size());
+        box->move(alertBoxCorner(frame, window->frameGeometry(), screen->availableGeometry(), corners));
+    }
+    raiseWithoutTakingKeys(box);
 }
 
 // A box the user just closed is hidden and waits for deletion: that one is gone.
@@ -174,7 +191,7 @@ void MainWindow::showAlertPopup(const PriceAlert &alert, double last)
     if (show.box == AlertHitBox::RuleBox) {
         auto *box = qobject_cast<QMessageBox *>(repeatingAlertBoxes.value(alertPopupKey(alert)).data());
         box->setText(text);
-        bringUp(box);
+        bringUp(box, this, alertHitBoxes);
         return;
     }
 
@@ -187,10 +204,10 @@ void MainWindow::showAlertPopup(const PriceAlert &alert, double last)
         repeatingAlertBoxes.insert(alertPopupKey(alert), box);
     alertHitBoxes.removeAll(QPointer<QDialog>());
     alertHitBoxes.append(box);
-    bringUp(box);
+    bringUp(box, this, alertHitBoxes + QList<QPointer<QDialog>>{alertGatherBox});
 }
 
-void MainWindow::gatherAlertHit(bool burstStarts)
+void MainWindow::gatherAlertHit(bool /*burstStarts: the box comes forward at every hit alike*/)
 {
     auto *box = qobject_cast<QMessageBox *>(alertGatherBox.data());
     const bool open = box && box->isVisible();
@@ -208,15 +225,14 @@ void MainWindow::gatherAlertHit(bool burstStarts)
         box = newAlertBox(this, title, text);
         box->setObjectName(QStringLiteral("alertGatherBox"));
         alertGatherBox = box;
-        bringUp(box);
+        bringUp(box, this, alertHitBoxes);
         return;
     }
     box->setWindowTitle(title);
     box->setText(text);
-    // Within a burst the box only counts on: bringing it up for each hit would take the user's focus
-    // hundreds of times over.
-    if (burstStarts)
-        bringUp(box);
+    // Each hit brings the count forward, and none takes the keys: a flood of hits would otherwise take
+    // them from the user hundreds of times over.
+    bringUp(box, this, alertHitBoxes);
 }
 
 void MainWindow::loadAlerts(const QJsonArray &array)

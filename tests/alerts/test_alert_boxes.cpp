@@ -1,3 +1,4 @@
+#include "alerts/alert_box_place.h"
 #include "alerts/alert_boxes.h"
 #include "tests/support/test_main.h"
 
@@ -85,6 +86,75 @@ private Q_SLOTS:
         QFETCH(int, openBoxes);
         QFETCH(bool, once);
         QCOMPARE(alertHitsSoundOnce(hits, openBoxes), once);
+    }
+
+    // Every open box keeps its title in sight: each new one a step on from the last place taken, back to
+    // the screen's first edge past its last, and never beside one the user would see it under.
+    void eachBoxOpensWhereNoneStands_data()
+    {
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<QRect>("over");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QList<QPoint>>("open");
+        QTest::addColumn<QPoint>("corner");
+        const QSize box(200, 100);
+        const QRect screen(0, 0, 1000, 800);
+        const QRect window(100, 100, 800, 600); // its centre at (499, 399)
+        const QPoint first(399, 349);
+        const int s = kAlertBoxStep;
+
+        QTest::newRow("the first, centred over the window")
+            << box << window << screen << QList<QPoint>{} << first;
+        QTest::newRow("the second, a step on")
+            << box << window << screen << QList<QPoint>{first} << first + QPoint(s, s);
+        QTest::newRow("the third, a step on from the second")
+            << box << window << screen << QList<QPoint>{first, first + QPoint(s, s)}
+            << first + QPoint(2 * s, 2 * s);
+        QTest::newRow("the place of a box closed meanwhile")
+            << box << window << screen << QList<QPoint>{first + QPoint(s, s)} << first;
+        QTest::newRow("a box the user moved away")
+            << box << window << screen << QList<QPoint>{QPoint(10, 10)} << first;
+        QTest::newRow("a box moved a few pixels still stands there")
+            << box << window << screen << QList<QPoint>{first + QPoint(5, -4)} << first + QPoint(s, s);
+        QTest::newRow("a box most of a step aside on one axis")
+            << box << window << screen << QList<QPoint>{first + QPoint(s - 1, 0)} << first + QPoint(s, s);
+        QTest::newRow("a box a whole step aside leaves the place free")
+            << box << window << screen << QList<QPoint>{first + QPoint(s, 0)} << first;
+        QTest::newRow("past the right edge: back to the left one")
+            << box << QRect(700, 100, 800, 600) << screen << QList<QPoint>{QPoint(800, 349)}
+            << QPoint(0, 349 + s);
+        QTest::newRow("past the bottom edge: back to the top one")
+            << box << QRect(100, 500, 800, 600) << screen << QList<QPoint>{QPoint(399, 700)}
+            << QPoint(399 + s, 0);
+        QTest::newRow("from the far corner to the area's first")
+            << box << QRect(700, 500, 800, 600) << screen << QList<QPoint>{QPoint(800, 700)} << QPoint(0, 0);
+        QTest::newRow("back at the first edge where a box stands")
+            << box << QRect(700, 500, 800, 600) << screen << QList<QPoint>{QPoint(800, 700), QPoint(0, 0)}
+            << QPoint(s, s);
+        // A second screen right of the first, a panel along its top.
+        QTest::newRow("an area that starts elsewhere")
+            << box << QRect(2620, 130, 800, 600) << QRect(1920, 30, 1000, 770)
+            << QList<QPoint>{QPoint(2720, 379)} << QPoint(1920, 379 + s);
+        QTest::newRow("a window partly off the screen")
+            << box << QRect(-900, -700, 800, 600) << screen << QList<QPoint>{} << QPoint(0, 0);
+        QTest::newRow("a box larger than the screen")
+            << QSize(1200, 900) << window << screen << QList<QPoint>{} << QPoint(0, 0);
+        QTest::newRow("a box larger than the screen, one open")
+            << QSize(1200, 900) << window << screen << QList<QPoint>{QPoint(0, 0)} << QPoint(0, 0);
+        // A screen with room for two places only: they are taken, and the next box takes the first.
+        QTest::newRow("no place left")
+            << box << QRect(0, 0, 250, 150) << QRect(0, 0, 250, 150)
+            << QList<QPoint>{QPoint(24, 24), QPoint(0, 0), QPoint(32, 32)} << QPoint(24, 24);
+    }
+
+    void eachBoxOpensWhereNoneStands()
+    {
+        QFETCH(QSize, box);
+        QFETCH(QRect, over);
+        QFETCH(QRect, area);
+        QFETCH(QList<QPoint>, open);
+        QFETCH(QPoint, corner);
+        QCOMPARE(alertBoxCorner(box, over, area, open), corner);
     }
 };
 

@@ -1,0 +1,31 @@
+#include "shell/quiet_raise.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+void raiseWithoutTakingKeys(QWidget *window)
+{
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    if (!window->isVisible()) {
+        const QPointer<QWidget> users = QApplication::activeWindow();
+        window->show();
+        const QPointer<QWindow> handle = window->windowHandle();
+        if (users && users != window && handle) {
+            // Lives with the window, and only until the window is on screen: every activation after
+            // that is the user's own.
+            auto *handBack = new QObject(window);
+            QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, handBack,
+                             [handBack, handle, users](QWindow *focused) {
+                                 if (!handle || handle->isExposed()) {
+                                     handBack->deleteLater();
+                                     return;
+                                 }
+                                 if (focused == handle && users && users->isVisible())
+                                     users->activateWindow();
+                             });
+        }
+    }
+    window->raise();
+}
