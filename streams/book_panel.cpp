@@ -201,14 +201,15 @@ QTableWidget *MainWindow::createBookSideTable(QWidget *parent)
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setAlternatingRowColors(true);
     // The pane is narrow: Qt's 100 px per column would push the third header out of sight. It is held
-    // once as wide as the widest price the book shows (a sub-cent coin's eight decimals, two on a
-    // seven-digit price) beside sizes and totals below a million with their five decimals (DOGE's), in
-    // the font the book writes its cells in (makeBookItem's), and no wider for what the rows bring: held
-    // to each symbol's values, the pane's edge and the chart beside it moved at every change of symbol.
-    // A rarer longer size scrolls sideways; the quote snapshot's sentences do too.
+    // once as wide as thirty characters across its columns, in the font the book writes its cells in
+    // (makeBookItem's): the widest price (a sub-cent coin's eight decimals) beside sizes in the thousands
+    // with their five decimals, or a shorter price beside longer sizes (DOGE's totals in the hundred
+    // thousands); the size's column the widest, wider than its header in either language, so that the
+    // book and the quote snapshot take one width. No wider for what the rows bring: held to each symbol's
+    // values, the pane's edge and the chart beside it moved at every change of symbol. Rarer longer
+    // sizes scroll sideways; the quote snapshot's sentences do too.
     keepColumnsWhole(table,
-                     {QStringLiteral("0.00000000"), QStringLiteral("000000.00000"),
-                      QStringLiteral("000000.00000")},
+                     {QStringLiteral("0.00000000"), QStringLiteral("00000.00000"), QStringLiteral("000.00000")},
                      QFontDatabase::systemFont(QFontDatabase::FixedFont));
     holdValuesWhole(table, false);
     return table;
