@@ -10,7 +10,9 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -21,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 QString currentComboKey(const QComboBox *combo)
 {
@@ -240,19 +243,58 @@ protected:
     {
         if (watched == m_widget && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
             hold();
+        // A window the user widened has room for what was held back.
+        else if (watched == m_window && event->type() == QEvent::Resize)
+            hold();
         return QObject::eventFilter(watched, event);
     }
 
 private:
     void hold()
     {
+        watchWindow();
         // The hint is what the layout inside asks for, whatever minimum the widget itself was given.
-        const int least = std::max(m_floor, m_widget->minimumSizeHint().width());
+        const int wanted = std::max(m_floor, m_widget->minimumSizeHint().width());
+        const int least = std::max(m_floor, std::min(wanted, mostLeastWidth()));
         if (m_widget->minimumWidth() != least)
             m_widget->setMinimumWidth(least);
     }
 
+    // The widget's window takes its least width from the layouts, and grows to it: a least width that
+    // follows what the widget holds must never push the window past the width the user left it at, nor
+    // past its screen, where its edge and the buttons near it would be out of reach. A window's least width
+    // grows by no more than a widget's inside it does, so the widget may ask for what the window has spare.
+    int mostLeastWidth() const
+    {
+        QWidget *window = m_widget->window();
+        if (window == m_widget)
+            return std::numeric_limits<int>::max();
+        int room = std::numeric_limits<int>::max();
+        // A window not yet shown nor sized has no width of its own yet.
+        if (window->isVisible() || window->testAttribute(Qt::WA_Resized))
+            room = window->width();
+        if (const QScreen *screen = window->screen())
+            room = std::min(room, screen->availableGeometry().width() -
+                                      (window->frameGeometry().width() - window->width()));
+        // What the layouts count for the widget now: its own least width, or its hint where it has none.
+        const int counted = m_widget->minimumWidth() > 0 ? m_widget->minimumWidth()
+                                                         : m_widget->minimumSizeHint().width();
+        return counted + room - window->minimumSizeHint().width();
+    }
+
+    void watchWindow()
+    {
+        QWidget *window = m_widget->window();
+        if (window == m_window || window == m_widget)
+            return;
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = window;
+        m_window->installEventFilter(this);
+    }
+
     QWidget *m_widget;
+    QPointer<QWidget> m_window;
     int m_floor;
 };
 } // namespace

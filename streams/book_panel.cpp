@@ -201,10 +201,18 @@ QTableWidget *MainWindow::createBookSideTable(QWidget *parent)
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setAlternatingRowColors(true);
-    // The pane is narrow: Qt's 100 px per column would push the third header out of sight. A coin's
-    // prices and sizes may still ask more than the pane's least width (DOGE's sizes in the ten thousands
-    // beside its "Preço"): the pane widens to them while the book shows.
-    keepColumnsWhole(table, {});
+    // The pane is narrow: Qt's 100 px per column would push the third header out of sight. It is held
+    // once as wide as thirty characters across its columns, in the font the book writes its cells in
+    // (makeBookItem's): the widest price (a sub-cent coin's eight decimals) beside sizes in the thousands
+    // with their five decimals, or a shorter price beside longer sizes (DOGE's totals in the hundred
+    // thousands); the size's column the widest, wider than its header in either language, so that the
+    // book and the quote snapshot take one width. No wider for what the rows bring: held to each symbol's
+    // values, the pane's edge and the chart beside it moved at every change of symbol. Rarer longer
+    // sizes scroll sideways; the quote snapshot's sentences do too.
+    keepColumnsWhole(table,
+                     {QStringLiteral("0.00000000"), QStringLiteral("00000.00000"), QStringLiteral("000.00000")},
+                     QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    holdValuesWhole(table, false);
     return table;
 }
 
@@ -221,7 +229,6 @@ void MainWindow::setupBookTables()
     for (QTableWidget *table : {askTable, bidTable}) {
         if (!table)
             continue;
-        holdValuesWhole(table, true);
         table->setColumnCount(3);
         table->setHorizontalHeaderLabels(headers);
     }
@@ -239,8 +246,6 @@ void MainWindow::setupSnapshotTables()
     for (QTableWidget *table : {askTable, bidTable}) {
         if (!table)
             continue;
-        // The pane is not widened for the snapshot's sentences ("Broker/feed required"): they scroll.
-        holdValuesWhole(table, false);
         table->setColumnCount(3);
         table->setHorizontalHeaderLabels(headers);
     }

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QStringList>
 #include <QStyle>
@@ -134,8 +135,8 @@ class ColumnFitter : public ColumnKeeper
 {
 public:
     // With `samples`, the table is held as wide as its columns need (keepColumnsWhole).
-    ColumnFitter(QTableView *table, std::optional<QStringList> samples)
-        : ColumnKeeper(table), m_samples(std::move(samples))
+    ColumnFitter(QTableView *table, std::optional<QStringList> samples, std::optional<QFont> sampleFont)
+        : ColumnKeeper(table), m_samples(std::move(samples)), m_sampleFont(std::move(sampleFont))
     {
         // Rows arrive before their cells are set: the fit waits for the event loop, which also makes one
         // fit of a whole batch of rows, or of a depth frame that rewrites every cell. Rows dropped may
@@ -169,6 +170,15 @@ public:
         // and before the pane that holds it is first shown.
         if (m_samples)
             fitSoon();
+    }
+
+    void letCellsBeCut(int column)
+    {
+        if (m_cuttable.contains(column))
+            return;
+        m_cuttable.insert(column);
+        m_heldLeast = 0;
+        fitSoon();
     }
 
     void setHoldValues(bool hold)
@@ -234,6 +244,8 @@ private:
                 return Change::Wider;
             for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
                 const QModelIndex index = view->model()->index(row, column, topLeft.parent());
+                if (mayBeCut(index))
+                    continue;
                 const int width = view->sizeHintForIndex(index).width() + grid;
                 if (width > m_valueWidths.at(column))
                     return Change::Wider;
@@ -252,12 +264,41 @@ private:
         const int count = view->horizontalHeader()->count();
         const int outline = focusOutline();
         QList<int> widths;
-        for (int column = 0; column < count; ++column)
-            // Through the base class, where the view's own answer is public.
-            widths << (view->model()->rowCount() > 0
-                           ? static_cast<const QAbstractItemView *>(view)->sizeHintForColumn(column) + outline
-                           : 0);
+        for (int column = 0; column < count; ++column) {
+            if (view->model()->rowCount() == 0)
+                widths << 0;
+            else if (m_cuttable.contains(column))
+                widths << widthOfWholeCells(column) + outline;
+            else
+                // Through the base class, where the view's own answer is public.
+                widths << static_cast<const QAbstractItemView *>(view)->sizeHintForColumn(column) + outline;
+        }
         return widths;
+    }
+
+    // A cell that says its whole text as its tooltip, in a column whose cells may be cut (letCellsBeCut).
+    bool mayBeCut(const QModelIndex &index) const
+    {
+        if (!m_cuttable.contains(index.column()))
+            return false;
+        const QVariant tip = index.data(Qt::ToolTipRole);
+        return tip.isValid() && tip == index.data(Qt::DisplayRole);
+    }
+
+    // What a column's cells that may not be cut need, as the view measures a column (each cell's size
+    // hint and the grid line); none when every cell may be cut, whatever the grid asks for.
+    int widthOfWholeCells(int column) const
+    {
+        const QTableView *view = table();
+        const QAbstractItemModel *model = view->model();
+        int widest = -1;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, column);
+            if (view->isRowHidden(row) || mayBeCut(index))
+                continue;
+            widest = std::max(widest, view->sizeHintForIndex(index).width());
+        }
+        return widest < 0 ? 0 : widest + (view->showGrid() ? 1 : 0);
     }
 
     // A sample measured as the view measures a cell of its column: its delegate's size for the text in
@@ -283,6 +324,8 @@ private:
             return 0;
         QStandardItemModel model(1, 1);
         model.setData(model.index(0, 0), sample);
+        if (m_sampleFont)
+            model.setData(model.index(0, 0), *m_sampleFont, Qt::FontRole);
         QStyleOptionViewItem option;
         option.initFrom(view);
         option.font = view->font();
@@ -369,6 +412,8 @@ private:
 
     static constexpr int kNarrowCheckMs = 1000;
     std::optional<QStringList> m_samples;
+    std::optional<QFont> m_sampleFont;
+    QSet<int> m_cuttable; // columns whose cells may be cut (letCellsBeCut)
     bool m_holdValues = true;
     QHash<int, int> m_sampleWidths; // per column, until the style changes
     int m_heldLeast = 0;            // the least width held since the headers or the style last changed
@@ -382,7 +427,7 @@ void keepColumnsFitted(QTableView *table)
     if (!table || !table->model() || !table->horizontalHeader())
         return;
     useElidingHeader(table);
-    new ColumnFitter(table, std::nullopt);
+    new ColumnFitter(table, std::nullopt, std::nullopt);
 }
 
 void holdValuesWhole(QTableView *table, bool hold)
@@ -394,10 +439,20 @@ void holdValuesWhole(QTableView *table, bool hold)
             fitter->setHoldValues(hold);
 }
 
-void keepColumnsWhole(QTableView *table, const QStringList &sampleValues)
+void letCellsBeCut(QTableView *table, int column)
+{
+    if (!table)
+        return;
+    for (QObject *child : table->children())
+        if (auto *fitter = dynamic_cast<ColumnFitter *>(child))
+            fitter->letCellsBeCut(column);
+}
+
+void keepColumnsWhole(QTableView *table, const QStringList &sampleValues,
+                      const std::optional<QFont> &sampleFont)
 {
     if (!table || !table->model() || !table->horizontalHeader())
         return;
     useElidingHeader(table);
-    new ColumnFitter(table, sampleValues);
+    new ColumnFitter(table, sampleValues, sampleFont);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QFont>
 #include <QList>
 #include <QStringList>
+
+#include <optional>
 
 class QTableView;
 
@@ -33,13 +36,23 @@ void keepColumnsFitted(QTableView *table);
 // style change, so that rows emptied for the next symbol do not narrow the pane between two. In a pane
 // that follows what it holds (holdLeastWidth), nothing the table shows is then cut but a column the user
 // narrowed.
-void keepColumnsWhole(QTableView *table, const QStringList &sampleValues);
+// The samples are measured in `sampleFont` where the table writes its cells in a font of their own.
+void keepColumnsWhole(QTableView *table, const QStringList &sampleValues,
+                      const std::optional<QFont> &sampleFont = std::nullopt);
 
 // Whether a table kept by keepColumnsWhole counts its values in its least width (as it starts) or only its
 // headers and samples, its values scrolling sideways where they need more, as with keepColumnsFitted, each
-// column still no wider than the table so that it is seen whole in its turn: for a mode of the table whose
-// texts may run long (the quote snapshot's "Broker/feed required").
+// column still no wider than the table so that it is seen whole in its turn: for a table whose texts may run
+// longer than its samples and must not move the pane's edge with each symbol (the book's sides, whose
+// quote snapshot says "Broker/feed required").
 void holdValuesWhole(QTableView *table, bool hold);
+
+// Lets the cells of `column` of a table kept by keepColumnsFitted or keepColumnsWhole that carry their whole
+// text as their tooltip be cut with an ellipsis: they count toward neither their column's width nor the
+// table's least width, which follow the column's other cells. For a column where some rows say something
+// long (a quote's source and latency in the tape) beside rows whose short texts must read whole (a trade's
+// side): the long ones would otherwise hold the pane as wide as the widest of them ever was.
+void letCellsBeCut(QTableView *table, int column);
 
 // The least width of a table whose columns' headers need `headerWidths` and whose values need
 // `valueWidths` (a missing or negative one counts as none), beside `extra` pixels of frame and scroll bar.

@@ -111,6 +111,9 @@ void MainWindow::insertTapeRow(const QString &timeText, double price, double siz
     else
         setTapeItem(0, 2, QStringLiteral("--"), colour);
     setTapeItem(0, 3, side, colour);
+    // A quote's source text may be cut at the pane's edge (the tape lets such cells be cut): whole here.
+    if (!std::isfinite(size))
+        tapeTable->item(0, 3)->setToolTip(side);
     while (tapeTable->rowCount() > kTapeRows)
         tapeTable->removeRow(tapeTable->rowCount() - 1);
 }

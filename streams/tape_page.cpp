@@ -54,6 +54,11 @@ QWidget *MainWindow::buildTapePage(QWidget *root)
     // start, and beside whatever longer price or size a coin's trades bring (SHIB, PEPE).
     keepColumnsWhole(tapeTable, {QStringLiteral("00:00:00"), QStringLiteral("000000.00"),
                                  QStringLiteral("0.00000"), QString()});
+    // A quote row's source, latency and status ("BrAPI 13 ms free/delayed") run longer than a trade's
+    // side: held whole, they kept the pane as wide as the longest ever shown, for every coin after. They
+    // are cut at the pane's edge instead, on one line, and say their whole text as a tooltip.
+    tapeTable->setWordWrap(false);
+    letCellsBeCut(tapeTable, 3);
 
     pageLayout->addWidget(header, 0);
     pageLayout->addWidget(tapeTable, 1);

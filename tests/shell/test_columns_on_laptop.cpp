@@ -349,6 +349,50 @@ private Q_SLOTS:
         QTRY_VERIFY2(cutCells(window.screenerTable, "screener").isEmpty(),
                      qPrintable(cutCells(window.screenerTable, "screener").join("; ")));
     }
+
+    void screenerReadsWholeInHalfTheWindowAfterALanguageSwitch_data()
+    {
+        addLanguageAndSizeColumns();
+        for (const char *language : {"en", "pt_BR"})
+            for (const QSize &size : {QSize(1366, 768), QSize(1280, 720)})
+                QTest::addRow("to %s", qPrintable(rowName(language, size))) << language << size;
+    }
+
+    // The screener of a watchlist holding SHIB, PEPE, BTC and DOGE, in a window the user narrowed to half
+    // a laptop's width (or as near as the window goes), when the user picks the other language from the
+    // menu: its columns follow their new headers and what they hold, every header and cell whole and in
+    // view, where Qt's even 100 px columns would push the last ones out of sight.
+    void screenerReadsWholeInHalfTheWindowAfterALanguageSwitch()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QString other =
+            language == QLatin1String("en") ? QStringLiteral("pt_BR") : QStringLiteral("en");
+        ShownWindow shown(QStringLiteral("coffee_dark"), other);
+        MainWindow &window = shown.window;
+        resizeTo(shown, size);
+        for (const Coin &coin : kCoins)
+            if (window.findSymbolRow(coin.symbol) < 0)
+                addThroughTheSymbolBox(window, coin.symbol);
+        clickTab(window.mainTabs, 2);
+        QTRY_VERIFY(window.screenerTable->isVisible());
+        QTRY_VERIFY(window.screenerTable->rowCount() >= kCoins.size());
+
+        window.resize(size.width() / 2, size.height());
+        shown.settle();
+        QTRY_VERIFY(window.width() < size.width());
+        QTableWidget *screener = window.screenerTable;
+        const QString before = screener->horizontalHeaderItem(0)->text();
+        window.languageMenu->actions().at(language == QLatin1String("en") ? 0 : 1)->trigger();
+        QVERIFY(screener->horizontalHeaderItem(0)->text() != before);
+        shown.settle();
+        // Half a laptop leaves the screener less than Qt's 100 px for each of its columns.
+        QVERIFY2(screener->viewport()->width() < 100 * screener->columnCount(),
+                 qPrintable(QString::number(screener->viewport()->width())));
+        // A busy machine lays out the narrowed window and the new headers slowly.
+        QTRY_VERIFY2_WITH_TIMEOUT(cutCells(screener, "screener").isEmpty(),
+                                  qPrintable(cutCells(screener, "screener").join("; ")), 20000);
+    }
 };
 
 MVX_TEST_MAIN(TestColumnsOnLaptop)

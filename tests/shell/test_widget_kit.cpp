@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -236,6 +237,58 @@ private Q_SLOTS:
         QTRY_VERIFY2(wholeInTabs(), qPrintable(QString::number(tabs->width())));
         tabs->setCurrentIndex(1);
         QTRY_COMPARE(tabs->minimumWidth(), 200);
+    }
+
+    void aPaneNeverWidensItsWindow_data()
+    {
+        QTest::addColumn<int>("windowWidth"); // negative: that far short of the screen's width
+        QTest::addColumn<int>("needed");      // what the pane's contents ask; negative: past the screen
+        QTest::newRow("room in the window") << 700 << 250;
+        QTest::newRow("more than the window has") << 700 << 500;
+        QTest::newRow("more than the screen has") << -100 << -1;
+    }
+
+    // A pane that follows what it holds widens inside the window the user left, and never widens the
+    // window past that width or past its screen, where its edge would be out of reach; a window the user
+    // widens then gives the pane what it asked.
+    void aPaneNeverWidensItsWindow()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(int, needed);
+        QWidget window;
+        const int screenWidth = window.screen()->availableGeometry().width();
+        windowWidth = windowWidth < 0 ? screenWidth + windowWidth : windowWidth;
+        needed = needed < 0 ? screenWidth : needed;
+        auto *layout = new QHBoxLayout(&window);
+        auto *neighbour = new QWidget(&window);
+        neighbour->setMinimumWidth(300);
+        layout->addWidget(neighbour, 1);
+        auto *pane = new QWidget(&window);
+        auto *contents = new QWidget(pane);
+        (new QVBoxLayout(pane))->addWidget(contents);
+        holdLeastWidth(pane, 100);
+        layout->addWidget(pane, 0);
+        window.resize(windowWidth, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(pane->minimumWidth(), 100);
+
+        contents->setMinimumWidth(needed);
+        QCoreApplication::sendPostedEvents();
+        QTRY_VERIFY(pane->minimumWidth() > 100);
+        for (int turn = 0; turn < 5; ++turn) { // every layout up to the window runs on its own turn
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(window.width(), windowWidth);
+        QVERIFY(window.minimumWidth() <= windowWidth);
+
+        if (needed + 400 > screenWidth)
+            return;
+        window.resize(needed + 400 + 2 * layout->contentsMargins().left() + layout->spacing(), 300);
+        QTRY_VERIFY2(pane->rect().contains(QRect(contents->mapTo(pane, QPoint(0, 0)), contents->size())) &&
+                         contents->width() >= needed,
+                     qPrintable(QString::number(pane->width())));
     }
 
     void buttonsHoldTheirText_data()
