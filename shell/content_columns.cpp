@@ -62,12 +62,25 @@ public:
         // A model that inserts whole rows (a view over a list) reports no cell changes for them.
         connect(model, &QAbstractItemModel::rowsInserted, this, &ContentColumns::onRowsInserted);
         connect(model, &QAbstractItemModel::columnsInserted, this, &ContentColumns::measureAllSoon);
+        // Columns of short texts follow what they hold narrower too, and a table refilled from scratch
+        // (the screener at every quote, a language switch's rows) empties itself first: the texts it held
+        // before, in the other language say, must not hold its columns wider than its rows now need.
+        if (shortTexts)
+            connect(model, &QAbstractItemModel::rowsRemoved, this, &ContentColumns::remeasureSoon);
         measureAllSoon();
     }
 
 protected:
     // The style's padding and font change what every cell needs.
     void restyled() override { measureAllSoon(); }
+    // New header texts mean a new language or mode, and new texts in the rows with them.
+    void headersChanged() override
+    {
+        if (m_shortTexts)
+            remeasureSoon();
+        else
+            fitSoon();
+    }
     // A resize needs no measure: only the cap on one column's contents follows the table's width.
 
 private:
@@ -248,6 +261,13 @@ private:
         const int width =
             table()->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), table()).width();
         return width + (table()->showGrid() ? 1 : 0) + focusOutline();
+    }
+
+    // Every row measured again at the next fit, the font's measures kept.
+    void remeasureSoon()
+    {
+        m_measureAll = true;
+        fitSoon();
     }
 
     void measureAllSoon()
