@@ -213,9 +213,6 @@ QTableWidget *MainWindow::createBookSideTable(QWidget *parent)
                      {QStringLiteral("0.00000000"), QStringLiteral("00000.00000"), QStringLiteral("000.00000")},
                      QFontDatabase::systemFont(QFontDatabase::FixedFont));
     holdValuesWhole(table, false);
-    // Until the first prices come the pane keeps its own floor; they widen it once, before the user
-    // moves to another symbol, and it stays so (updateBookSummary).
-    holdSamplesOnceSomethingShows(table, false);
     return table;
 }
 
@@ -324,10 +321,6 @@ void MainWindow::updateBookSummary(double bestBid, double bestAsk, double bidVol
 {
     if (bookMetricCards.size() < 4)
         return;
-    // The first prices the book shows, of a depth or a snapshot, size it for good (idempotent after).
-    if (bestBid > 0.0 || bestAsk > 0.0)
-        for (QTableWidget *table : {askTable, bidTable})
-            holdSamplesOnceSomethingShows(table, true);
     const bool valid = bestBid > 0.0 && bestAsk > 0.0;
     const double spread = valid ? std::max(0.0, bestAsk - bestBid) : 0.0;
     const double volume = bidVolume + askVolume;

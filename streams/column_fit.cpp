@@ -181,16 +181,6 @@ public:
         fitSoon();
     }
 
-    void holdSamples(bool hold)
-    {
-        if (hold == m_holdSamples)
-            return;
-        m_holdSamples = hold;
-        m_sampleWidths.clear();
-        m_heldLeast = 0;
-        fitSoon();
-    }
-
     void setHoldValues(bool hold)
     {
         if (hold == m_holdValues)
@@ -330,7 +320,7 @@ private:
         QAbstractItemDelegate *delegate = view->itemDelegateForColumn(column);
         if (!delegate)
             delegate = view->itemDelegate();
-        if (sample.isEmpty() || !delegate || !m_holdSamples)
+        if (sample.isEmpty() || !delegate)
             return 0;
         QStandardItemModel model(1, 1);
         model.setData(model.index(0, 0), sample);
@@ -426,7 +416,6 @@ private:
     QSet<int> m_cuttable; // columns whose cells may be cut (letCellsBeCut)
     bool m_holdValues = true;
     QHash<int, int> m_sampleWidths; // per column, until the style changes
-    bool m_holdSamples = true;      // see holdSamplesOnceSomethingShows
     int m_heldLeast = 0;            // the least width held since the headers or the style last changed
     QList<int> m_valueWidths;       // what each column's values needed at the last fit
     QTimer m_narrowCheck;
@@ -448,15 +437,6 @@ void holdValuesWhole(QTableView *table, bool hold)
     for (QObject *child : table->children())
         if (auto *fitter = dynamic_cast<ColumnFitter *>(child))
             fitter->setHoldValues(hold);
-}
-
-void holdSamplesOnceSomethingShows(QTableView *table, bool shown)
-{
-    if (!table)
-        return;
-    for (QObject *child : table->children())
-        if (auto *fitter = dynamic_cast<ColumnFitter *>(child))
-            fitter->holdSamples(shown);
 }
 
 void letCellsBeCut(QTableView *table, int column)

@@ -47,12 +47,6 @@ void keepColumnsWhole(QTableView *table, const QStringList &sampleValues,
 // quote snapshot says "Broker/feed required").
 void holdValuesWhole(QTableView *table, bool hold);
 
-// Whether the samples of a table kept by keepColumnsWhole count yet: a table that starts empty in a pane
-// with a floor of its own (the book, in the pane's 250 px) asks only what its headers need until its
-// owner says it shows something (`shown`), and from then on holds its samples' width as it would have
-// from the start.
-void holdSamplesOnceSomethingShows(QTableView *table, bool shown);
-
 // Lets the cells of `column` of a table kept by keepColumnsFitted or keepColumnsWhole that carry their whole
 // text as their tooltip be cut with an ellipsis: they count toward neither their column's width nor the
 // table's least width, which follow the column's other cells. For a column where some rows say something

@@ -253,30 +253,6 @@ private Q_SLOTS:
         QTRY_VERIFY2(f.unreadable().isEmpty(), qPrintable(f.unreadable()));
     }
 
-    // A table whose samples wait for its owner asks only what its headers need, and from the word on
-    // holds its samples' width for good, emptied or not: the book keeps the pane's floor at start and
-    // then one width for every symbol.
-    void samplesCountOnceTheOwnerSaysSomethingShows()
-    {
-        HeldTable f;
-        holdValuesWhole(f.table, false);
-        QTRY_VERIFY(f.table->minimumWidth() > 0);
-        const int withSamples = f.table->minimumWidth();
-        holdSamplesOnceSomethingShows(f.table, false);
-        // A row alone is no word: its cells are narrower than the sample.
-        f.addRow({QStringLiteral("Last"), QStringLiteral("1"), QStringLiteral("x")});
-        QTRY_VERIFY(f.table->minimumWidth() < withSamples);
-
-        holdSamplesOnceSomethingShows(f.table, true);
-        QTRY_COMPARE(f.table->minimumWidth(), withSamples);
-        // Emptied for the next symbol, and told again: one width.
-        f.table->setRowCount(0);
-        holdSamplesOnceSomethingShows(f.table, true);
-        f.addRow({QStringLiteral("Last"), QStringLiteral("1"), QStringLiteral("x")});
-        QTRY_VERIFY(f.table->rowCount() == 1);
-        QCOMPARE(f.table->minimumWidth(), withSamples);
-    }
-
     void aNarrowTableShowsEveryHeader()
     {
         FittedTable f(250);
