@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QSet>
 #include <QHeaderView>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -208,6 +209,15 @@ private:
                            roles.contains(Qt::SizeHintRole);
         if (!sized)
             return;
+        // A column of short texts follows its cells narrower too, and a cell written over in place (a
+        // signal or a source settling after a language switch) may have been the one that held it wide:
+        // its column is measured again at the next fit, once however many of its cells a turn writes.
+        if (m_shortTexts) {
+            for (int column = topLeft.column(); column <= bottomRight.column(); ++column)
+                m_staleColumns.insert(column);
+            fitSoon();
+            return;
+        }
         const QAbstractItemModel *model = table()->model();
         bool wider = false;
         for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
@@ -331,14 +341,21 @@ private:
     // paint, and the style's measure of each of its cells would hold the window back.
     void measureAll()
     {
+        QList<int> columns;
+        for (int column = 0; column < table()->model()->columnCount(); ++column)
+            columns << column;
+        measureColumns(columns);
+    }
+
+    void measureColumns(const QList<int> &columns)
+    {
         const QTableView *view = table();
         const QAbstractItemModel *model = view->model();
-        const int columns = model->columnCount();
         const int empty = (view->showGrid() ? 1 : 0) + focusOutline();
-        for (int column = 0; column < columns; ++column)
+        for (const int column : columns)
             m_needs.insert(column, empty);
         for (const int row : rowsToMeasure()) {
-            for (int column = 0; column < columns; ++column)
+            for (const int column : columns)
                 considerCell(model->index(row, column));
         }
     }
@@ -357,8 +374,16 @@ private:
         QList<int> current;
         QList<int> headers;
         QList<int> contents;
-        if (m_measureAll)
+        if (m_measureAll) {
             measureAll();
+        } else if (!m_staleColumns.isEmpty()) {
+            QList<int> stale;
+            for (const int column : std::as_const(m_staleColumns))
+                if (column < count)
+                    stale << column;
+            measureColumns(stale);
+        }
+        m_staleColumns.clear();
         const int last = count - 1;
         for (int column = 0; column < count; ++column) {
             current << header->sectionSize(column);
@@ -406,6 +431,7 @@ private:
     QHash<char16_t, CharacterWidth> m_characterWidths;
     QHash<quint32, bool> m_plainPairs; // two neighbouring characters: shaped to their two widths
     QHash<int, int> m_needs;           // the widest cell seen per column since the last full measure
+    QSet<int> m_staleColumns;          // of short texts: a cell written over since the last fit
     bool m_measureAll = false;
 };
 
