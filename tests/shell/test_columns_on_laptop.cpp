@@ -377,6 +377,19 @@ private Q_SLOTS:
         clickTab(window.mainTabs, 2);
         QTRY_VERIFY(window.screenerTable->isVisible());
         QTRY_VERIFY(window.screenerTable->rowCount() >= kCoins.size());
+        // Every coin's change has come, so its signal is a word of the language and not the wait's "Not
+        // loaded": the columns are weighed against what the filled screener holds, however slowly the
+        // machine brings the day's tickers.
+        const auto signalsLoaded = [&window]() {
+            for (int row = 0; row < window.screenerTable->rowCount(); ++row) {
+                const QTableWidgetItem *signal = window.screenerTable->item(row, 7);
+                if (!signal || signal->text() == QLatin1String("Not loaded") ||
+                    signal->text() == QString::fromUtf8("Não carregado"))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(signalsLoaded(), 120000);
 
         window.resize(size.width() / 2, size.height());
         shown.settle();
