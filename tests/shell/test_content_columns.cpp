@@ -347,6 +347,38 @@ private Q_SLOTS:
         QTRY_VERIFY2(t.header()->sectionSize(2) >= need(2),
                      qPrintable(QStringLiteral("%1 < %2").arg(t.header()->sectionSize(2)).arg(need(2))));
     }
+
+    // A column of short texts follows its cells narrower too, whether a cell is written over in place (a
+    // signal settling from "Não carregado" to "Alta") or the table is emptied and filled again (the
+    // screener rebuilt in the other language): it does not keep the width of the text that went.
+    void aColumnOfShortTextsNarrowsWhenItsWidestTextGoes_data()
+    {
+        QTest::addColumn<bool>("refilled");
+        QTest::newRow("written over") << false;
+        QTest::newRow("emptied and filled again") << true;
+    }
+
+    void aColumnOfShortTextsNarrowsWhenItsWidestTextGoes()
+    {
+        QFETCH(bool, refilled);
+        ShownTable t({QStringLiteral("Sig"), QStringLiteral("Symbol"), QStringLiteral("Sector")}, 600,
+                     keepColumnsOfShortTexts);
+        t.addRow({QString::fromUtf8("Não carregado"), QStringLiteral("SHIBUSDT"), QStringLiteral("Crypto")});
+        const auto need = [&t](int column) {
+            return std::max(t.header()->sectionSizeHint(column),
+                            static_cast<const QAbstractItemView &>(t.table).sizeHintForColumn(column));
+        };
+        QTRY_COMPARE(t.header()->sectionSize(0), need(0));
+        const int wide = t.header()->sectionSize(0);
+        if (refilled) {
+            t.table.setRowCount(0);
+            t.addRow({QStringLiteral("Alta"), QStringLiteral("SHIBUSDT"), QStringLiteral("Crypto")});
+        } else {
+            t.table.item(0, 0)->setText(QStringLiteral("Alta"));
+        }
+        QTRY_COMPARE(t.header()->sectionSize(0), need(0));
+        QVERIFY(t.header()->sectionSize(0) < wide);
+    }
 };
 
 MVX_TEST_MAIN(TestContentColumns)
