@@ -377,11 +377,19 @@ private Q_SLOTS:
         clickTab(window.mainTabs, 2);
         QTRY_VERIFY(window.screenerTable->isVisible());
         QTRY_VERIFY(window.screenerTable->rowCount() >= kCoins.size());
-        // Every coin's change has come, so its signal is a word of the language and not the wait's "Not
-        // loaded": the columns are weighed against what the filled screener holds, however slowly the
-        // machine brings the day's tickers.
+        // Every coin's change is known, so its signal is a word of the language and not the wait's "Not
+        // loaded": the columns are weighed against what the filled screener holds, whenever the machine
+        // would have brought the day's tickers.
+        for (const Coin &coin : kCoins)
+            window.updateQuoteRow(QString(coin.symbol), coin.bestBid, 1.25, QStringLiteral("Binance"),
+                                  QStringLiteral("13 ms"), QStringLiteral("ok"));
         const auto signalsLoaded = [&window]() {
             for (int row = 0; row < window.screenerTable->rowCount(); ++row) {
+                const QTableWidgetItem *symbol = window.screenerTable->item(row, 0);
+                if (!symbol || std::none_of(kCoins.cbegin(), kCoins.cend(), [symbol](const Coin &coin) {
+                        return symbol->text() == QString(coin.symbol);
+                    }))
+                    continue;
                 const QTableWidgetItem *signal = window.screenerTable->item(row, 7);
                 if (!signal || signal->text() == QLatin1String("Not loaded") ||
                     signal->text() == QString::fromUtf8("Não carregado"))
@@ -389,7 +397,7 @@ private Q_SLOTS:
             }
             return true;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(signalsLoaded(), 120000);
+        QTRY_VERIFY(signalsLoaded());
 
         window.resize(size.width() / 2, size.height());
         shown.settle();
