@@ -803,23 +803,9 @@ void holdOkForNumbers(QDialogButtonBox *buttons, const QList<QAbstractSpinBox *>
         box->installEventFilter(new WaitsForNumber(box, reason));
     }
     // The window's language tells how a text read two ways is read, so a switch while the dialog is open
-    // can make a number of a text that was none, or the other way round. The box then takes what the
-    // text now reads as, so that OK takes it, and keeps the text as typed.
-    new LanguageFollower(accept, [accept, boxes, recheck]() {
-        for (QAbstractSpinBox *box : boxes) {
-            QLineEdit *edit = box->findChild<QLineEdit *>();
-            if (!edit || !box->hasAcceptableInput())
-                continue;
-            const QString typed = edit->text();
-            const int at = edit->cursorPosition();
-            box->interpretText();
-            if (edit->text() != typed) {
-                edit->setText(typed);
-                edit->setCursorPosition(at);
-            }
-        }
-        recheck();
-    });
+    // can make a number of a text that was none, or the other way round. Every way out of the box (Enter,
+    // the focus leaving for OK) reads its text again.
+    new LanguageFollower(accept, recheck);
     recheck();
 }
 

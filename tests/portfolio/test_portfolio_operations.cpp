@@ -3,7 +3,9 @@
 #include "tests/portfolio/portfolio_readers.h"
 #include "tests/support/default_locale.h"
 #include "tests/support/loopback_services.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/quote_request_log.h"
+#include "tests/support/reason_room.h"
 #include "tests/support/split_double_click.h"
 #include "tests/support/test_main.h"
 #include "tests/support/ticker_window.h"
@@ -642,6 +644,43 @@ private Q_SLOTS:
         const QJsonArray saved =
             f.savedPortfolios().value("items").toArray().at(0).toObject().value("transactions").toArray();
         QCOMPARE(saved.last().toObject().value("amount").toDouble(), amount);
+    }
+
+    // A cash flow's dialog grows to show why it waits, and gives the room back once a number is typed in
+    // its place: no gap is left below OK and Cancel.
+    void aCashFlowDialogGivesBackTheRoomOfItsReason_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("en") << "en"
+                            << "85.123"
+                            << "At most 2 decimals";
+        QTest::newRow("pt_BR") << "pt_BR"
+                               << "85,123"
+                               << "No máximo 2 casas decimais";
+    }
+
+    void aCashFlowDialogGivesBackTheRoomOfItsReason()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, refused);
+        QFETCH(QString, reason);
+        Fixture f(language);
+        ReasonCameAndWent seen;
+        NextWidget<QDialog> dialog([&](QDialog *open) {
+            if (QAbstractSpinBox *box = numberDialogBox(open))
+                seen = letAReasonComeAndGo(open, box, refused, QStringLiteral("85,12"));
+            open->reject();
+        });
+        f.window.portfolioCashFlowButton->click();
+        QVERIFY(dialog.seen);
+        QCOMPARE(seen.reason, reason);
+        QVERIFY(seen.withReason.height() > seen.opened.height());
+        QCOMPARE(seen.reasonLeft, QString());
+        QCOMPARE(seen.after, seen.opened);
+        QCOMPARE(seen.gapAfter, seen.gapOpened);
+        QCOMPARE(f.window.portfolioTransactions.value("Main").size(), 2);
     }
 
     // However the edit of a position's quantity or average price ends, a text that is no number stays as
