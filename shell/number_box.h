@@ -206,7 +206,8 @@ void sayWhyTextsGoBack(QStatusBar *bar, const QList<QAbstractSpinBox *> &boxes);
 
 // As in QInputDialog, the OK button of `buttons` waits while any of `boxes` holds a text that is no
 // number in range: a click on it then would take the value shown before instead of what is typed, and
-// once an edit ends on such a text, the reason stands beside the box (below it in a form).
+// once an edit ends on such a text, the reason stands beside the box (below it in a form). A dialog
+// that grew to show the reason gives that room back once it goes, unless the user sized it meanwhile.
 // Enter in a box that holds no number does nothing either, where Qt's box would put its last value
 // back and let the dialog take it in the same key press, and leaving such a box keeps what is typed in
 // it. The boxes follow what is typed (keyboard tracking on), so that OK takes what is shown.
