@@ -196,11 +196,11 @@ NumberJudgement judgeText(QStringView text, int decimals, bool negatives, double
         return both;
     }
     // One reading fits, and is taken as a plain number is, unless it reads the separator against the
-    // window's language: an English "85.123" in a box of two decimals is a decimal too many, not 85123,
-    // and a Brazilian "85,123" the same. The text is then refused for what the language's own reading
-    // of it is, as a text no reading fits.
-    // English separates thousands with a comma only; Portuguese never does, and its decimal point is a
-    // comma, or the point the window itself writes numbers with.
+    // window's language, which is never done unasked: English separates thousands with a comma only, and
+    // Portuguese never does (its decimal point is a comma, or the point the window writes numbers with).
+    // The text is then refused for what the language's own reading of it is, as a text no reading fits:
+    // an English "85.123" in a box of two decimals is a decimal too many, not 85123, and so is a
+    // Brazilian "85,123".
     const bool comma = text.at(separators.front()) == QLatin1Char(',');
     const bool portuguese = isPortugueseLanguage(languageCode);
     const bool thousandsAgainst = portuguese ? comma : !comma;
