@@ -9,12 +9,16 @@
 // each language writes them; in a box that keeps no decimals nothing is read two ways, and a single
 // separator before three digits separates thousands; a number is written with a point and no group
 // separator, never "-0", and reads back as the value rounded to the decimals written; a number outside a
-// box's range names both bounds, each reading back as itself.
+// box's range names both bounds, each reading back as itself; in a box that keeps decimals, a text taken
+// in a window of either language is never taken on a reading against that language (in English a comma as
+// the decimal point or a point between thousands, in Portuguese a comma between thousands), unless the last
+// price tells the two readings apart.
 #include "shell/number_box.h"
 #include "shell/price_box.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -32,10 +36,51 @@ bool isNumberCharacter(QChar c)
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(',') || c == QLatin1Char('.');
 }
 
-// Judged for a box keeping `kept` decimals, with negatives or not, given a last price or none.
-void checkRead(const QString &text, int kept, bool negatives, double lastPrice)
+bool nearPrice(double reading, double lastPrice)
 {
-    const NumberJudgement judged = judgeNumberText(text, kept, negatives, lastPrice);
+    return std::fabs(reading) >= lastPrice / 10.0 && std::fabs(reading) <= lastPrice * 10.0;
+}
+
+// A number taken from `typed` (trimmed) is not a reading against `language` of a text read two ways: one
+// separator before three digits, after one to three digits not starting with 0, in a box that keeps
+// decimals, where the last price does not tell the readings apart.
+void checkTakenAsTheLanguageReads(const QString &typed, int kept, double lastPrice, const QString &language,
+                                  double value)
+{
+    if (kept <= 0)
+        return;
+    const qsizetype start = typed.startsWith(QLatin1Char('-')) || typed.startsWith(QLatin1Char('+')) ? 1 : 0;
+    const QString body = typed.mid(start);
+    const qsizetype at = body.indexOf(QRegularExpression(QStringLiteral("[,.]")));
+    if (at < 1 || at > 3 || body.size() - at - 1 != 3 || body.at(0) == QLatin1Char('0'))
+        return;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        if (i != at && !(body.at(i) >= QLatin1Char('0') && body.at(i) <= QLatin1Char('9')))
+            return;
+    }
+    const bool minus = typed.startsWith(QLatin1Char('-'));
+    QString digits = body;
+    digits.remove(at, 1);
+    const double thousands = (minus ? -1.0 : 1.0) * digits.toDouble();
+    QString pointed = body;
+    pointed[at] = QLatin1Char('.');
+    const double decimal = (minus ? -1.0 : 1.0) * pointed.toDouble();
+    if (std::isfinite(lastPrice) && lastPrice > 0.0 &&
+        nearPrice(thousands, lastPrice) != nearPrice(decimal, lastPrice))
+        return;
+    const bool comma = body.at(at) == QLatin1Char(',');
+    const bool portuguese = language == QLatin1String("pt_BR");
+    if (value == thousands && value != decimal)
+        require(portuguese ? !comma : comma);
+    if (value == decimal && value != thousands)
+        require(portuguese || !comma);
+}
+
+// Judged for a box keeping `kept` decimals, with negatives or not, given a last price or none, in a
+// window of `language`.
+void checkRead(const QString &text, int kept, bool negatives, double lastPrice, const QString &language)
+{
+    const NumberJudgement judged = judgeNumberText(text, kept, negatives, lastPrice, language);
     if (judged.kind != NumberJudgement::Number)
         require(!numberReasonText(judged, kept, QStringLiteral("en")).isEmpty() &&
                 !numberReasonText(judged, kept, QStringLiteral("pt_BR")).isEmpty());
@@ -83,16 +128,13 @@ void checkRead(const QString &text, int kept, bool negatives, double lastPrice)
         // Asked only where both readings fit: the decimal one keeps no more decimals than the box.
         require(QString::number(judged.decimal, 'f', kept).toDouble() == judged.decimal);
         require(std::fabs(judged.thousands - judged.decimal * 1000.0) <= 1e-9 * std::fabs(judged.thousands));
-        if (std::isfinite(lastPrice) && lastPrice > 0.0) {
-            const auto near = [lastPrice](double reading) {
-                return std::fabs(reading) >= lastPrice / 10.0 && std::fabs(reading) <= lastPrice * 10.0;
-            };
-            require(near(judged.thousands) == near(judged.decimal));
-        }
+        if (std::isfinite(lastPrice) && lastPrice > 0.0)
+            require(nearPrice(judged.thousands, lastPrice) == nearPrice(judged.decimal, lastPrice));
         return;
     }
 
     require(std::isfinite(judged.value));
+    checkTakenAsTheLanguageReads(typed, kept, lastPrice, language, judged.value);
     // In a box that keeps no decimals, a single separator before three digits separates thousands: the
     // value is the digits read without it.
     if (kept <= 0 && separators.size() == 1) {
@@ -109,7 +151,7 @@ void checkRead(const QString &text, int kept, bool negatives, double lastPrice)
     // Read back as the same value once written with all the box's decimals, as the box shows it, or
     // named as one of two readings where that text is itself read two ways (three decimals kept).
     const QString written = writtenNumber(judged.value, kept, kept);
-    const NumberJudgement again = judgeNumberText(written, kept, negatives);
+    const NumberJudgement again = judgeNumberText(written, kept, negatives, 0.0, language);
     if (again.kind == NumberJudgement::Ambiguous)
         require(again.decimal == judged.value);
     else
@@ -117,10 +159,11 @@ void checkRead(const QString &text, int kept, bool negatives, double lastPrice)
 }
 
 // Judged for a box of `minimum` to `maximum` as well, against the same text judged with no range.
-void checkBoxRead(const QString &text, int kept, double minimum, double maximum, double lastPrice)
+void checkBoxRead(const QString &text, int kept, double minimum, double maximum, double lastPrice,
+                  const QString &language)
 {
-    const NumberJudgement judged = judgeBoxText(text, kept, minimum, maximum, lastPrice);
-    const NumberJudgement unbounded = judgeNumberText(text, kept, minimum < 0.0, lastPrice);
+    const NumberJudgement judged = judgeBoxText(text, kept, minimum, maximum, lastPrice, language);
+    const NumberJudgement unbounded = judgeNumberText(text, kept, minimum < 0.0, lastPrice, language);
     const auto inRange = [minimum, maximum](double value) { return value >= minimum && value <= maximum; };
     const bool twoWays = unbounded.kind == NumberJudgement::Ambiguous;
     switch (judged.kind) {
@@ -128,6 +171,7 @@ void checkBoxRead(const QString &text, int kept, double minimum, double maximum,
         require(inRange(judged.value) && judged.decimals <= std::max(kept, 0));
         require((unbounded.kind == NumberJudgement::Number && unbounded.value == judged.value) ||
                 (twoWays && (judged.value == unbounded.thousands || judged.value == unbounded.decimal)));
+        checkTakenAsTheLanguageReads(text.trimmed(), kept, lastPrice, language, judged.value);
         break;
     case NumberJudgement::Ambiguous:
         // The same two readings, both in range.
@@ -156,7 +200,12 @@ void checkWritten(double value, int fewest, int most)
     const int clampedMost = std::max(most, 0);
     const double rounded = QString::number(value, 'f', clampedMost).toDouble();
     // Three decimals after one to three digits read two ways, the value written one of them.
-    const NumberJudgement read = judgeNumberText(text, clampedMost, true);
+    // The window writes its numbers with a point, which either language reads as a decimal point.
+    const NumberJudgement read = judgeNumberText(text, clampedMost, true, 0.0, QStringLiteral("en"));
+    const NumberJudgement readInPortuguese =
+        judgeNumberText(text, clampedMost, true, 0.0, QStringLiteral("pt_BR"));
+    require(readInPortuguese.kind == read.kind && readInPortuguese.value == read.value &&
+            readInPortuguese.decimal == read.decimal);
     if (read.kind == NumberJudgement::Ambiguous) {
         require(read.decimal == rounded);
         return;
@@ -182,7 +231,8 @@ void checkWritten(double value, int fewest, int most)
         require(bounds.size() == 2);
         for (int i = 0; i < 2; ++i) {
             require(!bounds.at(i).contains(english ? QLatin1Char(',') : QLatin1Char('.')));
-            const NumberJudgement bound = judgeNumberText(bounds.at(i), clampedMost, true);
+            const NumberJudgement bound =
+                judgeNumberText(bounds.at(i), clampedMost, true, 0.0, QString::fromLatin1(language));
             const double expected = i == 0 ? outside.minimum : outside.maximum;
             require((bound.kind == NumberJudgement::Number && bound.value == expected) ||
                     (bound.kind == NumberJudgement::Ambiguous && bound.decimal == expected));
@@ -190,7 +240,7 @@ void checkWritten(double value, int fewest, int most)
     }
     // A price box's text reads back as the value it holds, at its 8 decimals.
     const QString price = writtenPrice(value, 8);
-    const NumberJudgement priced = judgeNumberText(price, 8, true);
+    const NumberJudgement priced = judgeNumberText(price, 8, true, 0.0, QStringLiteral("en"));
     require(priced.kind == NumberJudgement::Number && priced.decimals <= 8);
     require(priced.value == QString::number(value, 'f', 8).toDouble());
 }
@@ -216,12 +266,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ++typed;
         --typedLength;
     }
-    checkRead(QString::fromUtf8(typed, typedLength), kept, negatives, lastPrice);
-    checkRead(QString::fromLatin1(typed, typedLength), kept, negatives, lastPrice);
-    // The window's ranges: the least change, a period, a price or a size, an amount.
-    static const double ranges[][2] = {{-1000.0, 1000.0}, {1.0, 400.0}, {0.0, 1e9}, {-1e15, 1e15}};
-    for (const auto &range : ranges)
-        checkBoxRead(QString::fromUtf8(typed, typedLength), kept, range[0], range[1], lastPrice);
+    for (const QString language : {QStringLiteral("en"), QStringLiteral("pt_BR")}) {
+        checkRead(QString::fromUtf8(typed, typedLength), kept, negatives, lastPrice, language);
+        checkRead(QString::fromLatin1(typed, typedLength), kept, negatives, lastPrice, language);
+        // The window's ranges: the least change, a period, a price or a size, an amount.
+        static const double ranges[][2] = {{-1000.0, 1000.0}, {1.0, 400.0}, {0.0, 1e9}, {-1e15, 1e15}};
+        for (const auto &range : ranges)
+            checkBoxRead(QString::fromUtf8(typed, typedLength), kept, range[0], range[1], lastPrice,
+                         language);
+    }
     // The first bytes as a number to write, with its decimals; a value past what a box holds (1e15)
     // is left out, as no box can be given one.
     if (size >= sizeof(double) + 2) {

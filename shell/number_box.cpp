@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -74,7 +75,7 @@ NumberJudgement noNumber(NumberJudgement::Reason reason)
 // The judgement of judgeNumberText and judgeBoxText, with the range a number must lie in (either bound
 // infinite where there is none).
 NumberJudgement judgeText(QStringView text, int decimals, bool negatives, double minimum, double maximum,
-                          double lastPrice)
+                          double lastPrice, const QString &languageCode)
 {
     text = text.trimmed();
     bool minus = false;
@@ -181,11 +182,12 @@ NumberJudgement judgeText(QStringView text, int decimals, bool negatives, double
         if (nearThousands != withinTenfold(value, lastPrice))
             return nearThousands ? asThousands : asDecimal;
     }
-    // Asked only when both readings are numbers the box takes; one that fits is taken as a plain number
-    // is. When neither fits, the reason is the decimal reading's, as a single separator is first a
-    // decimal point: "1,255" in a box of two decimals keeps two decimals, whatever 1255 would be.
+    // Asked only when both readings are numbers the box takes: the question is the word said before
+    // either is taken. When neither fits, the reason is the decimal reading's, as a single separator is
+    // first a decimal point: "1,255" in a box of two decimals keeps two decimals, whatever 1255 would be.
     const bool thousandsFits = asThousands.kind == NumberJudgement::Number;
-    if (thousandsFits && asDecimal.kind == NumberJudgement::Number) {
+    const bool decimalFits = asDecimal.kind == NumberJudgement::Number;
+    if (thousandsFits && decimalFits) {
         NumberJudgement both;
         both.kind = NumberJudgement::Ambiguous;
         both.reason = NumberJudgement::None;
@@ -193,19 +195,35 @@ NumberJudgement judgeText(QStringView text, int decimals, bool negatives, double
         both.decimal = value;
         return both;
     }
-    return thousandsFits ? asThousands : asDecimal;
+    // One reading fits, and is taken as a plain number is, unless it reads the separator against the
+    // window's language, which is never done unasked: English separates thousands with a comma only, and
+    // Portuguese never does (its decimal point is a comma, or the point the window writes numbers with).
+    // The text is then refused for what the language's own reading of it is, as a text no reading fits:
+    // an English "85.123" in a box of two decimals is a decimal too many, not 85123, and so is a
+    // Brazilian "85,123".
+    const bool comma = text.at(separators.front()) == QLatin1Char(',');
+    const bool portuguese = isPortugueseLanguage(languageCode);
+    const bool thousandsAgainst = portuguese ? comma : !comma;
+    const bool decimalAgainst = !portuguese && comma;
+    if (thousandsFits)
+        return thousandsAgainst ? asDecimal : asThousands;
+    if (decimalFits)
+        return decimalAgainst ? asThousands : asDecimal;
+    return asDecimal;
 }
 } // namespace
 
-NumberJudgement judgeNumberText(QStringView text, int decimals, bool negatives, double lastPrice)
+NumberJudgement judgeNumberText(QStringView text, int decimals, bool negatives, double lastPrice,
+                                const QString &languageCode)
 {
     const double unbounded = std::numeric_limits<double>::infinity();
-    return judgeText(text, decimals, negatives, -unbounded, unbounded, lastPrice);
+    return judgeText(text, decimals, negatives, -unbounded, unbounded, lastPrice, languageCode);
 }
 
-NumberJudgement judgeBoxText(QStringView text, int decimals, double minimum, double maximum, double lastPrice)
+NumberJudgement judgeBoxText(QStringView text, int decimals, double minimum, double maximum, double lastPrice,
+                             const QString &languageCode)
 {
-    return judgeText(text, decimals, minimum < 0.0, minimum, maximum, lastPrice);
+    return judgeText(text, decimals, minimum < 0.0, minimum, maximum, lastPrice, languageCode);
 }
 
 QString numberReasonText(const NumberJudgement &judged, int decimals, const QString &languageCode)
@@ -327,6 +345,86 @@ int boxDecimals(const QAbstractSpinBox *box)
     return number ? number->decimals() : 0;
 }
 
+// The room a window's reasons take. Its layout grows the window to show a reason; once the reasons are
+// gone, the window gives that room back, as a window that never grew would have no gap below OK and
+// Cancel. A window the user sized while a reason stood is left at the user's size. One per window, made
+// when a reason first shows there.
+class ReasonRoom : public QObject
+{
+public:
+    static ReasonRoom *of(QWidget *window)
+    {
+        for (QObject *child : window->children()) {
+            if (auto *room = dynamic_cast<ReasonRoom *>(child))
+                return room;
+        }
+        return new ReasonRoom(window);
+    }
+
+    // `label` shown, or its text written again, the window being `before` in size until then.
+    void grown(QLabel *label, const QSize &before)
+    {
+        if (!shown.contains(label))
+            shown.append(label);
+        if (!window->isVisible() || !window->layout())
+            return;
+        // A size other than the one the reasons left is the user's, and the one to give back to.
+        if (natural.isValid() && before != laidOut)
+            natural = QSize();
+        window->layout()->activate();
+        if (!natural.isValid() && window->size() != before)
+            natural = before;
+        laidOut = window->size();
+    }
+
+    // `label` hidden.
+    void gone(QLabel *label)
+    {
+        shown.removeAll(label);
+        shown.removeAll(nullptr);
+        if (!natural.isValid() || !window->isVisible() || !window->layout())
+            return;
+        const bool untouched = window->size() == laidOut;
+        // The least size falls with the reason gone, and the window may be given back what it took.
+        window->layout()->activate();
+        if (untouched) {
+            // Kept from falling below what the reasons still standing need.
+            window->resize(natural.expandedTo(window->minimumSize()));
+            laidOut = window->size();
+        }
+        if (shown.isEmpty() || !untouched)
+            natural = QSize();
+    }
+
+private:
+    explicit ReasonRoom(QWidget *window) : QObject(window), window(window) {}
+
+    QWidget *window;
+    QList<QPointer<QLabel>> shown;
+    QSize natural; // the window's size before the reasons standing grew it; invalid when they did not
+    QSize laidOut; // the size the reasons' layout left it at
+};
+
+// Runs `act` at each switch of the window's language.
+class LanguageFollower : public QObject
+{
+public:
+    LanguageFollower(QObject *parent, std::function<void()> act) : QObject(parent), act(std::move(act))
+    {
+        ReasonLanguage::instance().installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &ReasonLanguage::instance() && event->type() == QEvent::LanguageChange)
+            act();
+        return false;
+    }
+
+private:
+    std::function<void()> act;
+};
+
 // The reason beside a box a dialog's OK waits for, once an edit in it ended on a text that is no number:
 // written again as the text changes while it is shown, gone once the text is a number, and written again
 // in the window's language when that changes.
@@ -345,12 +443,18 @@ public:
             return;
         const NumberJudgement judged = judgedBox(box);
         const QString text = numberReasonText(judged, boxDecimals(box), numberReasonLanguage());
+        QWidget *window = label->window();
         if (text.isEmpty() || (!editEnded && label->isHidden())) {
+            if (label->isHidden())
+                return;
             label->hide();
+            ReasonRoom::of(window)->gone(label);
             return;
         }
+        const QSize before = window->size();
         label->setText(text);
         label->show();
+        ReasonRoom::of(window)->grown(label, before);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -582,7 +686,7 @@ NumberJudgement NumberBox::judgedText(const QString &text) const
     // decimals ("104.532") is not read two ways when OK takes it untouched.
     if (part.trimmed() == textFromValue(value()))
         return numberJudged(value());
-    return judgeBoxText(part, decimals(), minimum(), maximum(), lastPrice);
+    return judgeBoxText(part, decimals(), minimum(), maximum(), lastPrice, numberReasonLanguage());
 }
 
 NumberJudgement NumberBox::judged() const
@@ -626,7 +730,8 @@ NumberJudgement WholeNumberBox::judgedText(const QString &text) const
 {
     if (!specialValueText().isEmpty() && text == specialValueText())
         return numberJudged(minimum());
-    return judgeBoxText(numberPart(text, prefix(), suffix()), 0, minimum(), maximum());
+    return judgeBoxText(numberPart(text, prefix(), suffix()), 0, minimum(), maximum(), 0.0,
+                        numberReasonLanguage());
 }
 
 NumberJudgement WholeNumberBox::judged() const
@@ -697,6 +802,10 @@ void holdOkForNumbers(QDialogButtonBox *buttons, const QList<QAbstractSpinBox *>
             QObject::connect(whole, &QSpinBox::valueChanged, accept, recheck);
         box->installEventFilter(new WaitsForNumber(box, reason));
     }
+    // The window's language tells how a text read two ways is read, so a switch while the dialog is open
+    // can make a number of a text that was none, or the other way round. Every way out of the box (Enter,
+    // the focus leaving for OK) reads its text again.
+    new LanguageFollower(accept, recheck);
     recheck();
 }
 

@@ -24,10 +24,16 @@ class QWidget;
 //   ("25,000", "1.234", "104,532") can be read either way: with a thousands separator (25000), or with a
 //   decimal point, its zeros at the end dropped ("1.500" is 1.5). In a box that keeps no decimals it
 //   separates thousands ("25.000" is 25000). A price whose symbol's last price lies within a factor of
-//   ten of one reading and not of the other is read that way. Otherwise the reading that fits the box
-//   (its decimals, its sign, its range) is taken, as a plain number is: "85,123" in a box of two
-//   decimals is 85123, and "1.500" in one that holds up to 1000 is 1.5. Only a text both readings of
-//   which fit is read two ways (Ambiguous); one neither fits is refused for the decimal reading's reason.
+//   ten of one reading and not of the other is read that way. Otherwise a text both readings of which
+//   fit the box (its decimals, its sign, its range) is read two ways (Ambiguous), and one neither fits
+//   is refused for the decimal reading's reason. Where one reading fits, it is taken as a plain number
+//   is, unless it reads the separator against the window's language, where it is never taken unasked:
+//   in English a comma is no decimal point and a point no thousands separator; in Portuguese a comma
+//   is no thousands separator (a point is either, as the window writes its own numbers with one).
+//   Such a text is refused for the reason the language's own reading gives. So in a box of two
+//   decimals "85,123" is 85123 in English and a decimal too many in Portuguese, "85.123" a decimal
+//   too many in English and 85123 in Portuguese; in one that holds up to 1000, "1.500" is 1.5 in both,
+//   and "1,500" is 1.5 in Portuguese and out of range (1500) in English.
 // A text with a letter, a space inside, an exponent or a sign after a digit is no number. Whatever is
 // no number is never taken for one, and neither is a text with more decimals than the box keeps, a
 // decimal point where it keeps none ("7," may be on the way to "7,5"), a minus where it holds no
@@ -60,15 +66,16 @@ struct NumberJudgement
 };
 
 // `decimals`: the most the box keeps; `negatives`: whether it holds a negative number; `lastPrice`: the
-// last price of the symbol a price box is for, anything not above 0 (or not finite) where there is none.
-// No range: any finite number fits.
-NumberJudgement judgeNumberText(QStringView text, int decimals, bool negatives, double lastPrice = 0.0);
+// last price of the symbol a price box is for, anything not above 0 (or not finite) where there is none;
+// `languageCode`: the window's language ("en", "pt_BR"). No range: any finite number fits.
+NumberJudgement judgeNumberText(QStringView text, int decimals, bool negatives, double lastPrice,
+                                const QString &languageCode);
 
 // The same for a box holding `minimum` to `maximum` (bounds included): a minus allowed where `minimum` is
 // below 0, and a number outside the range refused (OutOfRange, the bounds given). The range also tells a
 // text read two ways: "1.500" in a box of -1000 to 1000 is 1.5, as 1500 is out of range.
-NumberJudgement judgeBoxText(QStringView text, int decimals, double minimum, double maximum,
-                             double lastPrice = 0.0);
+NumberJudgement judgeBoxText(QStringView text, int decimals, double minimum, double maximum, double lastPrice,
+                             const QString &languageCode);
 
 // The short reason beside a box that holds no number, in English or (for "pt_BR") Portuguese: both
 // readings named for an ambiguous text, each written as the language writes a number ("25000 or 25?",
@@ -77,8 +84,9 @@ NumberJudgement judgeBoxText(QStringView text, int decimals, double minimum, dou
 // number.
 QString numberReasonText(const NumberJudgement &judged, int decimals, const QString &languageCode);
 
-// The language the reasons beside the boxes are written in: the window's, set on every switch of it.
-// The reasons shown are written again at once.
+// The window's language, set on every switch of it: the boxes read a text read two ways as it does
+// (judgeBoxText), and the reasons beside them are written in it. The reasons shown are written again at
+// once, and a dialog's OK held for its boxes looks at them again.
 void setNumberReasonLanguage(const QString &languageCode);
 QString numberReasonLanguage();
 
@@ -92,10 +100,11 @@ QString writtenNumber(double value, int fewest, int most);
 // Brazilian types and reads it.
 QString reasonNumber(double value, int fewest, int most, const QString &languageCode);
 
-// A box for a number that judges what is typed as judgeNumberText does and writes as writtenNumber
-// does, with all its decimals, whatever the locale. Every key typed or pasted stays in the box as typed;
-// the whole text is judged when editing ends, and a text that is no number in range (or one read two
-// ways) is never taken, however editing ends (Enter, Tab, a click elsewhere, the window losing focus):
+// A box for a number that judges what is typed as judgeBoxText does, in the window's language
+// (numberReasonLanguage), and writes as writtenNumber does, with all its decimals, whatever the locale. Every
+// key typed or pasted stays in the box as typed; the whole text is judged when editing ends, and a text that
+// is no number in range (or one read two ways) is never taken, however editing ends (Enter, Tab, a click
+// elsewhere, the window losing focus):
 // - a box a dialog's OK waits for (holdOkForNumbers) keeps the text as typed, and OK goes on waiting
 //   with the reason beside the box;
 // - any other box goes back to its last value and its text, and no one listening sees a change. Such a
@@ -197,7 +206,8 @@ void sayWhyTextsGoBack(QStatusBar *bar, const QList<QAbstractSpinBox *> &boxes);
 
 // As in QInputDialog, the OK button of `buttons` waits while any of `boxes` holds a text that is no
 // number in range: a click on it then would take the value shown before instead of what is typed, and
-// once an edit ends on such a text, the reason stands beside the box (below it in a form).
+// once an edit ends on such a text, the reason stands beside the box (below it in a form). A dialog
+// that grew to show the reason gives that room back once it goes, unless the user sized it meanwhile.
 // Enter in a box that holds no number does nothing either, where Qt's box would put its last value
 // back and let the dialog take it in the same key press, and leaving such a box keeps what is typed in
 // it. The boxes follow what is typed (keyboard tracking on), so that OK takes what is shown.

@@ -2,6 +2,7 @@
 #include "tests/alerts/alert_window_fixture.h"
 #include "tests/support/default_locale.h"
 #include "tests/support/price_typing.h"
+#include "tests/support/reason_room.h"
 #include "tests/support/test_main.h"
 #include "watchlist/quote_columns.h"
 
@@ -1381,6 +1382,41 @@ private Q_SLOTS:
         AlertWindow f;
         f.window.setLanguage(language);
         QCOMPARE(targetArmsNothing(f, typed), reason);
+    }
+
+    // The Create alert dialog grows to show why its target waits, and gives the room back once a number is
+    // typed in its place: no gap is left below OK and Cancel.
+    void theTargetsReasonGivesItsRoomBack_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("en") << "en"
+                            << "Not a number";
+        QTest::newRow("pt_BR") << "pt_BR" << QString::fromUtf8("Não é um número");
+    }
+
+    void theTargetsReasonGivesItsRoomBack()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, reason);
+        AlertWindow f;
+        f.window.setLanguage(language);
+        f.addRow("AAPL");
+        f.quote("AAPL", 30.1);
+        ReasonCameAndWent seen;
+        NextWidget<QDialog> dialog([&](QDialog *d) {
+            if (auto *box = d->findChild<PriceBox *>("alertTargetSpin"))
+                seen = letAReasonComeAndGo(d, box, QStringLiteral("1e5"), QStringLiteral("36,71"));
+            d->reject();
+        });
+        f.window.showCreateAlertDialog("AAPL");
+        QVERIFY(dialog.seen);
+        QCOMPARE(seen.reason, reason);
+        QVERIFY(seen.withReason.height() > seen.opened.height());
+        QCOMPARE(seen.reasonLeft, QString());
+        QCOMPARE(seen.after, seen.opened);
+        QCOMPARE(seen.gapAfter, seen.gapOpened);
+        QVERIFY(f.window.alerts.isEmpty());
     }
 
     // However the target's edit ends (the click lands on "Repeat after trigger"), a text that is no number

@@ -110,9 +110,11 @@ private Q_SLOTS:
             QTest::newRow(qPrintable(name + ", a letter")) << name << "5x" << 3.0;
             QTest::newRow(qPrintable(name + ", read two ways")) << name << "-1,000" << 3.0;
             // Read two ways, one of which the box holds: 1500 is past its top, 1.255 keeps a decimal too
-            // many, and 1255 does both.
+            // many, and 1255 does both. The window is in English, where a point is the decimal point and
+            // a comma separates thousands: "-1,250" is -1250, past the bottom, and never -1.25 unasked.
             QTest::newRow(qPrintable(name + ", one and a half, or past the top")) << name << "1.500" << 1.5;
-            QTest::newRow(qPrintable(name + ", a fall of one and a quarter")) << name << "-1,250" << -1.25;
+            QTest::newRow(qPrintable(name + ", a fall of one and a quarter")) << name << "-1.250" << -1.25;
+            QTest::newRow(qPrintable(name + ", a fall past the bottom")) << name << "-1,250" << 3.0;
             QTest::newRow(qPrintable(name + ", neither reading")) << name << "1,255" << 3.0;
             QTest::newRow(qPrintable(name + ", a fall in thousands")) << name << "-1.000,00" << -1000.0;
         }

@@ -19,7 +19,9 @@
 
 // Answers the dialogs, question boxes and menus an operation opens, one scripted answer per window, in
 // order, and records what each one showed. The answers run from a timer inside the dialog's own event
-// loop, as a user's clicks would.
+// loop, as a user's clicks would. An operation never waits on a window no one will answer: a window of
+// another kind than scripted, one an answer leaves open (an OK that waits on a refused text), and one
+// that opens once the newest script has no answer left are each closed at once and failed (`why`).
 class DialogScript
 {
 public:
@@ -38,10 +40,14 @@ public:
 
     DialogScript()
     {
+        alive().append(this);
         m_poll.setInterval(5);
         QObject::connect(&m_poll, &QTimer::timeout, [this]() { poll(); });
         m_poll.start();
     }
+    ~DialogScript() { alive().removeAll(this); }
+    DialogScript(const DialogScript &) = delete;
+    DialogScript &operator=(const DialogScript &) = delete;
 
     // Accepts an input dialog with this text (a text dialog) or this item (a list dialog).
     DialogScript &text(const QString &value)
@@ -159,7 +165,9 @@ public:
     }
 
     bool finished() const { return m_answers.isEmpty(); }
-    bool failed() const { return m_failed; }
+    bool failed() const { return !m_why.isEmpty(); }
+    // What failed, and the window it was, once the script failed.
+    QString why() const { return m_why; }
     QList<Seen> seen;
     QList<bool> waited;  // by typedAndCancelled
     QList<LeftBox> left; // by typedAndLeft
@@ -175,24 +183,52 @@ private:
         return *this;
     }
 
+    // Every script alive, the newest last: windows no answer is left for are the newest one's to fail.
+    static QList<DialogScript *> &alive()
+    {
+        static QList<DialogScript *> scripts;
+        return scripts;
+    }
+
     void poll()
     {
-        if (m_answers.isEmpty())
-            return;
         QWidget *window = QApplication::activePopupWidget();
         if (!window)
             window = QApplication::activeModalWidget();
         if (!window || !window->isVisible() || window == m_last)
             return;
+        if (m_answers.isEmpty()) {
+            // A script made earlier in the same test is done and leaves the windows to the newest one.
+            if (alive().isEmpty() || alive().last() != this)
+                return;
+            m_last = window;
+            fail(window, QStringLiteral("opened with no answer left for it"));
+            return;
+        }
         m_last = window;
         seen.append(describe(window));
         const std::function<void()> step = m_meanwhile.dequeue();
         if (step)
             step();
-        if (!m_answers.dequeue()(window)) {
-            m_failed = true; // the window was of another kind than scripted: close it and say so
-            QTest::keyClick(window, Qt::Key_Escape);
+        if (!m_answers.dequeue()(window))
+            fail(window, QStringLiteral("is of another kind than the script expected"));
+        else if (window->isVisible())
+            fail(window, QStringLiteral("was left open by its answer"));
+    }
+
+    // Notes the first failure and closes `window`, so that the operation that opened it goes on.
+    void fail(QWidget *window, const QString &what)
+    {
+        if (m_why.isEmpty()) {
+            m_why = QStringLiteral("the window \"%1\" %2").arg(window->windowTitle(), what);
+            if (auto *box = qobject_cast<QAbstractSpinBox *>(numberDialogBox(window)))
+                m_why += QStringLiteral(", its box showing \"%1\" beside \"%2\"")
+                             .arg(shownBoxText(box), reasonBeside(box));
         }
+        if (auto *dialog = qobject_cast<QDialog *>(window))
+            dialog->reject();
+        else
+            window->close();
     }
 
     // The box of a number dialog (askNumber's or askPrice's).
@@ -241,5 +277,5 @@ private:
     QQueue<Answer> m_answers;
     QQueue<std::function<void()>> m_meanwhile;
     QPointer<QWidget> m_last;
-    bool m_failed = false;
+    QString m_why;
 };

@@ -3,7 +3,9 @@
 #include "tests/portfolio/portfolio_readers.h"
 #include "tests/support/default_locale.h"
 #include "tests/support/loopback_services.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/quote_request_log.h"
+#include "tests/support/reason_room.h"
 #include "tests/support/split_double_click.h"
 #include "tests/support/test_main.h"
 #include "tests/support/ticker_window.h"
@@ -65,8 +67,11 @@ struct Fixture
     LoopbackServices services;
     MainWindow window;
 
-    Fixture()
+    // In the window's own language, or `language` ("en", "pt_BR") picked as the user picks it.
+    explicit Fixture(const QString &language = QString())
     {
+        if (!language.isEmpty())
+            window.setLanguage(language);
         window.loadPortfolios(parseObject(kStart), QJsonArray());
         window.show();
         window.mainTabs->setCurrentIndex(4);
@@ -83,8 +88,8 @@ struct Fixture
     static void run(DialogScript &script, const std::function<void()> &operation)
     {
         operation();
+        QVERIFY2(!script.failed(), qPrintable(script.why()));
         QVERIFY2(script.finished(), "a scripted answer found no window to answer");
-        QVERIFY2(!script.failed(), "a window of another kind opened than the script expected");
     }
 
     // Applies a quote to a row every few milliseconds while it lives, as a busy market does.
@@ -452,9 +457,9 @@ private Q_SLOTS:
 
     // Types `typed` into the quantity and the average price of a new position: each dialog waits, and
     // nothing is stored.
-    static void positionDialogsWait(const QString &typed)
+    static void positionDialogsWait(const QString &typed, const QString &language = QString())
     {
-        Fixture f;
+        Fixture f(language);
         const QList<PortfolioPosition> positions = f.window.activePositions();
         DialogScript quantity;
         quantity.text("DOGEUSDT").typedAndCancelled(typed);
@@ -470,11 +475,12 @@ private Q_SLOTS:
     // cash flow of `type` ("cash" or "dividend"): each dialog waits, and nothing is stored. With `stored`
     // a number, the amount's dialog takes that number instead, and the cash flow is stored.
     static void everyDialogWaits(const QString &typed, const QString &type,
-                                 double stored = std::numeric_limits<double>::quiet_NaN())
+                                 double stored = std::numeric_limits<double>::quiet_NaN(),
+                                 const QString &language = QString())
     {
         if (!std::isnan(stored)) {
-            positionDialogsWait(typed);
-            Fixture f;
+            positionDialogsWait(typed, language);
+            Fixture f(language);
             DialogScript taken;
             if (type == QLatin1String("dividend"))
                 taken.text("VALE3");
@@ -485,7 +491,7 @@ private Q_SLOTS:
             QCOMPARE(f.window.portfolioTransactions.value("Main").last().amount, stored);
             return;
         }
-        Fixture f;
+        Fixture f(language);
         const QList<PortfolioPosition> positions = f.window.activePositions();
         DialogScript quantity;
         quantity.text("DOGEUSDT").typedAndCancelled(typed);
@@ -517,23 +523,30 @@ private Q_SLOTS:
     // A text no box can take exactly as written, or read two ways that both fit a box with no last price
     // to tell them apart, is no number either: every dialog of the portfolio waits, and nothing is
     // stored. "1.234" was once stored as a dividend of 1.23, and "25,000" as a quantity of 25. A dividend
-    // keeps two decimals, so "1.234" can only be 1234 there, and is stored as such; the quantity and the
-    // price, of eight decimals, still wait.
+    // keeps two decimals, so "1.234" can only be 1234 there, and is stored as such in a Portuguese window;
+    // in an English one a point separates no thousands, and it is a decimal too many. The quantity and
+    // the price, of eight decimals, still wait.
     void textsTakenNoWayWait_data()
     {
         const double none = std::numeric_limits<double>::quiet_NaN();
         QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("dividend"); // NaN: waits too
         for (const char *locale : {"C", "pt_BR"}) {
-            for (const auto &[typed, dividend] : QList<QPair<const char *, double>>{{"1.234", 1234.0},
-                                                                                    {"25,000", none},
-                                                                                    {"12.346", 12346.0},
-                                                                                    {"1e5", none},
-                                                                                    {"1 234,56", none},
-                                                                                    {"0,123456789", none}}) {
-                QTest::addRow("%s, %s", locale, typed)
-                    << QString::fromLatin1(locale) << QString::fromLatin1(typed) << dividend;
+            for (const char *language : {"en", "pt_BR"}) {
+                const bool english = QLatin1String(language) == QLatin1String("en");
+                for (const auto &[typed, dividend] :
+                     QList<QPair<const char *, double>>{{"1.234", english ? none : 1234.0},
+                                                        {"25,000", none},
+                                                        {"12.346", english ? none : 12346.0},
+                                                        {"1e5", none},
+                                                        {"1 234,56", none},
+                                                        {"0,123456789", none}}) {
+                    QTest::addRow("%s, %s, %s", locale, language, typed)
+                        << QString::fromLatin1(locale) << QString::fromLatin1(language)
+                        << QString::fromLatin1(typed) << dividend;
+                }
             }
         }
     }
@@ -541,55 +554,76 @@ private Q_SLOTS:
     void textsTakenNoWayWait()
     {
         QFETCH(QString, locale);
+        QFETCH(QString, language);
         QFETCH(QString, typed);
         QFETCH(double, dividend);
         DefaultLocale system(locale);
-        everyDialogWaits(typed, QStringLiteral("dividend"), dividend);
+        everyDialogWaits(typed, QStringLiteral("dividend"), dividend, language);
     }
 
-    // A dividend's net amount keeps two decimals: "85.123" or "85,123" can only be 85123, which is taken
-    // as a plain number is, however the edit ends and in either language, with no question beside the
-    // box. "85.120" fits both ways (85120 or 85.12) and is asked about.
+    // A dividend's net amount and a cash flow's amount keep two decimals: "85.123" or "85,123" can only be
+    // 85123 there, which is taken as a plain number is where the window's language separates thousands
+    // that way (a comma in English, a point in Portuguese), however the edit ends, with no question beside
+    // the box. Where the language reads the separator as its decimal point, the text is a decimal too
+    // many, and the dialog says so and waits: a Brazilian's "85,123" was once stored as 85123. "85.120"
+    // fits both ways (85120 or 85.12) and is asked about.
     void aDividendReadTwoWaysTakesTheReadingThatFits_data()
     {
         const double none = std::numeric_limits<double>::quiet_NaN();
+        QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("leaving");
-        QTest::addColumn<double>("amount"); // NaN: asked
+        QTest::addColumn<double>("amount"); // NaN: asked or refused, and nothing stored
         QTest::addColumn<QString>("reason");
-        for (const char *language : {"en", "pt_BR"}) {
-            const bool english = QLatin1String(language) == QLatin1String("en");
-            for (Leaving way : {Leaving::Return, Leaving::Tab}) {
-                const auto row = [&](const char *typed) -> QTestData & {
-                    return QTest::addRow("%s, %s, %s", language, typed, leavingName(way))
-                           << QString::fromLatin1(language) << QString::fromLatin1(typed) << int(way);
-                };
-                row("85.123") << 85123.0 << QString();
-                row("85,123") << 85123.0 << QString();
-                row("85.120") << none
-                              << (english ? QStringLiteral("85120 or 85.12?") : QStringLiteral("85120 ou 85,12?"));
+        for (const char *type : {"dividend", "cash"}) {
+            for (const char *language : {"en", "pt_BR"}) {
+                const bool english = QLatin1String(language) == QLatin1String("en");
+                const QString tooMany = english ? QStringLiteral("At most 2 decimals")
+                                                : QStringLiteral("No máximo 2 casas decimais");
+                for (Leaving way : {Leaving::Return, Leaving::Tab}) {
+                    const auto row = [&](const char *typed) -> QTestData & {
+                        return QTest::addRow("%s, %s, %s, %s", type, language, typed, leavingName(way))
+                               << QString::fromLatin1(type) << QString::fromLatin1(language)
+                               << QString::fromLatin1(typed) << int(way);
+                    };
+                    row("85.123") << (english ? none : 85123.0) << (english ? tooMany : QString());
+                    row("85,123") << (english ? 85123.0 : none) << (english ? QString() : tooMany);
+                    row("1,255") << (english ? 1255.0 : none) << (english ? QString() : tooMany);
+                    row("85.120") << none
+                                  << (english ? QStringLiteral("85120 or 85.12?")
+                                              : QStringLiteral("85120 ou 85,12?"));
+                }
             }
         }
     }
 
     void aDividendReadTwoWaysTakesTheReadingThatFits()
     {
+        QFETCH(QString, type);
         QFETCH(QString, language);
         QFETCH(QString, typed);
         QFETCH(int, leaving);
         QFETCH(double, amount);
         QFETCH(QString, reason);
         const bool taken = !std::isnan(amount);
+        const bool dividend = type == QLatin1String("dividend");
         Fixture f;
         f.window.setLanguage(language);
         DialogScript script;
-        script.text("VALE3").typedAndLeft(typed, Leaving(leaving));
+        if (dividend)
+            script.text("VALE3");
+        script.typedAndLeft(typed, Leaving(leaving));
         if (taken)
             script.text("BRL").text("");
-        Fixture::run(script, [&]() { f.window.portfolioDividendButton->click(); });
-        QCOMPARE(script.seen.at(1).label, language == QLatin1String("en") ? QStringLiteral("Net amount")
-                                                                           : QString::fromUtf8("Valor líquido"));
+        Fixture::run(script, [&]() {
+            (dividend ? f.window.portfolioDividendButton : f.window.portfolioCashFlowButton)->click();
+        });
+        const bool english = language == QLatin1String("en");
+        QCOMPARE(script.seen.at(dividend ? 1 : 0).label,
+                 dividend ? (english ? QStringLiteral("Net amount") : QString::fromUtf8("Valor líquido"))
+                          : (english ? QStringLiteral("Amount (negative for withdrawal)")
+                                     : QStringLiteral("Valor (negativo para retirada)")));
         QCOMPARE(script.left.size(), 1);
         const LeftBox &left = script.left.first();
         QCOMPARE(left.reason, reason);
@@ -605,11 +639,48 @@ private Q_SLOTS:
         QCOMPARE(left.open, Leaving(leaving) == Leaving::Tab);
         QVERIFY(left.okOn);
         QCOMPARE(transactions.size(), 3);
-        QCOMPARE(transactions.last().type, QStringLiteral("dividend"));
+        QCOMPARE(transactions.last().type, type);
         QCOMPARE(transactions.last().amount, amount);
         const QJsonArray saved =
             f.savedPortfolios().value("items").toArray().at(0).toObject().value("transactions").toArray();
         QCOMPARE(saved.last().toObject().value("amount").toDouble(), amount);
+    }
+
+    // A cash flow's dialog grows to show why it waits, and gives the room back once a number is typed in
+    // its place: no gap is left below OK and Cancel.
+    void aCashFlowDialogGivesBackTheRoomOfItsReason_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("en") << "en"
+                            << "85.123"
+                            << "At most 2 decimals";
+        QTest::newRow("pt_BR") << "pt_BR"
+                               << "85,123"
+                               << "No máximo 2 casas decimais";
+    }
+
+    void aCashFlowDialogGivesBackTheRoomOfItsReason()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, refused);
+        QFETCH(QString, reason);
+        Fixture f(language);
+        ReasonCameAndWent seen;
+        NextWidget<QDialog> dialog([&](QDialog *open) {
+            if (QAbstractSpinBox *box = numberDialogBox(open))
+                seen = letAReasonComeAndGo(open, box, refused, QStringLiteral("85,12"));
+            open->reject();
+        });
+        f.window.portfolioCashFlowButton->click();
+        QVERIFY(dialog.seen);
+        QCOMPARE(seen.reason, reason);
+        QVERIFY(seen.withReason.height() > seen.opened.height());
+        QCOMPARE(seen.reasonLeft, QString());
+        QCOMPARE(seen.after, seen.opened);
+        QCOMPARE(seen.gapAfter, seen.gapOpened);
+        QCOMPARE(f.window.portfolioTransactions.value("Main").size(), 2);
     }
 
     // However the edit of a position's quantity or average price ends, a text that is no number stays as
@@ -660,7 +731,7 @@ private Q_SLOTS:
         if (!price)
             script.number(150); // the average price's dialog, which opens only once a quantity is taken
         f.window.editPositionRow(rowOf(f.window.positionsTable, "AAPL"));
-        QVERIFY(!script.failed());
+        QVERIFY2(!script.failed(), qPrintable(script.why()));
         QCOMPARE(script.seen.size(), price || number ? 2 : 1);
         QCOMPARE(script.left.size(), 1);
         const LeftBox &left = script.left.first();

@@ -325,15 +325,17 @@ private Q_SLOTS:
     }
 
     // The least change holds -1000 to 1000 with two decimals: a text read two ways one of which is past
-    // the top is the other, taken as a plain number is, whichever key ends the edit and in either
-    // language, with no question said. Where both fit, the question is said and the value stays.
+    // the top is the other, taken as a plain number is, whichever key ends the edit, with no question
+    // said; but not where that reading takes the separator against the window's language: in English,
+    // "1,500" is 1500, past the top, and never 1.5 unasked. Where both fit, the question is said. Either
+    // way, the value stays where none is taken.
     void aChangeReadTwoWaysTakesTheReadingThatFits_data()
     {
         const double none = std::numeric_limits<double>::quiet_NaN();
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("leaving");
-        QTest::addColumn<double>("value"); // NaN: asked
+        QTest::addColumn<double>("value"); // NaN: none taken, and the question or reason is said
         QTest::addColumn<QString>("question");
         for (const char *language : {"en", "pt_BR"}) {
             const bool english = QLatin1String(language) == QLatin1String("en");
@@ -345,7 +347,13 @@ private Q_SLOTS:
                 const QString fifteenHundred =
                     english ? QStringLiteral("1500 or 1.5?") : QStringLiteral("1500 ou 1,5?");
                 row("1.500") << 1.5 << fifteenHundred;
-                row("1,500") << 1.5 << fifteenHundred;
+                if (english)
+                    row("1,500") << none << QStringLiteral("Out of range: -1000 to 1000");
+                else
+                    row("1,500") << 1.5 << fifteenHundred;
+                row("-1,250") << (english ? none : -1.25)
+                              << (english ? QStringLiteral("Out of range: -1000 to 1000")
+                                          : QStringLiteral("-1250 ou -1,25?"));
                 row("-1.250") << -1.25
                               << (english ? QStringLiteral("-1250 or -1.25?")
                                           : QStringLiteral("-1250 ou -1,25?"));

@@ -6,10 +6,14 @@
 
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <functional>
@@ -87,18 +91,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("negatives");
         QTest::addColumn<double>("lastPrice");
         QTest::addColumn<int>("kind");
-        QTest::addColumn<int>("reason");     // when no number
-        QTest::addColumn<double>("value");   // a number; when ambiguous, read with a thousands separator
-        QTest::addColumn<double>("decimal"); // when ambiguous, read with a decimal point
+        QTest::addColumn<int>("reason");       // when no number
+        QTest::addColumn<double>("value");     // a number; when ambiguous, read with a thousands separator
+        QTest::addColumn<double>("decimal");   // when ambiguous, read with a decimal point
+        QTest::addColumn<QString>("language"); // the window's; empty: either
         const int number = NumberJudgement::Number, none = NumberJudgement::NoNumber,
                   both = NumberJudgement::Ambiguous;
         const int empty = NumberJudgement::Empty, notANumber = NumberJudgement::NotANumber,
                   noNegatives = NumberJudgement::NoNegatives,
                   tooManyDecimals = NumberJudgement::TooManyDecimals;
         const auto row = [](const char *name, const QString &text, int decimals, bool negatives, double last,
-                            int kind, int reason, double value, double decimal) {
-            QTest::newRow(name) << text << decimals << negatives << last << kind << reason << value
-                                << decimal;
+                            int kind, int reason, double value, double decimal, const char *language = "") {
+            QTest::newRow(name) << text << decimals << negatives << last << kind << reason << value << decimal
+                                << QString::fromLatin1(language);
         };
         // One separator is the decimal point.
         row("point", "0.5", 8, false, 0, number, 0, 0.5, 0);
@@ -127,8 +132,15 @@ private Q_SLOTS:
         row("a withdrawal in thousands", "-1.234,56", 2, true, 0, number, 0, -1234.56, 0);
         // Read either way.
         row("a quantity in thousands or decimals", "25,000", 8, true, 0, both, 0, 25000, 25);
-        // Read either way only where both readings fit the box: 1.234 keeps a decimal too many for two.
-        row("a dividend in thousands or decimals", "1.234", 2, true, 0, number, 0, 1234, 0);
+        // Read either way only where both readings fit the box: 1.234 keeps a decimal too many for two,
+        // and 1234 is taken only where the language separates thousands so.
+        row("a dividend in thousands or decimals", "1.234", 2, true, 0, number, 0, 1234, 0, "pt_BR");
+        row("a dividend in thousands with a point, in English", "1.234", 2, true, 0, none, tooManyDecimals, 0,
+            0, "en");
+        row("a dividend in thousands with a comma, in English", "1,234", 2, true, 0, number, 0, 1234, 0,
+            "en");
+        row("a dividend in thousands with a comma, in Portuguese", "1,234", 2, true, 0, none, tooManyDecimals,
+            0, 0, "pt_BR");
         row("a dividend read either way", "1.230", 2, true, 0, both, 0, 1230, 1.23);
         row("a thousand or one in a box of decimals", "1,000", 2, false, 0, both, 0, 1000, 1);
         // A box that keeps no decimals has no decimal reading: the separator separates thousands.
@@ -194,24 +206,28 @@ private Q_SLOTS:
         QFETCH(int, reason);
         QFETCH(double, value);
         QFETCH(double, decimal);
+        QFETCH(QString, language);
+        const QStringList languages = language.isEmpty() ? QStringList{"en", "pt_BR"} : QStringList{language};
         for (const char *locale : {"C", "pt_BR"}) {
-            DefaultLocale system(QString::fromLatin1(locale));
-            const NumberJudgement judged = judgeNumberText(text, decimals, negatives, lastPrice);
-            QCOMPARE(int(judged.kind), kind);
-            if (kind == NumberJudgement::Number) {
-                QCOMPARE(judged.value, value);
-                QVERIFY(!std::signbit(judged.value) || judged.value != 0.0);
-                QVERIFY(judged.decimals <= decimals);
-            } else if (kind == NumberJudgement::Ambiguous) {
-                QCOMPARE(judged.thousands, value);
-                QCOMPARE(judged.decimal, decimal);
-            } else {
-                QCOMPARE(int(judged.reason), reason);
+            for (const QString &window : languages) {
+                DefaultLocale system(QString::fromLatin1(locale));
+                const NumberJudgement judged = judgeNumberText(text, decimals, negatives, lastPrice, window);
+                QCOMPARE(int(judged.kind), kind);
+                if (kind == NumberJudgement::Number) {
+                    QCOMPARE(judged.value, value);
+                    QVERIFY(!std::signbit(judged.value) || judged.value != 0.0);
+                    QVERIFY(judged.decimals <= decimals);
+                } else if (kind == NumberJudgement::Ambiguous) {
+                    QCOMPARE(judged.thousands, value);
+                    QCOMPARE(judged.decimal, decimal);
+                } else {
+                    QCOMPARE(int(judged.reason), reason);
+                }
             }
         }
     }
 
-    // The reason beside a box, in each language.
+    // The reason beside a box, in each language, the text read as that language reads it.
     void namesTheReason_data()
     {
         QTest::addColumn<QString>("text");
@@ -233,8 +249,9 @@ private Q_SLOTS:
                                                     << "25000 ou 25?";
         QTest::newRow("a quantity with a point") << "25.000" << 8 << "25000 or 25?"
                                                  << "25000 ou 25?";
+        // 1.234 is no dividend; 1234 is one only where a comma separates thousands.
         QTest::newRow("a dividend with a comma") << "1,234" << 2 << ""
-                                                 << ""; // 1234: 1.234 is no dividend
+                                                 << "No máximo 2 casas decimais";
         QTest::newRow("a dividend with a comma, read either way") << "1,230" << 2 << "1230 or 1.23?"
                                                                   << "1230 ou 1,23?";
         QTest::newRow("fifteen hundred or one and a half") << "1.500" << 8 << "1500 or 1.5?"
@@ -247,14 +264,19 @@ private Q_SLOTS:
         QFETCH(int, decimals);
         QFETCH(QString, english);
         QFETCH(QString, portuguese);
-        const NumberJudgement judged = judgeNumberText(text, decimals, false);
-        QCOMPARE(numberReasonText(judged, decimals, QStringLiteral("en")), english);
-        QCOMPARE(numberReasonText(judged, decimals, QStringLiteral("pt_BR")), portuguese);
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("pt_BR")}) {
+            const NumberJudgement judged = judgeNumberText(text, decimals, false, 0.0, language);
+            QCOMPARE(numberReasonText(judged, decimals, language),
+                     language == QLatin1String("en") ? english : portuguese);
+        }
     }
 
-    // A text read two ways ("1.500": 1500 or 1.5) judged against the box's decimals, sign and range: asked
-    // only when both readings fit, taken when one does, and refused with the decimal reading's reason when
-    // neither does, in each language. A "," and a "." alike, whatever the system locale.
+    // A text read two ways ("1.500": 1500 or 1.5) judged against the box's decimals, sign and range, in
+    // the window's language: asked only when both readings fit; refused with the decimal reading's reason
+    // when neither does; taken when one does, unless that one reads the separator against the language (in
+    // English a comma as a decimal point or a point between thousands, in Portuguese a comma between
+    // thousands), where it is refused for the reason the language's own reading gives. Whatever the
+    // system locale.
     void judgesATextReadTwoWaysByTheBox_data()
     {
         QTest::addColumn<QString>("text");
@@ -262,10 +284,12 @@ private Q_SLOTS:
         QTest::addColumn<double>("minimum");
         QTest::addColumn<double>("maximum");
         QTest::addColumn<double>("lastPrice");
-        QTest::addColumn<double>("value");    // taken; NaN: none. Asked: the thousands reading
-        QTest::addColumn<double>("decimal");  // asked: the decimal reading; NaN otherwise
-        QTest::addColumn<QString>("english"); // the question or the reason; empty when taken
-        QTest::addColumn<QString>("portuguese");
+        QTest::addColumn<double>("value");       // taken where the language's reason is empty. Asked: the
+                                                 // thousands reading
+        QTest::addColumn<double>("decimal");     // asked: the decimal reading; NaN otherwise
+        QTest::addColumn<QString>("english");    // in an English window, the question or the reason; empty
+                                                 // when taken
+        QTest::addColumn<QString>("portuguese"); // the same in a Portuguese one
         const double none = std::numeric_limits<double>::quiet_NaN();
         const double money = 1e15; // the portfolio's amounts: -1e15 to 1e15, two decimals
         const auto row = [](const QString &name, const QString &text, int decimals, double minimum,
@@ -278,13 +302,14 @@ private Q_SLOTS:
         const char *const tooMany[] = {"At most 2 decimals", "No máximo 2 casas decimais"};
         const char *const change[] = {"Out of range: -1000 to 1000", "Fora do intervalo: -1000 a 1000"};
         for (const char *separator : {",", "."}) {
+            const bool comma = QLatin1String(separator) == QLatin1String(",");
             const auto typed = [separator](const char *whole, const char *fraction) {
                 return QString::fromLatin1(whole) + QLatin1String(separator) + QLatin1String(fraction);
             };
             const auto name = [separator](const char *what) {
                 return QStringLiteral("%1, with \"%2\"").arg(QLatin1String(what), QLatin1String(separator));
             };
-            // Both fit: the question.
+            // Both fit: the question, in either language.
             row(name("a dividend of 1230 or 1.23"), typed("1", "230"), 2, -money, money, 0, 1230, 1.23,
                 "1230 or 1.23?", "1230 ou 1,23?");
             row(name("a change of 1000 or 1, the top exactly"), typed("1", "000"), 2, -1000, 1000, 0, 1000, 1,
@@ -293,17 +318,26 @@ private Q_SLOTS:
                 -1, "-1000 or -1?", "-1000 ou -1?");
             row(name("a rate of three decimals"), typed("85", "123"), 3, 0, money, 0, 85123, 85.123,
                 "85123 or 85.123?", "85123 ou 85,123?");
-            // Only the thousands reading fits: the decimal one keeps too many decimals.
-            row(name("a dividend of 85123"), typed("85", "123"), 2, -money, money, 0, 85123, none, "", "");
-            row(name("a withdrawal of 85123"), typed("-85", "123"), 2, -money, money, 0, -85123, none, "",
-                "");
-            // Only the decimal reading fits: the thousands one is out of range.
-            row(name("a change of 1.5"), typed("1", "500"), 2, -1000, 1000, 0, 1.5, none, "", "");
-            row(name("a fall of 1.25"), typed("-1", "250"), 2, -1000, 1000, 0, -1.25, none, "", "");
+            // Only the thousands reading fits: the decimal one keeps too many decimals. Taken where the
+            // language separates thousands so (a comma in English, a point in Portuguese); elsewhere the
+            // decimal reading is the language's own, and its decimals are the reason.
+            row(name("a dividend of 85123"), typed("85", "123"), 2, -money, money, 0, 85123, none,
+                comma ? "" : tooMany[0], comma ? tooMany[1] : "");
+            row(name("a withdrawal of 85123"), typed("-85", "123"), 2, -money, money, 0, -85123, none,
+                comma ? "" : tooMany[0], comma ? tooMany[1] : "");
+            // Only the decimal reading fits: the thousands one is out of range. Taken but for a comma in
+            // English, whose own reading, in thousands, is out of range.
+            row(name("a change of 1.5"), typed("1", "500"), 2, -1000, 1000, 0, 1.5, none,
+                comma ? change[0] : "", "");
+            row(name("a fall of 1.25"), typed("-1", "250"), 2, -1000, 1000, 0, -1.25, none,
+                comma ? change[0] : "", "");
             row(name("a change of 1.255 in a box of three decimals"), typed("1", "255"), 3, -1000, 1000, 0,
-                1.255, none, "", "");
-            row(name("1 just below a top of 999.99"), typed("1", "000"), 2, 0, 999.99, 0, 1, none, "", "");
-            row(name("1000 from a bottom of 1000"), typed("1", "000"), 2, 1000, 2000, 0, 1000, none, "", "");
+                1.255, none, comma ? change[0] : "", "");
+            row(name("1 just below a top of 999.99"), typed("1", "000"), 2, 0, 999.99, 0, 1, none,
+                comma ? "Out of range: 0 to 999.99" : "", "");
+            // Only the thousands reading fits, at the bottom of the range: the decimal reading is below it.
+            row(name("1000 from a bottom of 1000"), typed("1", "000"), 2, 1000, 2000, 0, 1000, none,
+                comma ? "" : "Out of range: 1000 to 2000", comma ? "Fora do intervalo: 1000 a 2000" : "");
             // Neither fits: the decimal reading's reason.
             row(name("a change of neither 1255 nor 1.255"), typed("1", "255"), 2, -1000, 1000, 0, none, none,
                 tooMany[0], tooMany[1]);
@@ -317,20 +351,26 @@ private Q_SLOTS:
             row(name("a period of 1255"), typed("1", "255"), 0, 1, 400, 0, none, none,
                 "Out of range: 1 to 400", "Fora do intervalo: 1 a 400");
             row(name("a volume of 1000"), typed("1", "000"), 0, 0, 1e12, 0, 1000, none, "", "");
-            // A last price that tells the readings apart decides, even for the reading that does not fit.
+            // A last price that tells the readings apart decides, even for the reading that does not fit,
+            // and in either language.
             row(name("the dollar in a box of two decimals"), typed("5", "432"), 2, 0, money, 5.43, none, none,
                 tooMany[0], tooMany[1]);
             row(name("the dollar at 5.43"), typed("5", "430"), 2, 0, money, 5.43, 5.43, none, "", "");
             row(name("Bitcoin past the top"), typed("104", "532"), 8, 0, 1000, 104000, none, none,
                 "Out of range: 0 to 1000", "Fora do intervalo: 0 a 1000");
-            // A last price that tells nothing leaves it to the box.
-            row(name("a price near neither"), typed("1", "500"), 2, -1000, 1000, 1e9, 1.5, none, "", "");
+            row(name("Bitcoin in thousands"), typed("104", "532"), 2, 0, money, 104000, 104532, none, "", "");
+            // A last price that tells nothing leaves it to the box and the language.
+            row(name("a price near neither"), typed("1", "500"), 2, -1000, 1000, 1e9, 1.5, none,
+                comma ? change[0] : "", "");
             // Plain numbers as before.
             row(name("zeros past the decimals kept, read one way"), typed("0", "500"), 2, -1000, 1000, 0,
                 none, none, tooMany[0], tooMany[1]);
             row(name("a change of 1500 past the top"), typed("1500", "0"), 2, -1000, 1000, 0, none, none,
                 change[0], change[1]);
         }
+        // Thousands and a decimal point, each written either way, in either language.
+        row("thousands with a point, then a comma", "1.234,56", 2, -money, money, 0, 1234.56, none, "", "");
+        row("thousands with a comma, then a point", "1,234.56", 2, -money, money, 0, 1234.56, none, "", "");
     }
 
     void judgesATextReadTwoWaysByTheBox()
@@ -346,20 +386,23 @@ private Q_SLOTS:
         QFETCH(QString, portuguese);
         for (const char *locale : {"C", "pt_BR"}) {
             DefaultLocale system(QString::fromLatin1(locale));
-            const NumberJudgement judged = judgeBoxText(text, decimals, minimum, maximum, lastPrice);
-            if (!std::isnan(decimal)) {
-                QCOMPARE(int(judged.kind), int(NumberJudgement::Ambiguous));
-                QCOMPARE(judged.thousands, value);
-                QCOMPARE(judged.decimal, decimal);
-            } else if (!std::isnan(value)) {
-                QCOMPARE(int(judged.kind), int(NumberJudgement::Number));
-                QCOMPARE(judged.value, value);
-                QVERIFY(judged.decimals <= std::max(decimals, 0));
-            } else {
-                QCOMPARE(int(judged.kind), int(NumberJudgement::NoNumber));
+            for (const QString &language : {QStringLiteral("en"), QStringLiteral("pt_BR")}) {
+                const QString said = language == QLatin1String("en") ? english : portuguese;
+                const NumberJudgement judged =
+                    judgeBoxText(text, decimals, minimum, maximum, lastPrice, language);
+                if (!std::isnan(decimal)) {
+                    QCOMPARE(int(judged.kind), int(NumberJudgement::Ambiguous));
+                    QCOMPARE(judged.thousands, value);
+                    QCOMPARE(judged.decimal, decimal);
+                } else if (said.isEmpty()) {
+                    QCOMPARE(int(judged.kind), int(NumberJudgement::Number));
+                    QCOMPARE(judged.value, value);
+                    QVERIFY(judged.decimals <= std::max(decimals, 0));
+                } else {
+                    QCOMPARE(int(judged.kind), int(NumberJudgement::NoNumber));
+                }
+                QCOMPARE(numberReasonText(judged, decimals, language), said);
             }
-            QCOMPARE(numberReasonText(judged, decimals, QStringLiteral("en")), english);
-            QCOMPARE(numberReasonText(judged, decimals, QStringLiteral("pt_BR")), portuguese);
         }
     }
 
@@ -583,51 +626,71 @@ private Q_SLOTS:
     void aDialogWaitsForANumber_data()
     {
         QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("language");  // the window's
         QTest::addColumn<QStringList>("typed"); // one after another; Enter after the last
         QTest::addColumn<QList<bool>>("okOn");  // after each
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<double>("value");
         for (const char *locale : {"C", "pt_BR"}) {
             const QString name = QString::fromLatin1(locale);
-            QTest::newRow(qPrintable(name + ", cash flow with a comma"))
-                << name << QStringList{"1000,50"} << QList<bool>{true} << true << 1000.5;
-            QTest::newRow(qPrintable(name + ", with a point"))
-                << name << QStringList{"1000.5"} << QList<bool>{true} << true << 1000.5;
-            QTest::newRow(qPrintable(name + ", a comma typed first"))
-                << name << QStringList{",5"} << QList<bool>{true} << true << 0.5;
-            QTest::newRow(qPrintable(name + ", withdrawal"))
-                << name << QStringList{"-250,75"} << QList<bool>{true} << true << -250.75;
-            QTest::newRow(qPrintable(name + ", two commas"))
-                << name << QStringList{"1,2,3"} << QList<bool>{false} << false << 7.0;
-            QTest::newRow(qPrintable(name + ", a point and a comma"))
-                << name << QStringList{"1.2,3"} << QList<bool>{false} << false << 7.0;
-            QTest::newRow(qPrintable(name + ", empty"))
-                << name << QStringList{""} << QList<bool>{false} << false << 7.0;
-            // Every key stays; a text with a third decimal is no amount of two.
-            QTest::newRow(qPrintable(name + ", a digit past the box's decimals"))
-                << name << QStringList{"0,125"} << QList<bool>{false} << false << 7.0;
-            QTest::newRow(qPrintable(name + ", thousands and decimals"))
-                << name << QStringList{"1.234,56"} << QList<bool>{true} << true << 1234.56;
-            QTest::newRow(qPrintable(name + ", read either way"))
-                << name << QStringList{"1.230"} << QList<bool>{false} << false << 7.0;
-            // 1.234 keeps a decimal too many: the thousands reading is the only amount it can be.
-            QTest::newRow(qPrintable(name + ", a third decimal read as thousands"))
-                << name << QStringList{"1.234"} << QList<bool>{true} << true << 1234.0;
-            QTest::newRow(qPrintable(name + ", an exponent"))
-                << name << QStringList{"1e5"} << QList<bool>{false} << false << 7.0;
-            QTest::newRow(qPrintable(name + ", no number, then one"))
-                << name << QStringList{"1,2,3", "1,23"} << QList<bool>{false, true} << true << 1.23;
+            // A third decimal or thousands, read as the window's language reads the separator.
+            QTest::newRow(qPrintable(name + ", a third decimal read as thousands, in Portuguese"))
+                << name << "pt_BR" << QStringList{"1.234"} << QList<bool>{true} << true << 1234.0;
+            QTest::newRow(qPrintable(name + ", a third decimal after a point, in English"))
+                << name << "en" << QStringList{"1.234"} << QList<bool>{false} << false << 7.0;
+            QTest::newRow(qPrintable(name + ", thousands with a comma, in English"))
+                << name << "en" << QStringList{"1,234"} << QList<bool>{true} << true << 1234.0;
+            QTest::newRow(qPrintable(name + ", a third decimal after a comma, in Portuguese"))
+                << name << "pt_BR" << QStringList{"85,123"} << QList<bool>{false} << false << 7.0;
+        }
+        for (const char *locale : {"C", "pt_BR"}) {
+            for (const char *language : {"en", "pt_BR"}) {
+                const QString name =
+                    QStringLiteral("%1, %2").arg(QLatin1String(locale), QLatin1String(language));
+                const auto newRow = [&](const QString &rowName) -> QTestData & {
+                    return QTest::newRow(qPrintable(rowName))
+                           << QString::fromLatin1(locale) << QString::fromLatin1(language);
+                };
+                newRow(name + QLatin1String(", cash flow with a comma"))
+                    << QStringList{"1000,50"} << QList<bool>{true} << true << 1000.5;
+                newRow(name + QLatin1String(", with a point"))
+                    << QStringList{"1000.5"} << QList<bool>{true} << true << 1000.5;
+                newRow(name + QLatin1String(", a comma typed first"))
+                    << QStringList{",5"} << QList<bool>{true} << true << 0.5;
+                newRow(name + QLatin1String(", withdrawal"))
+                    << QStringList{"-250,75"} << QList<bool>{true} << true << -250.75;
+                newRow(name + QLatin1String(", two commas"))
+                    << QStringList{"1,2,3"} << QList<bool>{false} << false << 7.0;
+                newRow(name + QLatin1String(", a point and a comma"))
+                    << QStringList{"1.2,3"} << QList<bool>{false} << false << 7.0;
+                newRow(name + QLatin1String(", empty"))
+                    << QStringList{""} << QList<bool>{false} << false << 7.0;
+                // Every key stays; a text with a third decimal is no amount of two.
+                newRow(name + QLatin1String(", a digit past the box's decimals"))
+                    << QStringList{"0,125"} << QList<bool>{false} << false << 7.0;
+                newRow(name + QLatin1String(", thousands and decimals"))
+                    << QStringList{"1.234,56"} << QList<bool>{true} << true << 1234.56;
+                newRow(name + QLatin1String(", read either way"))
+                    << QStringList{"1.230"} << QList<bool>{false} << false << 7.0;
+                newRow(name + QLatin1String(", an exponent"))
+                    << QStringList{"1e5"} << QList<bool>{false} << false << 7.0;
+                newRow(name + QLatin1String(", no number, then one"))
+                    << QStringList{"1,2,3", "1,23"} << QList<bool>{false, true} << true << 1.23;
+            }
         }
     }
 
     void aDialogWaitsForANumber()
     {
         QFETCH(QString, locale);
+        QFETCH(QString, language);
         QFETCH(QStringList, typed);
         QFETCH(QList<bool>, okOn);
         QFETCH(bool, accepted);
         QFETCH(double, value);
         DefaultLocale system(locale);
+        setNumberReasonLanguage(language);
+        const auto english = qScopeGuard([]() { setNumberReasonLanguage(QStringLiteral("en")); });
         QWidget parent;
         bool ok = false;
         double amount = 0.0;
@@ -783,28 +846,40 @@ private Q_SLOTS:
     void aPasteIsKeptWhole_data()
     {
         QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("language"); // the window's
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<double>("value");
         for (const char *locale : {"C", "pt_BR"}) {
-            const QString name = QString::fromLatin1(locale);
-            QTest::newRow(qPrintable(name + ", thousands and decimals"))
-                << name << "1.234,56" << true << 1234.56;
-            QTest::newRow(qPrintable(name + ", grouped with a space")) << name << "1 234,56" << false << 7.0;
-            QTest::newRow(qPrintable(name + ", an exponent")) << name << "1e5" << false << 7.0;
-            // 104.532 keeps a decimal too many for the amount: 104532 is the one reading it can be.
-            QTest::newRow(qPrintable(name + ", a third decimal")) << name << "104,532" << true << 104532.0;
-            QTest::newRow(qPrintable(name + ", a fourth decimal")) << name << "104,5321" << false << 7.0;
+            for (const char *language : {"en", "pt_BR"}) {
+                const bool english = QLatin1String(language) == QLatin1String("en");
+                const auto newRow = [&](const char *name) -> QTestData & {
+                    return QTest::addRow("%s, %s, %s", locale, language, name)
+                           << QString::fromLatin1(locale) << QString::fromLatin1(language);
+                };
+                newRow("thousands and decimals") << "1.234,56" << true << 1234.56;
+                newRow("grouped with a space") << "1 234,56" << false << 7.0;
+                newRow("an exponent") << "1e5" << false << 7.0;
+                // 104.532 keeps a decimal too many for the amount: 104532 is the one reading it can be,
+                // where the language separates thousands with that separator.
+                newRow("a third decimal") << "104,532" << english << (english ? 104532.0 : 7.0);
+                newRow("a third decimal after a point")
+                    << "104.532" << !english << (english ? 7.0 : 104532.0);
+                newRow("a fourth decimal") << "104,5321" << false << 7.0;
+            }
         }
     }
 
     void aPasteIsKeptWhole()
     {
         QFETCH(QString, locale);
+        QFETCH(QString, language);
         QFETCH(QString, pasted);
         QFETCH(bool, accepted);
         QFETCH(double, value);
         DefaultLocale system(locale);
+        setNumberReasonLanguage(language);
+        const auto english = qScopeGuard([]() { setNumberReasonLanguage(QStringLiteral("en")); });
         QWidget parent;
         bool ok = false;
         QString shown, reason;
@@ -859,6 +934,139 @@ private Q_SLOTS:
         QVERIFY(okOn);
         QVERIFY(ok);
         QCOMPARE(value, 5.432);
+    }
+
+    // A switch of the window's language while a dialog is open reads the text as the new language does:
+    // OK waits on a text that is no longer a number, and takes what one now reads as, the text left as
+    // typed.
+    void aLanguageSwitchReadsTheTextAgain_data()
+    {
+        QTest::addColumn<QString>("typedIn");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("okBefore");
+        QTest::addColumn<bool>("okAfter"); // in the other language
+        QTest::addColumn<double>("value"); // taken with OK after the switch; 7 where it waits
+        QTest::newRow("85,123, English to Portuguese") << "en"
+                                                       << "85,123" << true << false << 7.0;
+        QTest::newRow("85,123, Portuguese to English") << "pt_BR"
+                                                       << "85,123" << false << true << 85123.0;
+        QTest::newRow("85.123, English to Portuguese") << "en"
+                                                       << "85.123" << false << true << 85123.0;
+        QTest::newRow("85.123, Portuguese to English") << "pt_BR"
+                                                       << "85.123" << true << false << 7.0;
+        QTest::newRow("a number either way") << "en"
+                                             << "85,12" << true << true << 85.12;
+    }
+
+    void aLanguageSwitchReadsTheTextAgain()
+    {
+        QFETCH(QString, typedIn);
+        QFETCH(QString, typed);
+        QFETCH(bool, okBefore);
+        QFETCH(bool, okAfter);
+        QFETCH(double, value);
+        setNumberReasonLanguage(typedIn);
+        const auto english = qScopeGuard([]() { setNumberReasonLanguage(QStringLiteral("en")); });
+        QWidget parent;
+        bool ok = false;
+        bool okOnBefore = !okBefore, okOnAfter = !okAfter;
+        QString shownAfter;
+        NextWidget<QDialog> dialog([&](QDialog *open) {
+            if (QAbstractSpinBox *box = numberDialogBox(open)) {
+                typeIntoBox(box, typed);
+                okOnBefore = okEnabled(open);
+                setNumberReasonLanguage(typedIn == QLatin1String("en") ? QStringLiteral("pt_BR")
+                                                                       : QStringLiteral("en"));
+                okOnAfter = okEnabled(open);
+                shownAfter = shownBoxText(box);
+                clickOk(open);
+            }
+            if (open->isVisible())
+                open->reject();
+        });
+        const double amount = askNumber(&parent, QStringLiteral("Add cash flow"), QStringLiteral("Amount"),
+                                        7.0, -1e15, 1e15, 2, &ok);
+        QVERIFY(dialog.seen);
+        QCOMPARE(okOnBefore, okBefore);
+        QCOMPARE(okOnAfter, okAfter);
+        QCOMPARE(shownAfter, typed);
+        QCOMPARE(ok, okAfter);
+        QCOMPARE(amount, value);
+    }
+
+    // A dialog that grew to show a reason gives the room back once the reason goes, leaving no gap below
+    // OK and Cancel; a dialog the user sized meanwhile keeps the user's size. A dialog of one box laid out
+    // as QInputDialog's, and a form of two boxes whose reasons come and go one at a time.
+    void aDialogGivesBackTheRoomOfAReason_data()
+    {
+        QTest::addColumn<bool>("form");
+        QTest::addColumn<bool>("userSized");
+        QTest::newRow("one box") << false << false;
+        QTest::newRow("one box, sized by the user") << false << true;
+        QTest::newRow("a form of two boxes") << true << false;
+        QTest::newRow("a form of two boxes, sized by the user") << true << true;
+    }
+
+    void aDialogGivesBackTheRoomOfAReason()
+    {
+        QFETCH(bool, form);
+        QFETCH(bool, userSized);
+        setNumberReasonLanguage(QStringLiteral("pt_BR"));
+        const auto english = qScopeGuard([]() { setNumberReasonLanguage(QStringLiteral("en")); });
+        QDialog dialog;
+        QList<NumberBox *> boxes;
+        for (int i = 0; i < (form ? 2 : 1); ++i) {
+            boxes << new NumberBox(&dialog);
+            boxes.last()->setRange(-1e15, 1e15);
+            boxes.last()->setValue(7.0);
+        }
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        if (form) {
+            auto *layout = new QFormLayout(&dialog);
+            layout->addRow(QStringLiteral("Start"), boxes.at(0));
+            layout->addRow(QStringLiteral("End"), boxes.at(1));
+            layout->addRow(buttons);
+        } else {
+            auto *layout = new QVBoxLayout(&dialog);
+            layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
+            layout->addWidget(new QLabel(QStringLiteral("Valor"), &dialog));
+            layout->addWidget(boxes.at(0));
+            layout->addWidget(buttons);
+        }
+        holdOkForNumbers(buttons, {boxes.begin(), boxes.end()});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QSize opened = dialog.size();
+        // Below OK and Cancel, only the layout's margin.
+        const auto gapBelowButtons = [&]() { return dialog.height() - buttons->geometry().bottom() - 1; };
+        const int margin = gapBelowButtons();
+        for (NumberBox *box : boxes) {
+            typeIntoBox(box, QStringLiteral("85,123"));
+            QTest::keyClick(box, Qt::Key_Return);
+            QCOMPARE(reasonBeside(box), QStringLiteral("No máximo 2 casas decimais"));
+        }
+        QTRY_VERIFY(dialog.height() > opened.height());
+        QCOMPARE(gapBelowButtons(), margin);
+        QSize sized = dialog.size();
+        if (userSized) {
+            sized += QSize(40, 60);
+            dialog.resize(sized);
+            QTRY_COMPARE(dialog.size(), sized);
+        }
+        // One reason goes, then the other.
+        for (NumberBox *box : boxes) {
+            typeIntoBox(box, QStringLiteral("85,12"));
+            QCOMPARE(reasonBeside(box), QString());
+            QApplication::processEvents();
+            if (!userSized)
+                QCOMPARE(gapBelowButtons(), margin);
+        }
+        if (userSized) {
+            QCOMPARE(dialog.size(), sized);
+            return;
+        }
+        QTRY_COMPARE(dialog.size(), opened);
+        QCOMPARE(gapBelowButtons(), margin);
     }
 
     // Every box the OK waits for decides it, not the last one alone.
