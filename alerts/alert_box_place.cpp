@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -87,6 +88,9 @@ struct Room
 {
     QRect area;
     QPoint start;
+    // Whether the cascade starts over at the room's first edges past its last: over the window's part,
+    // which is near the window all over; not on the screen at large, whose far edges are not.
+    bool wraps = true;
 };
 
 QList<Room> roomsFor(QSize box, const AlertBoxRoom &room)
@@ -112,12 +116,12 @@ QList<Room> roomsFor(QSize box, const AlertBoxRoom &room)
 
     const QRect clearOfScreen = dialogsIn(room.screen, room.dialogs);
     if (clearOfScreen.isNull()) {
-        rooms.append({room.screen, startIn(room.screen, box, centred)});
+        rooms.append({room.screen, startIn(room.screen, box, centred), false});
     } else {
         // The room nearest the window first.
         QList<Room> beside;
         for (const QRect &area : roomsBeside(clearOfScreen, room.screen, box))
-            beside.append({area, startIn(area, box, centred)});
+            beside.append({area, startIn(area, box, centred), false});
         std::stable_sort(beside.begin(), beside.end(), [centred](const Room &a, const Room &b) {
             return (a.start - centred).manhattanLength() < (b.start - centred).manhattanLength();
         });
@@ -125,18 +129,22 @@ QList<Room> roomsFor(QSize box, const AlertBoxRoom &room)
     }
     // No room beside the dialogs holds the box: it stands over them rather than off the screen.
     if (rooms.isEmpty())
-        rooms.append({room.screen, startIn(room.screen, box, centred)});
+        rooms.append({room.screen, startIn(room.screen, box, centred), false});
     return rooms;
 }
 
 // The next place of the cascade after `corner`: a step on, each side that would leave the room starting
-// again at its first edge.
-QPoint stepOn(QPoint corner, QSize box, const QRect &room)
+// again at its first edge; none past the room's last edges where the cascade does not start over.
+std::optional<QPoint> stepOn(QPoint corner, QSize box, const QRect &room, bool wraps)
 {
     QPoint next = corner + QPoint(kAlertBoxStep, kAlertBoxStep);
-    if (next.x() + box.width() > room.x() + room.width())
+    const bool pastRight = next.x() + box.width() > room.x() + room.width();
+    const bool pastBottom = next.y() + box.height() > room.y() + room.height();
+    if (!wraps && (pastRight || pastBottom))
+        return std::nullopt;
+    if (pastRight)
         next.setX(room.x());
-    if (next.y() + box.height() > room.y() + room.height())
+    if (pastBottom)
         next.setY(room.y());
     return next;
 }
@@ -167,11 +175,11 @@ QList<QPoint> placesIn(const Room &room, QSize box)
     const QList<int> ys = edgesOnSteps(room.start.y(), room.area.y(), std::max(lastY, room.area.y()));
 
     QList<QPoint> places;
-    QPoint place = room.start;
+    std::optional<QPoint> place = room.start;
     const qsizetype cycle = xs.size() * ys.size();
-    for (qsizetype i = 0; i < cycle && !places.contains(place); ++i) {
-        places << place;
-        place = stepOn(place, box, room.area);
+    for (qsizetype i = 0; i < cycle && place && !places.contains(*place); ++i) {
+        places << *place;
+        place = stepOn(*place, box, room.area, room.wraps);
     }
     QList<QPoint> grid;
     for (int y : ys)

@@ -25,7 +25,9 @@ struct AlertBoxRoom
 // even when the window stands partly past the screen's edge: the first centred there, each next one a
 // step down and right of the one before, a side that would run past that part starting again at its
 // first edge. A box wider or taller than that part takes the screen's room beside it, and a box larger
-// than the screen keeps its top-left corner on it.
+// than the screen keeps its top-left corner on it. Boxes that find no place there stand on the rest of
+// the screen, as near their window as they can: there the cascade never starts over at the screen's
+// far edges.
 //
 // A box never hides a dialog the user may be typing in: while one stands over the window, the boxes
 // cascade beside it, in the widest room the window's part on the screen leaves, else in the screen's

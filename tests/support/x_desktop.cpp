@@ -100,6 +100,34 @@ bool standsInFront(const QWidget *front, const QWidget *behind)
     return above >= 0 && below >= 0 && above > below;
 }
 
+bool uppermostAt(const QWidget *window, QPoint global)
+{
+    xcb_connection_t *connection = onXDesktop() ? desktop() : nullptr;
+    if (!connection || !window || !window->isVisible())
+        return false;
+    const xcb_window_t top = topOf(connection, xcb_window_t(window->winId()));
+    const TreeReply reply = tree(connection, rootWindow(connection));
+    if (!reply || top == XCB_WINDOW_NONE)
+        return false;
+    const xcb_window_t *children = xcb_query_tree_children(reply.get());
+    for (int i = xcb_query_tree_children_length(reply.get()) - 1; i >= 0; --i) {
+        std::unique_ptr<xcb_get_window_attributes_reply_t, FreeReply> attributes(xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, children[i]), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
+            attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
+            continue;
+        std::unique_ptr<xcb_get_geometry_reply_t, FreeReply> geometry(
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[i]), nullptr));
+        if (!geometry)
+            continue;
+        const int border = geometry->border_width;
+        const QRect area(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
+        if (area.contains(global))
+            return children[i] == top;
+    }
+    return false;
+}
+
 void clickOnDesktop(QPoint global)
 {
     xcb_connection_t *connection = onXDesktop() ? desktop() : nullptr;
@@ -107,19 +135,5 @@ void clickOnDesktop(QPoint global)
         return;
     fake(connection, XCB_MOTION_NOTIFY, 0, global);
     fake(connection, XCB_BUTTON_PRESS, 1);
-    fake(connection, XCB_BUTTON_RELEASE, 1);
-}
-
-void dragOnDesktop(QPoint from, QPoint to)
-{
-    xcb_connection_t *connection = onXDesktop() ? desktop() : nullptr;
-    if (!connection)
-        return;
-    fake(connection, XCB_MOTION_NOTIFY, 0, from);
-    fake(connection, XCB_BUTTON_PRESS, 1);
-    // In steps, as a hand moves: a window manager starts a move only past a few pixels' threshold.
-    const int steps = 8;
-    for (int i = 1; i <= steps; ++i)
-        fake(connection, XCB_MOTION_NOTIFY, 0, from + (to - from) * i / steps);
     fake(connection, XCB_BUTTON_RELEASE, 1);
 }

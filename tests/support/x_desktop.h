@@ -19,9 +19,9 @@ int stackingPlace(const QWidget *window);
 // Whether `front` stands above `behind` on the X display.
 bool standsInFront(const QWidget *front, const QWidget *behind);
 
+// Whether `window` is what a click at `global` lands on: the uppermost window shown there. A window
+// just closed goes from the screen only once the window manager has taken its frame down.
+bool uppermostAt(const QWidget *window, QPoint global);
+
 // The pointer's first button pressed and released at `global` (screen coordinates), as a hand does.
 void clickOnDesktop(QPoint global);
-
-// The pointer's first button pressed at `from`, the pointer carried to `to` and the button released
-// there: a window's title bar dragged.
-void dragOnDesktop(QPoint from, QPoint to);
