@@ -272,21 +272,14 @@ QString besideTheDialog(TypingUser &u, QDialog *dialog, QMessageBox *earlier)
     TypingUser::type(QStringLiteral("34"));
 
     // The front box first, down to the one the user had moved aside before opening the dialog.
-    int closed = 0;
     for (QMessageBox *box : {gathered, hits.at(2), hits.at(1), earlier}) {
         const QPointer<QMessageBox> open = box;
         const QString title = box->windowTitle();
         clickAsUser(box->button(QMessageBox::Ok));
         if (!QTest::qWaitFor([&]() { return !open || !open->isVisible(); }))
-        {
-            QString where;
-            for (QMessageBox *other : u.openBoxes())
-                where += QStringLiteral(" [%1 at %2, stacked %3]").arg(other->windowTitle(), rectText(other->frameGeometry())).arg(stackingPlace(other));
-            return QStringLiteral("%1 (%2 of the gathered, the two later and the earlier) stayed open at a click on its OK at %3:%4 dialog %5: ").arg(title).arg(closed).arg(rectText(QRect(box->button(QMessageBox::Ok)->mapToGlobal(QPoint()), box->button(QMessageBox::Ok)->size())), where, rectText(dialog->frameGeometry())) + TypingUser::keyHolders();
-        }
+            return QStringLiteral("%1 stayed open at a click on its OK: ").arg(title) + TypingUser::keyHolders();
         if (!dialog->isVisible())
             return QStringLiteral("the dialog closed with %1").arg(title);
-        ++closed;
     }
     if (!QTest::qWaitFor([&]() { return QApplication::activeWindow() == dialog && target->hasFocus(); }))
         return QStringLiteral("the keys did not come back to the dialog: ") + TypingUser::keyHolders();
