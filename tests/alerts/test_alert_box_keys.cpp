@@ -8,6 +8,7 @@
 #include "tests/support/test_main.h"
 #include "tests/support/x_desktop.h"
 
+#include <QColorDialog>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -175,7 +176,7 @@ struct TypingUser
     }
 };
 
-QString besideTheDialog(TypingUser &u, QDialog *dialog, QMessageBox *earlier);
+QString besideTheDialog(TypingUser &u, QDialog *dialog, QMessageBox *earlier, const QString &boxName);
 
 QString rectText(const QRect &r)
 {
@@ -236,13 +237,14 @@ bool movedByUser(QWidget *box, QPoint to)
     return QTest::qWaitFor([&]() { return (box->frameGeometry().topLeft() - to).manhattanLength() <= snap; });
 }
 
-// The user types a target in the Create alert dialog when a burst hits, reads and closes every box with
-// a click while the dialog stays, and goes on typing. The first thing that goes wrong, or nothing.
-QString besideTheDialog(TypingUser &u, QDialog *dialog, QMessageBox *earlier)
+// The user types a price in the dialog's price box (`boxName`, or its only one) when a burst hits, reads
+// and closes every box with a click while the dialog stays, and goes on typing. The first thing that goes
+// wrong, or nothing.
+QString besideTheDialog(TypingUser &u, QDialog *dialog, QMessageBox *earlier, const QString &boxName)
 {
     if (!QTest::qWaitForWindowActive(dialog))
         return QStringLiteral("the dialog never became active");
-    auto *target = dialog->findChild<PriceBox *>(QStringLiteral("alertTargetSpin"));
+    auto *target = dialog->findChild<PriceBox *>(boxName);
     if (!target)
         return QStringLiteral("the dialog has no target box");
     clickAsUser(target, QPoint(8, target->height() / 2));
@@ -400,14 +402,23 @@ private Q_SLOTS:
         QCOMPARE(u.boxesFocused, QStringList());
     }
 
-    // A burst while the user types in the Create alert dialog: the new boxes stand beside the dialog, not
-    // over it, each clear of the others' title bars; the keys stay in the dialog; every box, one opened
-    // before the dialog among them, closes at a click on its OK while the dialog stays open; and the
-    // target typed around them all is the one armed.
-    void aBurstBesideADialogHidesNoneOfIt_data() { languages_data(); }
+    // A burst while the user types a price in a dialog (Create alert, the chart's horizontal line): the
+    // new boxes stand beside the dialog, not over it, each clear of the others' title bars; the keys stay
+    // in the dialog; every box, one opened before the dialog among them, closes at a click on its OK while
+    // the dialog stays open; and the price typed around them all is the one taken.
+    void aBurstBesideADialogHidesNoneOfIt_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("chartLine");
+        for (const char *language : {"en", "pt_BR"}) {
+            QTest::addRow("%s, Create alert", language) << language << false;
+            QTest::addRow("%s, the chart's horizontal line", language) << language << true;
+        }
+    }
     void aBurstBesideADialogHidesNoneOfIt()
     {
         QFETCH(QString, language);
+        QFETCH(bool, chartLine);
         TypingUser u(language);
         u.arm(10.0);
         QVERIFY(u.quoteArrives(11.0));
@@ -420,16 +431,39 @@ private Q_SLOTS:
         u.f.activate();
 
         QString failure = QStringLiteral("the dialog never opened");
+        bool done = false;
+        // The line's colour is asked next, once the price is taken.
+        std::optional<NextWidget<QColorDialog>> colour;
         NextWidget<QDialog> during([&](QDialog *dialog) {
-            failure = besideTheDialog(u, dialog, earlier);
+            failure = besideTheDialog(u, dialog, earlier, chartLine ? QString() : QStringLiteral("alertTargetSpin"));
             if (dialog->isVisible())
                 dialog->reject();
+            else if (chartLine)
+                colour.emplace([](QColorDialog *pick) { pick->accept(); });
+            done = true;
         });
         const qsizetype armed = u.window.alerts.size();
-        u.window.showCreateAlertDialog(kAlerted);
+        if (chartLine) {
+            CandleList candles;
+            for (int i = 0; i < 30; ++i)
+                candles << Candle{1700000000 + i * 3600, 10.0 + i % 3, 12.0 + i % 3, 9.0, 11.0 + i % 3, 100.0};
+            PriceChart *chart = u.window.priceChart;
+            chart->setSeries(kAlerted, candles, 1, QStringLiteral("1h"));
+            chart->setChartTool(PriceChart::HorizontalLine);
+            QVERIFY(chart->isVisible());
+            clickAsUser(chart);
+        } else {
+            u.window.showCreateAlertDialog(kAlerted);
+        }
+        QVERIFY(QTest::qWaitFor([&]() { return done; }));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QCOMPARE(u.window.alerts.size(), armed + 1);
-        QCOMPARE(u.window.alerts.last().target, 12345.0);
+        if (chartLine) {
+            QTRY_COMPARE(u.window.priceChart->drawingList().size(), 1);
+            QCOMPARE(u.window.priceChart->drawingList().first().price1, 12345.0);
+        } else {
+            QCOMPARE(u.window.alerts.size(), armed + 1);
+            QCOMPARE(u.window.alerts.last().target, 12345.0);
+        }
         QCOMPARE(u.openBoxes().size(), 0);
     }
 
