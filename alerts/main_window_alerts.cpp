@@ -124,25 +124,37 @@ QMessageBox *newAlertBox(QWidget *parent, const QString &title, const QString &t
     box->setWindowTitle(title);
     box->setText(text);
     keepTitleWhole(box);
+    // A hit can come while the user works in a modal dialog: the box is read and closed at once, beside
+    // the dialog, not only once the dialog is gone.
+    stayReachableBesideModalDialogs(box);
     return box;
 }
 
 // Brings `box` up in front without taking the keys from where the user is typing. A box not yet open
-// opens where none of the `others` open stands: boxes opened together would all stand centred over
-// the window, exactly one under the other, and the user would see one.
-void bringUp(QDialog *box, QWidget *window, const QList<QPointer<QDialog>> &others)
+// opens where it hides neither a dialog the user may be typing in nor the title bar of another open box
+// (`boxes`, the gathering box among them), over the part of the window on its screen. A box already
+// open stays where it stands, moved by the user or not: only its stacking changes.
+void bringUp(QDialog *box, QWidget *window, const QList<QPointer<QDialog>> &boxes)
 {
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!box->isVisible() && screen) {
-        QList<QPoint> corners;
-        for (const QPointer<QDialog> &other : others) {
+        AlertBoxRoom room;
+        room.window = window->frameGeometry();
+        room.screen = screen->availableGeometry();
+        for (const QPointer<QDialog> &other : boxes) {
             if (other && other != box && other->isVisible())
-                corners << other->frameGeometry().topLeft();
+                room.boxes << other->frameGeometry();
+        }
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            const bool dialog = top->windowType() == Qt::Dialog || top->windowType() == Qt::Sheet;
+            if (dialog && top != box && top != window && top->isVisible() &&
+                !boxes.contains(QPointer<QDialog>(qobject_cast<QDialog *>(top))))
+                room.dialogs << top->frameGeometry();
         }
         box->adjustSize();
         // The box's frame is not known before it is shown; the window's own stands for it.
         const QSize frame = box->size() + (window->frameGeometry().size() - window->geometry().size());
-        box->move(alertBoxCorner(frame, window->frameGeometry(), screen->availableGeometry(), corners));
+        box->move(alertBoxCorner(frame, room));
     }
     raiseWithoutTakingKeys(box);
 }
@@ -191,7 +203,7 @@ void MainWindow::showAlertPopup(const PriceAlert &alert, double last)
     if (show.box == AlertHitBox::RuleBox) {
         auto *box = qobject_cast<QMessageBox *>(repeatingAlertBoxes.value(alertPopupKey(alert)).data());
         box->setText(text);
-        bringUp(box, this, alertHitBoxes);
+        bringUp(box, this, alertHitBoxes + QList<QPointer<QDialog>>{alertGatherBox});
         return;
     }
 
@@ -225,14 +237,14 @@ void MainWindow::gatherAlertHit(bool /*burstStarts: the box comes forward at eve
         box = newAlertBox(this, title, text);
         box->setObjectName(QStringLiteral("alertGatherBox"));
         alertGatherBox = box;
-        bringUp(box, this, alertHitBoxes);
+        bringUp(box, this, alertHitBoxes + QList<QPointer<QDialog>>{alertGatherBox});
         return;
     }
     box->setWindowTitle(title);
     box->setText(text);
     // Each hit brings the count forward, and none takes the keys: a flood of hits would otherwise take
     // them from the user hundreds of times over.
-    bringUp(box, this, alertHitBoxes);
+    bringUp(box, this, alertHitBoxes + QList<QPointer<QDialog>>{alertGatherBox});
 }
 
 void MainWindow::loadAlerts(const QJsonArray &array)

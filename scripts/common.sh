@@ -30,7 +30,12 @@ MVX_BUILD_PACKAGES=(build-essential cmake ninja-build ccache pkg-config
   qt6-qpa-plugins libqt6network6 libqt6websockets6 libqt6svg6 fonts-dejavu-core
   qt6-translations-l10n)
 # tzdata: the time-zone tests run under named zones (America/Sao_Paulo, Asia/Tokyo ...).
-MVX_TEST_PACKAGES=(qt6-httpserver-dev libbenchmark-dev tzdata)
+# xvfb, openbox and x11-utils (xprop): the focus, stacking and click tests run once more on a display of
+# their own with a window manager (tests/support/on_display.sh); libqt6gui6 holds Qt's xcb platform
+# they run on. libxcb1-dev and libxcb-xtest0-dev: those tests read the X server's stacking and click
+# through it.
+MVX_TEST_PACKAGES=(qt6-httpserver-dev libbenchmark-dev tzdata
+  xvfb openbox x11-utils libqt6gui6 libxcb1-dev libxcb-xtest0-dev)
 MVX_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
 # Paths under the checkout count relative to it, so a fresh clone on the same machine hits the cache

@@ -29,3 +29,34 @@ void raiseWithoutTakingKeys(QWidget *window)
     }
     window->raise();
 }
+
+namespace {
+
+class ModalReach : public QObject
+{
+public:
+    explicit ModalReach(QWidget *window) : QObject(window), window(window) { window->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Sent when a modal dialog opens over the window, and when the window is made while one stands,
+        // before it is shown: then the desktop, too, learns it as the dialog's own.
+        if (watched == window && event->type() == QEvent::WindowBlocked) {
+            QWindow *modal = QGuiApplication::modalWindow();
+            QWindow *handle = window->windowHandle();
+            if (modal && handle && modal != handle)
+                handle->setTransientParent(modal);
+        }
+        return false;
+    }
+
+private:
+    QWidget *window;
+};
+
+} // namespace
+
+void stayReachableBesideModalDialogs(QWidget *window)
+{
+    new ModalReach(window);
+}

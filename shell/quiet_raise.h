@@ -13,3 +13,10 @@ class QWidget;
 // has that activation handed back to the window that was active: a window that is not yet on screen
 // cannot be one the user chose.
 void raiseWithoutTakingKeys(QWidget *window);
+
+// Keeps `window` (a window of its own that comes up by itself, as a message does) within the user's
+// reach while a modal dialog stands: Qt would otherwise block it as it blocks the window behind the
+// dialog, so that a click on it only brings the dialog back to the front, and it could be closed only
+// once the dialog was. Whenever a modal dialog would block it, it is made that dialog's own (its
+// transient child), which no modal dialog blocks; it still takes no keys until the user turns to it.
+void stayReachableBesideModalDialogs(QWidget *window);

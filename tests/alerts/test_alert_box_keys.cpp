@@ -6,7 +6,9 @@
 #include "tests/providers/quote_road_fixture.h"
 #include "tests/shell/key_window.h"
 #include "tests/support/test_main.h"
+#include "tests/support/x_desktop.h"
 
+#include <QColorDialog>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -39,6 +41,7 @@ struct TypingUser
     KeyDriving::KeyWindow f;
     MainWindow &window = f.window;
     double price = 1.0;
+    qint64 now = kT;
     int beeps = 0;
     // The alert boxes the platform gave the keyboard to, by title, in order, while `watching`.
     QStringList boxesFocused;
@@ -47,7 +50,7 @@ struct TypingUser
     explicit TypingUser(const QString &language)
     {
         window.setLanguage(language);
-        window.alertClock = []() { return kT; };
+        window.alertClock = [this]() { return now; };
         window.alertBeep = [this]() { ++beeps; };
         f.ownRows({kAlerted});
         f.services.server().setHandler([this](const RecordedRequest &request) {
@@ -64,12 +67,13 @@ struct TypingUser
         });
     }
 
-    void arm(double target)
+    void arm(double target, bool repeating = false)
     {
         PriceAlert alert;
         alert.symbol = kAlerted;
         alert.target = target;
         alert.above = true;
+        alert.repeating = repeating;
         window.alerts.append(alert);
     }
 
@@ -144,7 +148,149 @@ struct TypingUser
     }
 
     bool symbolListed(const QString &symbol) const { return window.findSymbolRow(symbol) >= 0; }
+
+    // The hit boxes standing open, in the order they opened, the counting box not among them.
+    QList<QMessageBox *> hitBoxes() const
+    {
+        QList<QMessageBox *> open = openBoxes();
+        open.removeAll(gatherBox());
+        return open;
+    }
+
+    // The screen's room the window's boxes stand in.
+    QRect screenArea() const { return window.screen()->availableGeometry(); }
+
+    // The frame stands where the window asks: the window manager has placed it, where there is one.
+    bool standsAt(QWidget *target, const QRect &frame)
+    {
+        target->setGeometry(frame.marginsRemoved(frameMargins(&window)));
+        return QTest::qWaitFor([&]() { return target->frameGeometry() == frame; });
+    }
+
+    static QMargins frameMargins(const QWidget *top)
+    {
+        const QRect frame = top->frameGeometry();
+        const QRect inner = top->geometry();
+        return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                        frame.bottom() - inner.bottom());
+    }
 };
+
+QString besideTheDialog(TypingUser &u, QDialog *dialog, QMessageBox *earlier, const QString &boxName);
+
+QString rectText(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The top rows of a box's frame, where its title bar stands.
+QRect titleBarOf(const QWidget *box)
+{
+    const QRect frame = box->frameGeometry();
+    return QRect(frame.topLeft(), QSize(frame.width(), std::min(kAlertBoxStep, frame.height())));
+}
+
+// Why `boxes` (in the order they opened, each in front of those before) fail to stand apart: a box over
+// an earlier one's title bar, or out of `area`; empty when none does.
+QString boxesThatHideATitle(const QList<QMessageBox *> &boxes, const QRect &area)
+{
+    for (int later = 0; later < boxes.size(); ++later) {
+        const QRect frame = boxes.at(later)->frameGeometry();
+        if (!area.contains(frame))
+            return QStringLiteral("%1 stands off the screen's room").arg(later);
+        for (int earlier = 0; earlier < later; ++earlier) {
+            if (frame.intersects(titleBarOf(boxes.at(earlier))))
+                return QStringLiteral("%1 stands over the title bar of %2").arg(later).arg(earlier);
+        }
+    }
+    return QString();
+}
+
+// A click as the user's hand gives it: through the desktop where there is one, else through the
+// window's platform events, where Qt's blocking of windows behind a modal dialog holds as it does for a
+// click on screen (a click sent to the widget itself would pass it by).
+void clickAsUser(QWidget *target, QPoint at = QPoint(-1, -1))
+{
+    const QPoint spot = at.x() < 0 ? target->rect().center() : at;
+    if (onXDesktop()) {
+        // Where the hand aims, once it is there to be seen: a window closed just before may still be
+        // taken down by the window manager.
+        const QPoint global = target->mapToGlobal(spot);
+        if (!QTest::qWaitFor([&]() { return uppermostAt(target->window(), global); }))
+            qWarning("the click's target is not in front where it is clicked");
+        clickOnDesktop(global);
+        return;
+    }
+    QWidget *top = target->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, target->mapTo(top, spot));
+}
+
+// A box the user moved to about `to` (its frame's top-left corner), as the window system reports a drag
+// of its title bar. A window manager may snap a window moved near an edge onto it, so the box ends
+// within a snap of `to`: true once it stands there.
+bool movedByUser(QWidget *box, QPoint to)
+{
+    if (onXDesktop() && !QTest::qWaitFor([&]() { return box->frameGeometry() != box->geometry(); }))
+        qWarning("the window manager never framed the box");
+    box->move(to);
+    const int snap = 24;
+    return QTest::qWaitFor([&]() { return (box->frameGeometry().topLeft() - to).manhattanLength() <= snap; });
+}
+
+// The user types a price in the dialog's price box (`boxName`, or its only one) when a burst hits, reads
+// and closes every box with a click while the dialog stays, and goes on typing. The first thing that goes
+// wrong, or nothing.
+QString besideTheDialog(TypingUser &u, QDialog *dialog, QMessageBox *earlier, const QString &boxName)
+{
+    if (!QTest::qWaitForWindowActive(dialog))
+        return QStringLiteral("the dialog never became active");
+    auto *target = dialog->findChild<PriceBox *>(boxName);
+    if (!target)
+        return QStringLiteral("the dialog has no target box");
+    clickAsUser(target, QPoint(8, target->height() / 2));
+    if (!QTest::qWaitFor([&]() { return target->hasFocus(); }))
+        return QStringLiteral("the target box never took the keys: ") + TypingUser::keyHolders();
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_A, Qt::ControlModifier);
+    TypingUser::type(QStringLiteral("12"));
+
+    if (!u.quoteArrives(20.0))
+        return QStringLiteral("the burst never hit");
+    QMessageBox *gathered = u.gatherBox();
+    const QList<QMessageBox *> hits = u.hitBoxes();
+    if (!gathered || hits.size() != kAlertBoxLimit || hits.first() != earlier)
+        return QStringLiteral("not the earlier box, two more and the counting box");
+    if (!u.boxesShown())
+        return QStringLiteral("the boxes never came on screen");
+    const QList<QMessageBox *> opened{hits.at(1), hits.at(2), gathered};
+    for (QMessageBox *box : opened) {
+        if (box->frameGeometry().intersects(dialog->frameGeometry()))
+            return QStringLiteral("%1 stands over the dialog").arg(box->windowTitle());
+    }
+    const QString apart = boxesThatHideATitle(hits + QList<QMessageBox *>{gathered}, u.screenArea());
+    if (!apart.isEmpty())
+        return apart;
+    if (!QTest::qWaitFor([&]() { return QApplication::activeWindow() == dialog && target->hasFocus(); }))
+        return QStringLiteral("the keys left the dialog: ") + TypingUser::keyHolders();
+    TypingUser::type(QStringLiteral("34"));
+
+    // The front box first, down to the one the user had moved aside before opening the dialog.
+    for (QMessageBox *box : {gathered, hits.at(2), hits.at(1), earlier}) {
+        const QPointer<QMessageBox> open = box;
+        const QString title = box->windowTitle();
+        clickAsUser(box->button(QMessageBox::Ok));
+        if (!QTest::qWaitFor([&]() { return !open || !open->isVisible(); }))
+            return QStringLiteral("%1 stayed open at a click on its OK: ").arg(title) + TypingUser::keyHolders();
+        if (!dialog->isVisible())
+            return QStringLiteral("the dialog closed with %1").arg(title);
+    }
+    if (!QTest::qWaitFor([&]() { return QApplication::activeWindow() == dialog && target->hasFocus(); }))
+        return QStringLiteral("the keys did not come back to the dialog: ") + TypingUser::keyHolders();
+    TypingUser::type(QStringLiteral("5"));
+    TypingUser::press(Qt::Key_Return);
+    if (!QTest::qWaitFor([&]() { return !dialog->isVisible(); }))
+        return QStringLiteral("Enter did not close the dialog");
+    return QString();
+}
 } // namespace
 
 class TestAlertBoxKeys : public QObject
@@ -254,6 +400,203 @@ private Q_SLOTS:
         QCOMPARE(u.openBoxes().size(), kAlertBoxLimit + 1);
         QVERIFY2(u.keysStayInTheSymbolBox(), qPrintable(u.keyHolders()));
         QCOMPARE(u.boxesFocused, QStringList());
+    }
+
+    // A burst while the user types a price in a dialog (Create alert, the chart's horizontal line): the
+    // new boxes stand beside the dialog, not over it, each clear of the others' title bars; the keys stay
+    // in the dialog; every box, one opened before the dialog among them, closes at a click on its OK while
+    // the dialog stays open; and the price typed around them all is the one taken.
+    void aBurstBesideADialogHidesNoneOfIt_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("chartLine");
+        for (const char *language : {"en", "pt_BR"}) {
+            QTest::addRow("%s, Create alert", language) << language << false;
+            QTest::addRow("%s, the chart's horizontal line", language) << language << true;
+        }
+    }
+    void aBurstBesideADialogHidesNoneOfIt()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, chartLine);
+        TypingUser u(language);
+        u.arm(10.0);
+        QVERIFY(u.quoteArrives(11.0));
+        QMessageBox *earlier = u.openBoxes().value(0);
+        QVERIFY(earlier);
+        QVERIFY(QTest::qWaitForWindowExposed(earlier));
+        QVERIFY(movedByUser(earlier, u.screenArea().topLeft() + QPoint(40, 40)));
+        for (int i = 0; i < 5; ++i)
+            u.arm(12.0 + i);
+        u.f.activate();
+
+        QString failure = QStringLiteral("the dialog never opened");
+        bool done = false;
+        // The line's colour is asked next, once the price is taken.
+        std::optional<NextWidget<QColorDialog>> colour;
+        NextWidget<QDialog> during([&](QDialog *dialog) {
+            failure = besideTheDialog(u, dialog, earlier, chartLine ? QString() : QStringLiteral("alertTargetSpin"));
+            if (dialog->isVisible())
+                dialog->reject();
+            else if (chartLine)
+                colour.emplace([](QColorDialog *pick) { pick->accept(); });
+            done = true;
+        });
+        const qsizetype armed = u.window.alerts.size();
+        if (chartLine) {
+            CandleList candles;
+            for (int i = 0; i < 30; ++i)
+                candles << Candle{1700000000 + i * 3600, 10.0 + i % 3, 12.0 + i % 3, 9.0, 11.0 + i % 3, 100.0};
+            PriceChart *chart = u.window.priceChart;
+            chart->setSeries(kAlerted, candles, 1, QStringLiteral("1h"));
+            chart->setChartTool(PriceChart::HorizontalLine);
+            QVERIFY(chart->isVisible());
+            clickAsUser(chart);
+        } else {
+            u.window.showCreateAlertDialog(kAlerted);
+        }
+        QVERIFY(QTest::qWaitFor([&]() { return done; }));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        if (chartLine) {
+            QTRY_COMPARE(u.window.priceChart->drawingList().size(), 1);
+            QCOMPARE(u.window.priceChart->drawingList().first().price1, 12345.0);
+        } else {
+            QCOMPARE(u.window.alerts.size(), armed + 1);
+            QCOMPARE(u.window.alerts.last().target, 12345.0);
+        }
+        QCOMPARE(u.openBoxes().size(), 0);
+    }
+
+    // The window stands partly off the screen, as the user left it, when a burst hits: every box stands
+    // on the screen, over none of the other boxes' title bars, and over the window's part there when that
+    // part holds it; a part too small for them has the first box over it and the others near it, none
+    // across the screen.
+    void aBurstAtTheScreensEdgeStandsOverTheWindow_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("onScreen");
+        for (const char *language : {"en", "pt_BR"}) {
+            QTest::addRow("%s, past the right edge", language) << language << QSize(580, 0);
+            QTest::addRow("%s, its corner alone", language) << language << QSize(150, 120);
+        }
+    }
+    void aBurstAtTheScreensEdgeStandsOverTheWindow()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, onScreen);
+        TypingUser u(language);
+        const QRect area = u.screenArea();
+        const int height = std::min(690, area.height() - 20);
+        const QRect frame(area.right() + 1 - onScreen.width(),
+                          onScreen.height() > 0 ? area.bottom() + 1 - onScreen.height() : area.top() + 10, 1000,
+                          height);
+        QVERIFY(u.standsAt(&u.window, frame));
+        u.f.activate();
+        for (int i = 0; i < 6; ++i)
+            u.arm(10.0 + i);
+        QVERIFY(u.clickIntoSymbolBox());
+        u.type(QStringLiteral("VA"));
+
+        QVERIFY(u.quoteArrives(20.0));
+        QMessageBox *gathered = u.gatherBox();
+        QVERIFY(gathered);
+        const QList<QMessageBox *> boxes = u.hitBoxes() + QList<QMessageBox *>{gathered};
+        QCOMPARE(boxes.size(), kAlertBoxLimit + 1);
+        QVERIFY(u.boxesShown());
+        const QString apart = boxesThatHideATitle(boxes, area);
+        QVERIFY2(apart.isEmpty(), qPrintable(apart));
+        const QRect part = frame & area;
+        for (QMessageBox *box : boxes) {
+            const QRect at = box->frameGeometry();
+            const bool partHoldsIt = at.width() <= part.width() && at.height() <= part.height();
+            // The boxes past the first stand beside it, each within a box and a step of the one before.
+            const int index = int(boxes.indexOf(box));
+            const QSize reach = (at.size() + QSize(kAlertBoxStep, kAlertBoxStep)) * index;
+            const QRect beside = part.adjusted(-reach.width(), -reach.height(), reach.width(), reach.height());
+            const bool near = partHoldsIt ? part.contains(at) : beside.intersects(at);
+            QVERIFY2(near, qPrintable(QStringLiteral("%1 of %2 at %3 beside the window's part %4")
+                                          .arg(boxes.indexOf(box))
+                                          .arg(boxes.size())
+                                          .arg(rectText(at), rectText(part))));
+        }
+        QTRY_VERIFY2(u.keysStayInTheSymbolBox(), qPrintable(u.keyHolders()));
+    }
+
+    // A box already open comes to the front at its next hit, behind whatever the user clicked since: the
+    // counting box at a burst's later hit, a repeating rule's box at its rule's. Only the desktop stacks
+    // windows, so this is checked on a display with a window manager.
+    void aBoxComesToTheFrontAtItsHit_data()
+    {
+        QTest::addColumn<bool>("repeating");
+        QTest::newRow("the counting box") << false;
+        QTest::newRow("a repeating rule's box") << true;
+    }
+    void aBoxComesToTheFrontAtItsHit()
+    {
+        QFETCH(bool, repeating);
+        if (!onXDesktop())
+            QSKIP("stacking is the desktop's: run on a display (test_alert_box_keys_on_display)");
+        TypingUser u(QStringLiteral("en"));
+        const int rules = repeating ? 2 : kAlertBoxLimit + 3;
+        for (int i = 0; i < rules; ++i)
+            u.arm(10.0 + i, repeating);
+        QVERIFY(u.quoteArrives(20.0));
+        QVERIFY(u.boxesShown());
+        const QList<QMessageBox *> hits = u.hitBoxes();
+        QMessageBox *hidden = repeating ? hits.at(1) : u.gatherBox();
+        QVERIFY(hidden);
+        QTRY_VERIFY(standsInFront(hidden, hits.first()));
+
+        // The user turns to the first box to read it, which brings it in front of the later ones.
+        QMessageBox *read = hits.first();
+        clickAsUser(read, QPoint(8, 8));
+        QTRY_VERIFY(standsInFront(read, hidden));
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(read));
+
+        u.now += kAlertBurstQuietMs / 2 + (repeating ? kAlertBurstQuietMs : 0);
+        if (!repeating)
+            u.arm(30.0);
+        QVERIFY(u.quoteArrives(40.0));
+        QTRY_VERIFY2(standsInFront(hidden, read), qPrintable(hidden->windowTitle()));
+        // In front, and still not holding the keys: the box the user reads keeps them.
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget *>(read));
+    }
+
+    // A box the user moved stays where the user left it through the hits it shows next.
+    void anOpenBoxStaysWhereTheUserLeftIt_data()
+    {
+        QTest::addColumn<bool>("repeating");
+        QTest::newRow("the counting box") << false;
+        QTest::newRow("a repeating rule's box") << true;
+    }
+    void anOpenBoxStaysWhereTheUserLeftIt()
+    {
+        QFETCH(bool, repeating);
+        TypingUser u(QStringLiteral("en"));
+        const int rules = repeating ? 1 : kAlertBoxLimit + 1;
+        for (int i = 0; i < rules; ++i)
+            u.arm(10.0 + i, repeating);
+        QVERIFY(u.quoteArrives(20.0));
+        QVERIFY(u.boxesShown());
+        QMessageBox *moved = repeating ? u.hitBoxes().first() : u.gatherBox();
+        QVERIFY(moved);
+        const QRect area = u.screenArea();
+        const QPoint asked(area.left() + 40, area.bottom() - moved->frameGeometry().height() - 40);
+        QVERIFY((moved->frameGeometry().topLeft() - asked).manhattanLength() > 100);
+        QVERIFY(movedByUser(moved, asked));
+        const QPoint to = moved->frameGeometry().topLeft();
+        const QString before = moved->text();
+
+        for (int hit = 0; hit < 2; ++hit) {
+            u.now += kAlertBurstQuietMs / 2 + (repeating ? kAlertBurstQuietMs : 0);
+            if (!repeating)
+                u.arm(30.0 + hit);
+            QVERIFY(u.quoteArrives(40.0 + hit));
+            QVERIFY(moved->isVisible());
+            QCOMPARE(moved->frameGeometry().topLeft(), to);
+        }
+        if (!repeating)
+            QVERIFY(moved->text() != before);
     }
 };
 

@@ -89,7 +89,8 @@ private Q_SLOTS:
     }
 
     // Every open box keeps its title in sight: each new one a step on from the last place taken, back to
-    // the screen's first edge past its last, and never beside one the user would see it under.
+    // the first edge of the window's part on the screen past its last, and never where it would hide
+    // another's title bar.
     void eachBoxOpensWhereNoneStands_data()
     {
         QTest::addColumn<QSize>("box");
@@ -110,41 +111,71 @@ private Q_SLOTS:
         QTest::newRow("the third, a step on from the second")
             << box << window << screen << QList<QPoint>{first, first + QPoint(s, s)}
             << first + QPoint(2 * s, 2 * s);
-        QTest::newRow("the place of a box closed meanwhile")
-            << box << window << screen << QList<QPoint>{first + QPoint(s, s)} << first;
+        // Back at the first place, the box would stand in front of the second one's title bar.
+        QTest::newRow("the place of a box closed meanwhile, above one still open")
+            << box << window << screen << QList<QPoint>{first + QPoint(s, s)} << first + QPoint(2 * s, 2 * s);
+        QTest::newRow("the place of the last box, closed meanwhile")
+            << box << window << screen << QList<QPoint>{first} << first + QPoint(s, s);
         QTest::newRow("a box the user moved away")
             << box << window << screen << QList<QPoint>{QPoint(10, 10)} << first;
         QTest::newRow("a box moved a few pixels still stands there")
             << box << window << screen << QList<QPoint>{first + QPoint(5, -4)} << first + QPoint(s, s);
         QTest::newRow("a box most of a step aside on one axis")
             << box << window << screen << QList<QPoint>{first + QPoint(s - 1, 0)} << first + QPoint(s, s);
-        QTest::newRow("a box a whole step aside leaves the place free")
-            << box << window << screen << QList<QPoint>{first + QPoint(s, 0)} << first;
-        QTest::newRow("past the right edge: back to the left one")
-            << box << QRect(700, 100, 800, 600) << screen << QList<QPoint>{QPoint(800, 349)}
-            << QPoint(0, 349 + s);
-        QTest::newRow("past the bottom edge: back to the top one")
-            << box << QRect(100, 500, 800, 600) << screen << QList<QPoint>{QPoint(399, 700)}
-            << QPoint(399 + s, 0);
-        QTest::newRow("from the far corner to the area's first")
-            << box << QRect(700, 500, 800, 600) << screen << QList<QPoint>{QPoint(800, 700)} << QPoint(0, 0);
-        QTest::newRow("back at the first edge where a box stands")
-            << box << QRect(700, 500, 800, 600) << screen << QList<QPoint>{QPoint(800, 700), QPoint(0, 0)}
-            << QPoint(s, s);
+        QTest::newRow("a box a step aside on one axis: its title bar beside the place")
+            << box << window << screen << QList<QPoint>{first + QPoint(s, 0)} << first + QPoint(s, s);
+        QTest::newRow("a box a step to the left and a little lower")
+            << box << window << screen << QList<QPoint>{first + QPoint(-s, 8)} << first + QPoint(2 * s, 2 * s);
+        QTest::newRow("a box a whole box's width aside leaves the place free")
+            << box << window << screen << QList<QPoint>{first + QPoint(box.width(), 0)} << first;
+        QTest::newRow("a box whose title bar stands just below the place")
+            << box << window << screen << QList<QPoint>{first + QPoint(0, box.height())} << first;
+        QTest::newRow("a box whose title bar reaches a pixel into the place")
+            << box << window << screen << QList<QPoint>{first + QPoint(0, box.height() - 1)}
+            << first + QPoint(5 * s, 5 * s);
+        // The window stands past the screen's right edge: its boxes stay over its part on the screen.
+        const QRect pastRight(700, 100, 800, 600); // on the screen from 700 to 999
+        const QPoint firstPastRight(749, 349);
+        QTest::newRow("a window past the right edge: over its part on the screen")
+            << box << pastRight << screen << QList<QPoint>{} << firstPastRight;
+        QTest::newRow("a window past the right edge: a step on")
+            << box << pastRight << screen << QList<QPoint>{firstPastRight} << firstPastRight + QPoint(s, s);
+        QTest::newRow("past the right edge: back to the window's first edge on the screen")
+            << box << pastRight << screen << QList<QPoint>{firstPastRight, firstPastRight + QPoint(s, s)}
+            << QPoint(700, 349 + 2 * s);
+        // The step that ends a box exactly at the edge still fits: 768 + 32 + 200 = 1000.
+        QTest::newRow("a step that ends at the right edge")
+            << box << QRect(738, 100, 800, 600) << screen << QList<QPoint>{QPoint(768, 349)}
+            << QPoint(800, 381);
+        QTest::newRow("a step that ends at the bottom edge")
+            << box << QRect(100, 638, 800, 600) << screen << QList<QPoint>{QPoint(399, 668)}
+            << QPoint(431, 700);
+        QList<QPoint> toTheBottom;
+        for (int k = 0; k < 8; ++k)
+            toTheBottom << first + QPoint(k * s, k * s);
+        QTest::newRow("past the bottom edge: back to the window's top edge")
+            << box << window << screen << toTheBottom << QPoint(first.x() + 8 * s, window.y());
         // A second screen right of the first, a panel along its top.
-        QTest::newRow("an area that starts elsewhere")
+        QTest::newRow("a screen that starts elsewhere")
             << box << QRect(2620, 130, 800, 600) << QRect(1920, 30, 1000, 770)
-            << QList<QPoint>{QPoint(2720, 379)} << QPoint(1920, 379 + s);
-        QTest::newRow("a window partly off the screen")
+            << QList<QPoint>{QPoint(2669, 379), QPoint(2701, 411)} << QPoint(2620, 443);
+        QTest::newRow("a window's part narrower than the box: the screen's room beside it")
+            << box << QRect(900, 100, 800, 600) << screen << QList<QPoint>{} << QPoint(800, 349);
+        QTest::newRow("a window's corner alone on the screen: the box in the screen's corner")
+            << box << QRect(950, 760, 800, 600) << screen << QList<QPoint>{} << QPoint(800, 700);
+        QTest::newRow("a window wholly off the screen: the nearest corner")
             << box << QRect(-900, -700, 800, 600) << screen << QList<QPoint>{} << QPoint(0, 0);
         QTest::newRow("a box larger than the screen")
             << QSize(1200, 900) << window << screen << QList<QPoint>{} << QPoint(0, 0);
         QTest::newRow("a box larger than the screen, one open")
             << QSize(1200, 900) << window << screen << QList<QPoint>{QPoint(0, 0)} << QPoint(0, 0);
-        // A screen with room for two places only: they are taken, and the next box takes the first.
+        // A screen with room for a few places only, each covering a title bar: the one that hides least.
         QTest::newRow("no place left")
             << box << QRect(0, 0, 250, 150) << QRect(0, 0, 250, 150)
-            << QList<QPoint>{QPoint(24, 24), QPoint(0, 0), QPoint(32, 32)} << QPoint(24, 24);
+            << QList<QPoint>{QPoint(24, 24), QPoint(0, 0), QPoint(32, 32)} << QPoint(0, 32);
+        QTest::newRow("a free place off the cascade, on its steps")
+            << box << QRect(0, 0, 250, 250) << QRect(0, 0, 250, 250)
+            << QList<QPoint>{QPoint(24, 74), QPoint(0, 0), QPoint(32, 32)} << QPoint(0, 106);
     }
 
     void eachBoxOpensWhereNoneStands()
@@ -154,7 +185,59 @@ private Q_SLOTS:
         QFETCH(QRect, area);
         QFETCH(QList<QPoint>, open);
         QFETCH(QPoint, corner);
-        QCOMPARE(alertBoxCorner(box, over, area, open), corner);
+        AlertBoxRoom room{over, area, {}, {}};
+        for (const QPoint &standing : open)
+            room.boxes << QRect(standing, box);
+        QCOMPARE(alertBoxCorner(box, room), corner);
+    }
+
+    // A dialog the user may be typing in is never hidden: the boxes cascade beside it, in the widest
+    // room the window's part leaves, else in the screen's room nearest the window; over it only where
+    // the screen leaves no room beside it.
+    void noBoxHidesADialog_data()
+    {
+        QTest::addColumn<QRect>("over");
+        QTest::addColumn<QList<QRect>>("dialogs");
+        QTest::addColumn<QList<QPoint>>("open");
+        QTest::addColumn<QPoint>("corner");
+        const QRect window(100, 100, 800, 600);
+        const QRect centred(350, 250, 300, 300); // rooms in the window: right and left 250 wide, above
+                                                 // and below 150 high
+        QTest::newRow("a dialog over the window: below it, the widest room")
+            << window << QList<QRect>{centred} << QList<QPoint>{} << QPoint(399, 550);
+        QTest::newRow("a dialog over the window: the second box a step on")
+            << window << QList<QRect>{centred} << QList<QPoint>{QPoint(399, 550)} << QPoint(431, 582);
+        QTest::newRow("a dialog over the window: the third beside the others in that room")
+            << window << QList<QRect>{centred} << QList<QPoint>{QPoint(399, 550), QPoint(431, 582)}
+            << QPoint(655, 550);
+        QTest::newRow("a taller dialog: the room to its right")
+            << window << QList<QRect>{QRect(350, 150, 300, 500)} << QList<QPoint>{} << QPoint(650, 349);
+        QTest::newRow("a dialog and the one it opened, kept clear together")
+            << window << QList<QRect>{QRect(350, 150, 300, 500), QRect(600, 300, 200, 100)}
+            << QList<QPoint>{} << QPoint(150, 349);
+        QTest::newRow("a dialog filling the window: the screen's room nearest it")
+            << window << QList<QRect>{QRect(120, 120, 760, 560)} << QList<QPoint>{} << QPoint(399, 20);
+        QTest::newRow("a dialog filling the screen: over it, rather than off the screen")
+            << window << QList<QRect>{QRect(50, 50, 900, 700)} << QList<QPoint>{} << QPoint(399, 349);
+        QTest::newRow("a dialog away from the window leaves it to the boxes")
+            << window << QList<QRect>{QRect(0, 0, 90, 90)} << QList<QPoint>{} << QPoint(399, 349);
+        QTest::newRow("a window past the screen's edge, its dialog on the screen")
+            << QRect(700, 0, 1000, 690) << QList<QRect>{QRect(780, 200, 400, 250)} << QList<QPoint>{}
+            << QPoint(749, 450);
+    }
+
+    void noBoxHidesADialog()
+    {
+        QFETCH(QRect, over);
+        QFETCH(QList<QRect>, dialogs);
+        QFETCH(QList<QPoint>, open);
+        QFETCH(QPoint, corner);
+        const QSize box(200, 100);
+        AlertBoxRoom room{over, QRect(0, 0, 1000, 800), {}, dialogs};
+        for (const QPoint &standing : open)
+            room.boxes << QRect(standing, box);
+        const QPoint placed = alertBoxCorner(box, room);
+        QCOMPARE(placed, corner);
     }
 };
 
