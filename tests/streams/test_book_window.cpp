@@ -1498,33 +1498,47 @@ private Q_SLOTS:
     }
 
     // A press that reaches no step the book would use changes nothing: neither the step, in the box, the
-    // book or the settings, nor the preset. Up from a step as coarse as the book's lowest price (DOGEUSDT
-    // at 0.14497) would be held back to 0.1, below it.
+    // book or the settings, nor the preset, and nothing is said. Up from a step as coarse as the book's
+    // lowest price (DOGEUSDT at 0.14497) would be held back to 0.1, below it (the status bar names no
+    // step). A step typed and not yet taken stays as typed, and the step taken before stays the book's.
     void anArrowThatReachesNoStepTheBookUsesChangesNothing_data()
     {
         QTest::addColumn<int>("press");
-        QTest::newRow("Up") << int(Qt::Key_Up);
-        QTest::newRow("Page Up") << int(Qt::Key_PageUp);
-        QTest::newRow("the up button") << kClickUp;
+        QTest::addColumn<QString>("taken");   // typed and taken with Enter
+        QTest::addColumn<QString>("pending"); // typed after it, not taken; empty: none
+        QTest::addColumn<QString>("shown");   // in the box, before the press and after it
+        QTest::addColumn<QString>("named");   // the step in the title
+        QTest::newRow("Up") << int(Qt::Key_Up) << "0.14497" << "" << "0.14497000" << "0.144970";
+        QTest::newRow("Page Up") << int(Qt::Key_PageUp) << "0.14497" << "" << "0.14497000" << "0.144970";
+        QTest::newRow("the up button") << kClickUp << "0.14497" << "" << "0.14497000" << "0.144970";
+        QTest::newRow("Up from a text not taken")
+            << int(Qt::Key_Up) << "0.1" << "0.14497" << "0.14497" << "0.100000";
     }
 
     void anArrowThatReachesNoStepTheBookUsesChangesNothing()
     {
         QFETCH(int, press);
+        QFETCH(QString, taken);
+        QFETCH(QString, pending);
+        QFETCH(QString, shown);
+        QFETCH(QString, named);
         LiveBook live;
         const QString doge = QStringLiteral("DOGEUSDT");
         QVERIFY(live.select(doge));
         live.quote(doge, 0.14507);
         QVERIFY(live.sendFrame(doge, 0.14506, 0.14507, 0.00001, 1));
-        live.typeStep(QStringLiteral("0.14497"));
+        live.typeStep(taken);
         QVERIFY(live.sendFrame(doge, 0.14506, 0.14507, 0.00001, 2));
         QDoubleSpinBox *box = live.window.bookStepSpin;
-        QCOMPARE(shownBoxText(box), QStringLiteral("0.14497000"));
+        if (!pending.isEmpty())
+            typeIntoBox(box, pending);
+        QCOMPARE(shownBoxText(box), shown);
         live.window.saveLocalSettings();
-        QTRY_COMPARE(live.savedStep(), 0.14497);
+        QTRY_COMPARE(live.savedStep(), taken.toDouble());
         const QString title = live.window.bookTitleLabel->text();
-        QVERIFY2(title.endsWith(QStringLiteral("  Step 0.144970")), qPrintable(title));
+        QVERIFY2(title.endsWith(QStringLiteral("  Step ") + named), qPrintable(title));
         QSignalSpy changes(box, &QDoubleSpinBox::valueChanged);
+        const qsizetype said = live.said.size();
 
         if (press == kClickUp)
             QTest::mouseClick(box, Qt::LeftButton, {}, spinBoxPart(box, QStyle::SC_SpinBoxUp).center());
@@ -1532,15 +1546,19 @@ private Q_SLOTS:
             QTest::keyClick(box, Qt::Key(press));
         QVERIFY(live.sendFrame(doge, 0.14506, 0.14507, 0.00001, 3));
         QCOMPARE(changes.count(), 0);
-        QCOMPARE(shownBoxText(box), QStringLiteral("0.14497000"));
-        QCOMPARE(live.window.bookTitleLabel->text(), title);
-        QVERIFY2(live.rowsGatheredBy(0.14497, 0.14506, 0.14507), qPrintable(live.rowsText()));
+        QCOMPARE(shownBoxText(box), shown);
+        QCOMPARE(box->value(), taken.toDouble());
+        QVERIFY2(live.window.bookTitleLabel->text().endsWith(QStringLiteral("  Step ") + named),
+                 qPrintable(live.window.bookTitleLabel->text()));
+        QVERIFY2(live.rowsGatheredBy(taken.toDouble(), 0.14506, 0.14507), qPrintable(live.rowsText()));
         QCOMPARE(live.litPreset(), QString());
         QCOMPARE(live.window.bookPresetKey, QString());
         QCOMPARE(live.window.bookStepSpin->toolTip(), QString());
+        const QString since = live.said.mid(said).join(QLatin1Char('\n'));
+        QVERIFY2(!since.contains(QStringLiteral("Step")), qPrintable(since));
         live.window.saveLocalSettings();
         live.window.flushSaves();
-        QCOMPARE(live.savedStep(), 0.14497);
+        QCOMPARE(live.savedStep(), taken.toDouble());
     }
 
     // A click on a step box arrow changes the title (the step joins it, or a fallback's status does);
