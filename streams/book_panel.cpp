@@ -132,8 +132,8 @@ QWidget *MainWindow::buildBookPanel(QWidget *root)
     // levels the book shows for it: a coin below 1 steps by its own tick, everything else by 0.01, and
     // always onto that unit's grid, where the venue's prices lie. On a live book it lands on the step the
     // book's frames will gather by, so that the box shows the step in use and the step kept for the next
-    // symbol is that one: a press the book would gather back (0.01 more on prices quoted to 0.1) went
-    // unseen, and its step carried on hidden.
+    // symbol is that one: otherwise a press the book gathers back (0.01 more on prices quoted to 0.1)
+    // leaves the box as it was while the step kept moves on unseen.
     stepBox->setStepRule([this](double step, int steps) {
         const double unit =
             bookStepIncrement(lastPriceForSymbol(bookSymbol), bookLive ? bookSentDecimals : 0);
