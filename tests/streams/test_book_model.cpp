@@ -549,7 +549,8 @@ private Q_SLOTS:
             << 0.14497 << 1 << 0.00001 << 5 << 0.14497 << 0.14497;
         QTest::newRow("DOGE, page up past its lowest price is no step")
             << 0.14497 << 10 << 0.00001 << 5 << 0.14497 << 0.14497;
-        QTest::newRow("DOGE, down from its lowest price") << 0.14497 << -1 << 0.00001 << 5 << 0.14497 << 0.14496;
+        QTest::newRow("DOGE, down from its lowest price")
+            << 0.14497 << -1 << 0.00001 << 5 << 0.14497 << 0.14496;
         QTest::newRow("no frame: by the unit") << 0.0 << 1 << 0.01 << -1 << 0.0 << 0.01;
         QTest::newRow("no frame: down from 0.01 is raw") << 0.01 << -1 << 0.01 << -1 << 0.0 << 0.0;
         QTest::newRow("SHIB on its tick") << 0.00000005 << 1 << 0.00000001 << 8 << 0.00001225 << 0.00000006;
@@ -576,13 +577,20 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("matching");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("lit");
-        QTest::newRow("the one chosen") << QStringList{"tight"} << "tight" << "tight";
-        QTest::newRow("the one chosen of two") << QStringList{"tight", "normal"} << "tight" << "tight";
-        QTest::newRow("a step kept as it is, on a preset's") << QStringList{"tight"} << "" << "";
-        QTest::newRow("another preset chosen") << QStringList{"tight"} << "wide" << "";
-        QTest::newRow("none matching") << QStringList{} << "wide" << "";
-        QTest::newRow("step 0 kept as it is is raw") << QStringList{"raw"} << "" << "raw";
-        QTest::newRow("step 0 with a preset chosen") << QStringList{"raw"} << "tight" << "";
+        QTest::newRow("the one chosen") << QStringList{"tight"} << "tight"
+                                        << "tight";
+        QTest::newRow("the one chosen of two") << QStringList{"tight", "normal"} << "tight"
+                                               << "tight";
+        QTest::newRow("a step kept as it is, on a preset's") << QStringList{"tight"} << ""
+                                                             << "";
+        QTest::newRow("another preset chosen") << QStringList{"tight"} << "wide"
+                                               << "";
+        QTest::newRow("none matching") << QStringList{} << "wide"
+                                       << "";
+        QTest::newRow("step 0 kept as it is is raw") << QStringList{"raw"} << ""
+                                                     << "raw";
+        QTest::newRow("step 0 with a preset chosen") << QStringList{"raw"} << "tight"
+                                                     << "";
     }
 
     void litPreset()

@@ -151,8 +151,9 @@ struct LiveBook
     {
         sendDepth(symbol, bestBid, bestAsk, tick, {1.0}, frame);
         lastFrame = frame;
-        const QString imbalance =
-            QLatin1Char('\n') + QString::number((1.0 - frame) / (1.0 + frame) * 100.0, 'f', 1) + QLatin1Char('%');
+        const QString imbalance = QLatin1Char('\n') +
+                                  QString::number((1.0 - frame) / (1.0 + frame) * 100.0, 'f', 1) +
+                                  QLatin1Char('%');
         return QTest::qWaitFor([this, symbol, imbalance]() {
             return window.bookLive && window.bookSymbol == symbol &&
                    window.bookMetricCards.value(3)->text().endsWith(imbalance);
@@ -1375,56 +1376,44 @@ private Q_SLOTS:
         QTest::addColumn<QString>("nextNamed");
         QTest::addColumn<QString>("nextLit");
         const int up = Qt::Key_Up, down = Qt::Key_Down, pageUp = Qt::Key_PageUp, pageDown = Qt::Key_PageDown;
-        struct Row
-        {
-            const char *name;
-            const char *start;
-            QList<int> presses;
-            double shown;
-            const char *named;
-            double kept;
-            const char *lit;
-            double nextShown;
-            const char *nextNamed;
-            const char *nextLit;
-        };
-        const Row rows[] = {
-            {"Tight, Up then Down", "tight", {up, down}, 5.0, "5.00", 5.0, "tight", 0.00000001, "0.00000001",
-             "tight"},
-            {"Tight, the arrow buttons up then down", "tight", {kClickUp, kClickDown}, 5.0, "5.00", 5.0, "tight",
-             0.00000001, "0.00000001", "tight"},
-            {"Tight, Up", "tight", {up}, 5.1, "5.10", 5.1, "", 0.00001, "0.000010", ""},
-            {"Tight, Down", "tight", {down}, 4.9, "4.90", 4.9, "", 0.00001, "0.000010", ""},
-            {"Tight, the up button twice", "tight", {kClickUp, kClickUp}, 5.2, "5.20", 5.2, "", 0.00001,
-             "0.000010", ""},
-            {"Tight, Page Down then Up", "tight", {pageDown, up}, 5.0, "5.00", 5.0, "tight", 0.00000001,
-             "0.00000001", "tight"},
-            {"Raw, Up", "raw", {up}, 0.1, "0.100000", 0.1, "", 0.00001, "0.000010", ""},
-            {"Raw, Up twice", "raw", {up, up}, 0.2, "0.200000", 0.2, "", 0.00001, "0.000010", ""},
-            {"Raw, the up button three times", "raw", {kClickUp, kClickUp, kClickUp}, 0.3, "0.300000", 0.3, "",
-             0.00001, "0.000010", ""},
-            {"Raw, Up twice then Down", "raw", {up, up, down}, 0.1, "0.100000", 0.1, "", 0.00001, "0.000010",
-             ""},
-            {"Raw, Up then Down", "raw", {up, down}, 0.0, "", 0.0, "raw", 0.0, "", "raw"},
-            {"Raw, the up button then the down button", "raw", {kClickUp, kClickDown}, 0.0, "", 0.0, "raw", 0.0,
-             "", "raw"},
-            {"Raw, Page Up twice then Page Down", "raw", {pageUp, pageUp, pageDown}, 0.1, "0.100000", 0.1, "",
-             0.00001, "0.000010", ""},
+        for (const char *language : {"en", "pt_BR"}) {
+            const auto add = [language](const char *name, const char *start, const QList<int> &presses,
+                                        double shown, const char *named, double kept, const char *lit,
+                                        double nextShown, const char *nextNamed, const char *nextLit) {
+                QTest::addRow("%s, %s", language, name)
+                    << QString::fromLatin1(language) << QString::fromLatin1(start) << presses << shown
+                    << QString::fromLatin1(named) << kept << QString::fromLatin1(lit) << nextShown
+                    << QString::fromLatin1(nextNamed) << QString::fromLatin1(nextLit);
+            };
+            add("Tight, Up then Down", "tight", {up, down}, 5.0, "5.00", 5.0, "tight", 0.00000001,
+                "0.00000001", "tight");
+            add("Tight, the arrow buttons up then down", "tight", {kClickUp, kClickDown}, 5.0, "5.00", 5.0,
+                "tight", 0.00000001, "0.00000001", "tight");
+            add("Tight, Up", "tight", {up}, 5.1, "5.10", 5.1, "", 0.00001, "0.000010", "");
+            add("Tight, Down", "tight", {down}, 4.9, "4.90", 4.9, "", 0.00001, "0.000010", "");
+            add("Tight, the up button twice", "tight", {kClickUp, kClickUp}, 5.2, "5.20", 5.2, "", 0.00001,
+                "0.000010", "");
+            add("Tight, Page Down then Up", "tight", {pageDown, up}, 5.0, "5.00", 5.0, "tight", 0.00000001,
+                "0.00000001", "tight");
+            add("Raw, Up", "raw", {up}, 0.1, "0.100000", 0.1, "", 0.00001, "0.000010", "");
+            add("Raw, Up twice", "raw", {up, up}, 0.2, "0.200000", 0.2, "", 0.00001, "0.000010", "");
+            add("Raw, the up button three times", "raw", {kClickUp, kClickUp, kClickUp}, 0.3, "0.300000", 0.3,
+                "", 0.00001, "0.000010", "");
+            add("Raw, Up twice then Down", "raw", {up, up, down}, 0.1, "0.100000", 0.1, "", 0.00001,
+                "0.000010", "");
+            add("Raw, Up then Down", "raw", {up, down}, 0.0, "", 0.0, "raw", 0.0, "", "raw");
+            add("Raw, the up button then the down button", "raw", {kClickUp, kClickDown}, 0.0, "", 0.0, "raw",
+                0.0, "", "raw");
+            add("Raw, Page Up twice then Page Down", "raw", {pageUp, pageUp, pageDown}, 0.1, "0.100000", 0.1,
+                "", 0.00001, "0.000010", "");
             // Typed between two ticks: the book gathers by the nearest, which is Tight's step, and the step
             // typed is the one kept, so Tight is not the one followed.
-            {"4.99 typed", "4.99", {}, 5.0, "5.00", 4.99, "", 0.00001, "0.000010", ""},
-            {"4.99 typed, Up", "4.99", {up}, 5.1, "5.10", 5.1, "", 0.00001, "0.000010", ""},
-            {"4.99 typed, the down button", "4.99", {kClickDown}, 4.9, "4.90", 4.9, "", 0.00001, "0.000010",
-             ""},
-            {"4.99 typed, Up then Down", "4.99", {up, down}, 5.0, "5.00", 5.0, "tight", 0.00000001,
-             "0.00000001", "tight"},
-        };
-        for (const char *language : {"en", "pt_BR"}) {
-            for (const Row &row : rows)
-                QTest::addRow("%s, %s", language, row.name)
-                    << QString::fromLatin1(language) << QString::fromLatin1(row.start) << row.presses
-                    << row.shown << QString::fromLatin1(row.named) << row.kept << QString::fromLatin1(row.lit)
-                    << row.nextShown << QString::fromLatin1(row.nextNamed) << QString::fromLatin1(row.nextLit);
+            add("4.99 typed", "4.99", {}, 5.0, "5.00", 4.99, "", 0.00001, "0.000010", "");
+            add("4.99 typed, Up", "4.99", {up}, 5.1, "5.10", 5.1, "", 0.00001, "0.000010", "");
+            add("4.99 typed, the down button", "4.99", {kClickDown}, 4.9, "4.90", 4.9, "", 0.00001,
+                "0.000010", "");
+            add("4.99 typed, Up then Down", "4.99", {up, down}, 5.0, "5.00", 5.0, "tight", 0.00000001,
+                "0.00000001", "tight");
         }
     }
 
@@ -1467,14 +1456,16 @@ private Q_SLOTS:
             QVERIFY(frame(btc, 44999.5, 0.5));
         }
 
-        const QString word = language == QLatin1String("en") ? QStringLiteral("Step") : QStringLiteral("Degrau");
+        const QString word =
+            language == QLatin1String("en") ? QStringLiteral("Step") : QStringLiteral("Degrau");
         const auto title = [&]() { return live.window.bookTitleLabel->text(); };
         QCOMPARE(live.window.bookStep(), shown);
         QCOMPARE(shownBoxText(box), shown > 0.0 ? QString::number(shown, 'f', 8) : box->specialValueText());
         if (named.isEmpty())
             QVERIFY2(!title().contains(word), qPrintable(title()));
         else
-            QVERIFY2(title().endsWith(QStringLiteral("  ") + word + QLatin1Char(' ') + named), qPrintable(title()));
+            QVERIFY2(title().endsWith(QStringLiteral("  ") + word + QLatin1Char(' ') + named),
+                     qPrintable(title()));
         QVERIFY2(live.rowsGatheredBy(shown, 44999.5, 45000.0), qPrintable(live.rowsText()));
         QCOMPARE(live.litPreset(), lit);
         live.window.saveLocalSettings();
@@ -1508,11 +1499,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pending"); // typed after it, not taken; empty: none
         QTest::addColumn<QString>("shown");   // in the box, before the press and after it
         QTest::addColumn<QString>("named");   // the step in the title
-        QTest::newRow("Up") << int(Qt::Key_Up) << "0.14497" << "" << "0.14497000" << "0.144970";
-        QTest::newRow("Page Up") << int(Qt::Key_PageUp) << "0.14497" << "" << "0.14497000" << "0.144970";
-        QTest::newRow("the up button") << kClickUp << "0.14497" << "" << "0.14497000" << "0.144970";
-        QTest::newRow("Up from a text not taken")
-            << int(Qt::Key_Up) << "0.1" << "0.14497" << "0.14497" << "0.100000";
+        QTest::newRow("Up") << int(Qt::Key_Up) << "0.14497"
+                            << ""
+                            << "0.14497000"
+                            << "0.144970";
+        QTest::newRow("Page Up") << int(Qt::Key_PageUp) << "0.14497"
+                                 << ""
+                                 << "0.14497000"
+                                 << "0.144970";
+        QTest::newRow("the up button") << kClickUp << "0.14497"
+                                       << ""
+                                       << "0.14497000"
+                                       << "0.144970";
+        QTest::newRow("Up from a text not taken") << int(Qt::Key_Up) << "0.1"
+                                                  << "0.14497"
+                                                  << "0.14497"
+                                                  << "0.100000";
     }
 
     void anArrowThatReachesNoStepTheBookUsesChangesNothing()
