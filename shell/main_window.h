@@ -602,6 +602,7 @@ public:
     void onBookPresetTriggered(const QString &presetKey);
     void applyBookPreset(const QString &presetKey);
     void updateBookPresetButtons();
+    void lightBookPresetButtons(); // the one preset the next symbol follows, where it gives the step
     void onBookStepChanged();
     void reapplyBookPreset();        // the stored preset's step for the newly selected symbol's price
     void followBookReferencePrice(); // the buttons follow a new selection or price; the choice stays
@@ -1272,6 +1273,7 @@ public:
     bool bookPending = false;       // a book stream was started and no depth has arrived yet
     bool bookLive = false;          // depth has arrived for the current book stream
     int bookSentDecimals = 0;       // the decimals the last depth frame's prices carry, as shown at Raw
+    double bookLowestPrice = 0.0;   // the lowest price the last depth frame shows, that a step is held to
     bool tradeStreamActive = false;
     int itickRetryCount = 0;
     int itickRetryBaseMs = 1000; // the first iTick retry delay; only tests shorten it

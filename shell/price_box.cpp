@@ -64,10 +64,14 @@ void PriceBox::stepBy(int steps)
     // value text reads as the minimum.
     if (!hasAcceptableInput())
         return;
-    const double from = valueFromText(lineEdit()->displayText());
     // The rule sees the price as the box shows it, rounded to its decimals: a value a hair under 1
     // reads as 1 and must step as 1, or that 1 would be followed by 1.0001 instead of 2.
-    setValue(stepRule(QString::number(from, 'f', decimals()).toDouble(), steps));
+    const double from = QString::number(valueFromText(lineEdit()->displayText()), 'f', decimals()).toDouble();
+    const double stepped = stepRule(from, steps);
+    // A rule that gives the value back moves nothing: a text typed and not yet taken stays as typed.
+    if (stepped == from)
+        return;
+    setValue(stepped);
     // Selected, as Qt's boxes select it after a step, so that the next digit typed replaces the price.
     if (style()->styleHint(QStyle::SH_SpinBox_SelectOnStep, nullptr, this))
         selectAll();

@@ -35,7 +35,8 @@ class PriceBox : public NumberBox
     Q_OBJECT
 
 public:
-    // The value `steps` steps (negative: down) from `value`.
+    // The value `steps` steps (negative: down) from `value`; `value` itself where no step can be taken,
+    // which leaves the box as it is.
     using StepRule = std::function<double(double value, int steps)>;
 
     // Steps by steppedPrice until another rule is given.

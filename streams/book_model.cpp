@@ -403,6 +403,15 @@ bool stepMatchesPreset(double step, double presetStep)
     return std::abs(step - presetStep) <= std::max(presetStep * 0.000001, 0.000000001);
 }
 
+QString litBookPreset(const QStringList &matching, const QString &chosen)
+{
+    if (matching.contains(chosen))
+        return chosen;
+    if (chosen.isEmpty() && matching.contains(QLatin1String("raw")))
+        return QStringLiteral("raw");
+    return QString();
+}
+
 double bookStepIncrement(double price, int levelDecimals)
 {
     if (!finitePositive(price) || price >= 1.0)
@@ -428,4 +437,34 @@ double steppedBookStep(double step, int steps, double unit)
         ++multiple;
     const qint64 target = std::max<qint64>(0, multiple + steps);
     return double(target * width) / scale;
+}
+
+double bookStepInUse(double step, int priceDecimals, double lowestPrice)
+{
+    return heldBookStep(gatheringStep(step, priceDecimals), lowestPrice);
+}
+
+double arrowedBookStep(double from, int steps, double unit, int priceDecimals, double lowestPrice)
+{
+    if (steps == 0 || !std::isfinite(from))
+        return from;
+    const bool up = steps > 0;
+    const auto beyond = [from, up](double step) { return up ? step > from : step < from; };
+    const double pressed = bookStepInUse(steppedBookStep(from, steps, unit), priceDecimals, lowestPrice);
+    if (beyond(pressed))
+        return pressed;
+    // Gathered back to `from` or past it: more presses of the unit would gather to the same step until
+    // they reach half a tick past the next one, so the next tick on that side is the step they reach.
+    if (priceDecimals < 0 || priceDecimals > kBookStepDecimals)
+        return from;
+    const double scale = kPowersOfTen[kBookStepDecimals];
+    const double fromUnits = std::round(std::max(0.0, from) * scale);
+    if (fromUnits >= kExactUnits)
+        return from;
+    const auto tick = qint64(kPowersOfTen[kBookStepDecimals - priceDecimals]);
+    const auto units = qint64(fromUnits);
+    const qint64 next = up ? (units / tick + 1) * tick : (units > 0 ? (units - 1) / tick * tick : 0);
+    // Below the least tick the presses reach 0, which stays raw.
+    const double reached = next > 0 ? bookStepInUse(double(next) / scale, priceDecimals, lowestPrice) : 0.0;
+    return beyond(reached) ? reached : from;
 }

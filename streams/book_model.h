@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One price level of a Level 2 feed, as the feed numbers it.
 struct BookLevel
@@ -150,6 +151,12 @@ QString bookStepSuffixText(double step, const QString &word);
 // Whether a step is the one a preset gives, allowing for the step box's 8 decimals.
 bool stepMatchesPreset(double step, double presetStep);
 
+// The preset button to light beside a step that the presets `matching` give (stepMatchesPreset): the
+// one the next symbol follows, and so the preset chosen (`chosen`) when it is among them. With no preset
+// chosen the next symbol gets the step itself, which is a preset's own on every symbol only for raw
+// (0). Empty: none lit, as a preset lit that the next symbol does not follow would say it does.
+QString litBookPreset(const QStringList &matching, const QString &chosen);
+
 // The unit one press of the step box's arrows moves by, for a symbol priced at `price` whose book shows
 // its levels as sent with `levelDecimals` (the decimals the frame's prices carry; 0 when no frame has
 // come): below 1 one unit of the last decimal the book shows for those levels (bookPriceDecimals), so a
@@ -164,3 +171,17 @@ double bookStepIncrement(double price, int levelDecimals = 0);
 // above and the first press down to the next below; nothing goes below 0 (raw). Worked out in the step
 // box's units of 0.00000001, so the result is the double its text reads.
 double steppedBookStep(double step, int steps, double unit);
+
+// The step a book gathers by for a step chosen (`step`), as its frames' prices carry `priceDecimals`
+// (-1: no frame yet, taken as it is) and its lowest price shown is `lowestPrice` (0: none): gathered to
+// the nearest whole number of ticks (gatheringStep), then held to the prices (heldBookStep).
+double bookStepInUse(double step, int priceDecimals, double lowestPrice);
+
+// The step `steps` presses of the step box's arrows (negative: down) move the step shown, `from`, to
+// on a book whose frames gather as bookStepInUse does: the step the book will then use, and so the one
+// the box must show, never a step the book would take back. Each press moves by `unit`, as
+// steppedBookStep moves. A step the book would gather back to `from` or past it (0.51 gathered to 0.5
+// on prices quoted to 0.1) is passed by, on to the nearest step the book uses on that side: the next
+// tick up, the tick below, and raw below the least tick. A press that reaches no such step (up against a
+// hold, down from raw) gives `from` itself: it changes nothing.
+double arrowedBookStep(double from, int steps, double unit, int priceDecimals, double lowestPrice);

@@ -130,10 +130,15 @@ QWidget *MainWindow::buildBookPanel(QWidget *root)
     auto *stepBox = new PriceBox(presetRow);
     // An arrow press takes the book symbol's price at the moment of the press, and the decimals of the
     // levels the book shows for it: a coin below 1 steps by its own tick, everything else by 0.01, and
-    // always onto that unit's grid, where the venue's prices lie.
+    // always onto that unit's grid, where the venue's prices lie. On a live book it lands on the step the
+    // book's frames will gather by, so that the box shows the step in use and the step kept for the next
+    // symbol is that one: otherwise a press the book gathers back (0.01 more on prices quoted to 0.1)
+    // leaves the box as it was while the step kept moves on unseen.
     stepBox->setStepRule([this](double step, int steps) {
-        return steppedBookStep(
-            step, steps, bookStepIncrement(lastPriceForSymbol(bookSymbol), bookLive ? bookSentDecimals : 0));
+        const double unit =
+            bookStepIncrement(lastPriceForSymbol(bookSymbol), bookLive ? bookSentDecimals : 0);
+        return arrowedBookStep(step, steps, unit, bookLive ? bookSentDecimals : -1,
+                               bookLive ? bookLowestPrice : 0.0);
     });
     bookStepSpin = stepBox;
     // As fine as the finest preset step: a coin priced below a cent gets steps of a few 0.00000001.

@@ -117,11 +117,9 @@ void MainWindow::updateBookPresetButtons()
     QString matched;
     bool chosenMatches = false;
     const double step = bookStep();
-    QStringList matching;
     for (QPushButton *button : std::as_const(bookPresetButtons)) {
         const QString key = button->property("bookPreset").toString();
         if (stepMatchesPreset(step, defaultBookStep(key))) {
-            matching << key;
             matched = key;
             chosenMatches = chosenMatches || key == bookPresetKey;
         }
@@ -140,9 +138,20 @@ void MainWindow::updateBookPresetButtons()
     const QString selected = selectedSymbol();
     if (!selected.isEmpty() && lastPriceForSymbol(selected) > 0.0 && !chosenMatches)
         bookPresetKey = matched;
-    // One button lit where several presets give the step: the one it came from, the stored preset when
-    // it is among them, else the one the step is taken for.
-    const QString lit = matching.contains(bookPresetKey) ? bookPresetKey : matched;
+    lightBookPresetButtons();
+}
+
+void MainWindow::lightBookPresetButtons()
+{
+    // One button lit where several presets give the step, and only one the next symbol follows.
+    const double step = bookStep();
+    QStringList matching;
+    for (const QPushButton *button : std::as_const(bookPresetButtons)) {
+        const QString key = button->property("bookPreset").toString();
+        if (stepMatchesPreset(step, defaultBookStep(key)))
+            matching << key;
+    }
+    const QString lit = litBookPreset(matching, bookPresetKey);
     for (QPushButton *button : std::as_const(bookPresetButtons))
         button->setChecked(!lit.isEmpty() && button->property("bookPreset").toString() == lit);
 }
@@ -151,10 +160,12 @@ void MainWindow::followBookReferencePrice()
 {
     // Which buttons match the step depends on the selected symbol's price: without one, tight, normal
     // and wide all give the least step. A price that came or moved is no choice of the user's: whatever
-    // the buttons now show, the stored preset stays as chosen, and the next symbol gets its step.
+    // the buttons now show, the stored preset stays as chosen, and the next symbol gets its step; the
+    // button lit is that one's.
     const QString chosen = bookPresetKey;
     updateBookPresetButtons();
     bookPresetKey = chosen;
+    lightBookPresetButtons();
 }
 
 void MainWindow::onBookStepChanged()
@@ -203,6 +214,7 @@ double MainWindow::frameBookStep(const QString &symbol, int priceDecimals, doubl
 {
     // From the step chosen at every frame, not from the one the box shows: a step held while the price
     // was low comes back as the price rises, and a tick that changes moves no step for good.
+    bookLowestPrice = lowestPrice;
     const double chosen = savedBookStep();
     const double gathered = gatheringStep(chosen, priceDecimals);
     const double step = heldBookStep(gathered, lowestPrice);

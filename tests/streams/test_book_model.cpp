@@ -513,6 +513,94 @@ private Q_SLOTS:
         QCOMPARE(steppedBookStep(step, steps, unit), stepped);
     }
 
+    // An arrow press lands on the step a book whose prices carry `priceDecimals` (-1: no frame) and
+    // whose lowest price is `lowest` will gather by: a press the book would gather back goes on to the
+    // next tick on its side; one that reaches no step the book uses gives the step it started from.
+    void arrowedStep_data()
+    {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<double>("unit");
+        QTest::addColumn<int>("priceDecimals");
+        QTest::addColumn<double>("lowest");
+        QTest::addColumn<double>("arrowed");
+        const double btc = 44995.0; // the lowest price of a book quoted to 0.1 about 45000
+        QTest::newRow("BTC on 0.1, up from raw") << 0.0 << 1 << 0.01 << 1 << btc << 0.1;
+        QTest::newRow("BTC on 0.1, up from 0.1") << 0.1 << 1 << 0.01 << 1 << btc << 0.2;
+        QTest::newRow("BTC on 0.1, down from 0.2") << 0.2 << -1 << 0.01 << 1 << btc << 0.1;
+        QTest::newRow("BTC on 0.1, down from 0.1 is raw") << 0.1 << -1 << 0.01 << 1 << btc << 0.0;
+        QTest::newRow("BTC on 0.1, down from raw stays") << 0.0 << -1 << 0.01 << 1 << btc << 0.0;
+        QTest::newRow("BTC on 0.1, up from Tight") << 5.0 << 1 << 0.01 << 1 << btc << 5.1;
+        QTest::newRow("BTC on 0.1, down from Tight") << 5.0 << -1 << 0.01 << 1 << btc << 4.9;
+        QTest::newRow("BTC on 0.1, page up from 0.1") << 0.1 << 10 << 0.01 << 1 << btc << 0.2;
+        QTest::newRow("BTC on 0.1, page down from 5") << 5.0 << -10 << 0.01 << 1 << btc << 4.9;
+        QTest::newRow("BTC on 0.1, five presses up from 0.1") << 0.1 << 5 << 0.01 << 1 << btc << 0.2;
+        QTest::newRow("BTC on 0.1, fifteen presses up from 0.1") << 0.1 << 15 << 0.01 << 1 << btc << 0.3;
+        QTest::newRow("BTC on 0.1, up from 4.99 off the tick") << 4.99 << 1 << 0.01 << 1 << btc << 5.0;
+        QTest::newRow("BTC on 0.1, down from 4.99 off the tick") << 4.99 << -1 << 0.01 << 1 << btc << 4.9;
+        QTest::newRow("BTC on whole dollars, up from raw") << 0.0 << 1 << 0.01 << 0 << btc << 1.0;
+        QTest::newRow("BTC on whole dollars, up from 1") << 1.0 << 1 << 0.01 << 0 << btc << 2.0;
+        QTest::newRow("BTC on whole dollars, down from 2") << 2.0 << -1 << 0.01 << 0 << btc << 1.0;
+        QTest::newRow("BTC on cents, up by one cent") << 0.07 << 1 << 0.01 << 2 << btc << 0.08;
+        QTest::newRow("BTC on 0.001, by the unit's cents") << 0.07 << 1 << 0.01 << 3 << btc << 0.08;
+        QTest::newRow("DOGE on its tick") << 0.00002 << 1 << 0.00001 << 5 << 0.14497 << 0.00003;
+        QTest::newRow("DOGE, up from a held step") << 0.1 << 1 << 0.00001 << 5 << 0.14497 << 0.10001;
+        QTest::newRow("DOGE, up past its lowest price is no step")
+            << 0.14497 << 1 << 0.00001 << 5 << 0.14497 << 0.14497;
+        QTest::newRow("DOGE, page up past its lowest price is no step")
+            << 0.14497 << 10 << 0.00001 << 5 << 0.14497 << 0.14497;
+        QTest::newRow("DOGE, down from its lowest price")
+            << 0.14497 << -1 << 0.00001 << 5 << 0.14497 << 0.14496;
+        QTest::newRow("no frame: by the unit") << 0.0 << 1 << 0.01 << -1 << 0.0 << 0.01;
+        QTest::newRow("no frame: down from 0.01 is raw") << 0.01 << -1 << 0.01 << -1 << 0.0 << 0.0;
+        QTest::newRow("SHIB on its tick") << 0.00000005 << 1 << 0.00000001 << 8 << 0.00001225 << 0.00000006;
+        QTest::newRow("no press") << 0.1 << 0 << 0.01 << 1 << btc << 0.1;
+    }
+
+    void arrowedStep()
+    {
+        QFETCH(double, from);
+        QFETCH(int, steps);
+        QFETCH(double, unit);
+        QFETCH(int, priceDecimals);
+        QFETCH(double, lowest);
+        QFETCH(double, arrowed);
+        const double step = arrowedBookStep(from, steps, unit, priceDecimals, lowest);
+        QCOMPARE(step, arrowed);
+        // What the arrows land on is what the book gathers by: it shows as it is used.
+        QCOMPARE(bookStepInUse(step, priceDecimals, lowest), step);
+    }
+
+    // The preset lit is the one the next symbol follows.
+    void litPreset_data()
+    {
+        QTest::addColumn<QStringList>("matching");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("lit");
+        QTest::newRow("the one chosen") << QStringList{"tight"} << "tight"
+                                        << "tight";
+        QTest::newRow("the one chosen of two") << QStringList{"tight", "normal"} << "tight"
+                                               << "tight";
+        QTest::newRow("a step kept as it is, on a preset's") << QStringList{"tight"} << ""
+                                                             << "";
+        QTest::newRow("another preset chosen") << QStringList{"tight"} << "wide"
+                                               << "";
+        QTest::newRow("none matching") << QStringList{} << "wide"
+                                       << "";
+        QTest::newRow("step 0 kept as it is is raw") << QStringList{"raw"} << ""
+                                                     << "raw";
+        QTest::newRow("step 0 with a preset chosen") << QStringList{"raw"} << "tight"
+                                                     << "";
+    }
+
+    void litPreset()
+    {
+        QFETCH(QStringList, matching);
+        QFETCH(QString, chosen);
+        QFETCH(QString, lit);
+        QCOMPARE(litBookPreset(matching, chosen), lit);
+    }
+
     void aggregation_data()
     {
         QTest::addColumn<QByteArray>("levels");

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -26,6 +27,10 @@ QJsonObject jsonObject(const QByteArray &text)
 {
     return QJsonDocument::fromJson(text).object();
 }
+
+// Clicks on the step box's arrow buttons, among key codes.
+constexpr int kClickUp = -1;
+constexpr int kClickDown = -2;
 
 QList<bool> checkedStates(const MainWindow &window)
 {
@@ -131,12 +136,84 @@ struct LiveBook
 
     // Every message the status bar showed since the window was made.
     QStringList said;
+    int lastFrame = 0; // the last frame sendFrame sent
 
     // Types a step into the step box key by key and takes it with Enter.
     void typeStep(const QString &step)
     {
         typeIntoBox(window.bookStepSpin, step);
         QTest::keyClick(window.bookStepSpin, Qt::Key_Return);
+    }
+
+    // A depth frame of ten levels a side, the asks `frame` times the bids' size, as sendDepth sends it,
+    // and true once the book has shown it (its imbalance, which each frame number makes its own).
+    bool sendFrame(const QString &symbol, double bestBid, double bestAsk, double tick, int frame)
+    {
+        sendDepth(symbol, bestBid, bestAsk, tick, {1.0}, frame);
+        lastFrame = frame;
+        const QString imbalance = QLatin1Char('\n') +
+                                  QString::number((1.0 - frame) / (1.0 + frame) * 100.0, 'f', 1) +
+                                  QLatin1Char('%');
+        return QTest::qWaitFor([this, symbol, imbalance]() {
+            return window.bookLive && window.bookSymbol == symbol &&
+                   window.bookMetricCards.value(3)->text().endsWith(imbalance);
+        });
+    }
+
+    QPushButton *presetButton(const QString &key) const
+    {
+        for (QPushButton *button : window.bookPresetButtons) {
+            if (button->property("bookPreset").toString() == key)
+                return button;
+        }
+        return nullptr;
+    }
+
+    // The key of the one preset button lit; empty when none is, "several" when more than one is.
+    QString litPreset() const
+    {
+        QString lit;
+        for (const QPushButton *button : window.bookPresetButtons) {
+            if (button->isChecked())
+                lit = lit.isEmpty() ? button->property("bookPreset").toString() : QStringLiteral("several");
+        }
+        return lit;
+    }
+
+    // Whether both side tables hold the last frame's levels gathered by `step` (0: as sent): each row a
+    // whole number of steps, on its side of the best prices, no two rows in one bucket, and each side
+    // holding the size of its ten levels.
+    bool rowsGatheredBy(double step, double bestBid, double bestAsk) const
+    {
+        for (const QTableWidget *table : {window.askTable, window.bidTable}) {
+            const bool bids = table == window.bidTable;
+            const QStringList prices = StreamWindow::column(table, 0);
+            const QStringList sizes = StreamWindow::column(table, 1);
+            if (prices.isEmpty())
+                return false;
+            double total = 0.0;
+            for (int row = 0; row < prices.size(); ++row) {
+                const double price = prices.at(row).toDouble();
+                if (bids ? price > bestBid : price < bestAsk)
+                    return false;
+                if (step > 0.0 && std::abs(price / step - std::round(price / step)) > 1e-6)
+                    return false;
+                const double apart = row > 0 ? std::abs(price - prices.at(row - 1).toDouble()) : 0.0;
+                if (row > 0 && (step > 0.0 ? apart < step * 0.999 : apart == 0.0))
+                    return false;
+                total += sizes.at(row).toDouble();
+            }
+            if (std::abs(total - 10.0 * (bids ? 1.0 : lastFrame)) > 1e-6)
+                return false;
+        }
+        return true;
+    }
+
+    QString rowsText() const
+    {
+        return StreamWindow::column(window.askTable, 0).join(' ') + QStringLiteral(" | ") +
+               StreamWindow::column(window.bidTable, 0).join(' ') + QStringLiteral("  title: ") +
+               window.bookTitleLabel->text();
     }
 
     // The lines each metric card paints.
@@ -1278,6 +1355,212 @@ private Q_SLOTS:
                 QVERIFY2(isBid ? price <= bestBid + tick / 2 : price >= bestBid + tick / 2, qPrintable(text));
             }
         }
+    }
+
+    // BTCUSDT at 45000 (Tight gives 5) with a live book whose levels lie 0.5 apart, written with eight
+    // decimals as the venue writes them, so the book gathers on a tick of 0.1 while the arrows move by
+    // 0.01. Each press (arrow keys, Page keys, clicks on the arrow buttons), with a frame after it, ends
+    // on a step the box shows and the book's rows and title are gathered by; the settings keep that step
+    // (a step typed off the tick keeps what was typed); the preset lit is the one the next coin,
+    // PEPEUSDT, follows, where Tight gives its least step and a coarser step is held to its prices.
+    void anArrowMovesTheStepTheBookUses_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("start");      // a preset's key, or a step typed
+        QTest::addColumn<QList<int>>("presses"); // keys, or kClickUp and kClickDown
+        QTest::addColumn<double>("shown");       // in the box, and the book's
+        QTest::addColumn<QString>("named");      // in the title; empty: raw, none named
+        QTest::addColumn<double>("kept");        // in the settings
+        QTest::addColumn<QString>("lit");        // the one preset lit; empty: none
+        QTest::addColumn<double>("nextShown");   // on PEPEUSDT, once its frame came
+        QTest::addColumn<QString>("nextNamed");
+        QTest::addColumn<QString>("nextLit");
+        const int up = Qt::Key_Up, down = Qt::Key_Down, pageUp = Qt::Key_PageUp, pageDown = Qt::Key_PageDown;
+        for (const char *language : {"en", "pt_BR"}) {
+            const auto add = [language](const char *name, const char *start, const QList<int> &presses,
+                                        double shown, const char *named, double kept, const char *lit,
+                                        double nextShown, const char *nextNamed, const char *nextLit) {
+                QTest::addRow("%s, %s", language, name)
+                    << QString::fromLatin1(language) << QString::fromLatin1(start) << presses << shown
+                    << QString::fromLatin1(named) << kept << QString::fromLatin1(lit) << nextShown
+                    << QString::fromLatin1(nextNamed) << QString::fromLatin1(nextLit);
+            };
+            add("Tight, Up then Down", "tight", {up, down}, 5.0, "5.00", 5.0, "tight", 0.00000001,
+                "0.00000001", "tight");
+            add("Tight, the arrow buttons up then down", "tight", {kClickUp, kClickDown}, 5.0, "5.00", 5.0,
+                "tight", 0.00000001, "0.00000001", "tight");
+            add("Tight, Up", "tight", {up}, 5.1, "5.10", 5.1, "", 0.00001, "0.000010", "");
+            add("Tight, Down", "tight", {down}, 4.9, "4.90", 4.9, "", 0.00001, "0.000010", "");
+            add("Tight, the up button twice", "tight", {kClickUp, kClickUp}, 5.2, "5.20", 5.2, "", 0.00001,
+                "0.000010", "");
+            add("Tight, Page Down then Up", "tight", {pageDown, up}, 5.0, "5.00", 5.0, "tight", 0.00000001,
+                "0.00000001", "tight");
+            add("Raw, Up", "raw", {up}, 0.1, "0.100000", 0.1, "", 0.00001, "0.000010", "");
+            add("Raw, Up twice", "raw", {up, up}, 0.2, "0.200000", 0.2, "", 0.00001, "0.000010", "");
+            add("Raw, the up button three times", "raw", {kClickUp, kClickUp, kClickUp}, 0.3, "0.300000", 0.3,
+                "", 0.00001, "0.000010", "");
+            add("Raw, Up twice then Down", "raw", {up, up, down}, 0.1, "0.100000", 0.1, "", 0.00001,
+                "0.000010", "");
+            add("Raw, Up then Down", "raw", {up, down}, 0.0, "", 0.0, "raw", 0.0, "", "raw");
+            add("Raw, the up button then the down button", "raw", {kClickUp, kClickDown}, 0.0, "", 0.0, "raw",
+                0.0, "", "raw");
+            add("Raw, Page Up twice then Page Down", "raw", {pageUp, pageUp, pageDown}, 0.1, "0.100000", 0.1,
+                "", 0.00001, "0.000010", "");
+            // Typed between two ticks: the book gathers by the nearest, which is Tight's step, and the step
+            // typed is the one kept, so Tight is not the one followed.
+            add("4.99 typed", "4.99", {}, 5.0, "5.00", 4.99, "", 0.00001, "0.000010", "");
+            add("4.99 typed, Up", "4.99", {up}, 5.1, "5.10", 5.1, "", 0.00001, "0.000010", "");
+            add("4.99 typed, the down button", "4.99", {kClickDown}, 4.9, "4.90", 4.9, "", 0.00001,
+                "0.000010", "");
+            add("4.99 typed, Up then Down", "4.99", {up, down}, 5.0, "5.00", 5.0, "tight", 0.00000001,
+                "0.00000001", "tight");
+        }
+    }
+
+    void anArrowMovesTheStepTheBookUses()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, start);
+        QFETCH(QList<int>, presses);
+        QFETCH(double, shown);
+        QFETCH(QString, named);
+        QFETCH(double, kept);
+        QFETCH(QString, lit);
+        QFETCH(double, nextShown);
+        QFETCH(QString, nextNamed);
+        QFETCH(QString, nextLit);
+        LiveBook live;
+        live.window.setLanguage(language);
+        const QString btc = QStringLiteral("BTCUSDT");
+        const QString pepe = QStringLiteral("PEPEUSDT");
+        QVERIFY(live.select(btc));
+        live.quote(btc, 45000.0);
+        int frames = 0;
+        const auto frame = [&](const QString &symbol, double bestBid, double tick) {
+            return live.sendFrame(symbol, bestBid, bestBid + tick, tick, ++frames);
+        };
+        QVERIFY(frame(btc, 44999.5, 0.5));
+        QDoubleSpinBox *box = live.window.bookStepSpin;
+        if (start == QLatin1String("tight"))
+            live.presetButton(start)->click();
+        else if (start != QLatin1String("raw"))
+            live.typeStep(start);
+        QVERIFY(frame(btc, 44999.5, 0.5));
+        for (int press : presses) {
+            if (press == kClickUp || press == kClickDown) {
+                const auto arrow = press == kClickUp ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown;
+                QTest::mouseClick(box, Qt::LeftButton, {}, spinBoxPart(box, arrow).center());
+            } else {
+                QTest::keyClick(box, Qt::Key(press));
+            }
+            QVERIFY(frame(btc, 44999.5, 0.5));
+        }
+
+        const QString word =
+            language == QLatin1String("en") ? QStringLiteral("Step") : QStringLiteral("Degrau");
+        const auto title = [&]() { return live.window.bookTitleLabel->text(); };
+        QCOMPARE(live.window.bookStep(), shown);
+        QCOMPARE(shownBoxText(box), shown > 0.0 ? QString::number(shown, 'f', 8) : box->specialValueText());
+        if (named.isEmpty())
+            QVERIFY2(!title().contains(word), qPrintable(title()));
+        else
+            QVERIFY2(title().endsWith(QStringLiteral("  ") + word + QLatin1Char(' ') + named),
+                     qPrintable(title()));
+        QVERIFY2(live.rowsGatheredBy(shown, 44999.5, 45000.0), qPrintable(live.rowsText()));
+        QCOMPARE(live.litPreset(), lit);
+        live.window.saveLocalSettings();
+        QTRY_COMPARE(live.savedStep(), kept);
+
+        live.window.addWatchlistRow(pepe, QStringLiteral("Crypto"), QStringLiteral("Binance"),
+                                    QStringLiteral("pending"), false);
+        live.quote(pepe, 0.00001225);
+        QVERIFY(live.select(pepe));
+        QVERIFY(frame(pepe, 0.00001224, 0.00000001));
+        QCOMPARE(live.window.bookStep(), nextShown);
+        QCOMPARE(shownBoxText(box),
+                 nextShown > 0.0 ? QString::number(nextShown, 'f', 8) : box->specialValueText());
+        if (nextNamed.isEmpty())
+            QVERIFY2(!title().contains(word), qPrintable(title()));
+        else
+            QVERIFY2(title().endsWith(QStringLiteral("  ") + word + QLatin1Char(' ') + nextNamed),
+                     qPrintable(title()));
+        QVERIFY2(live.rowsGatheredBy(nextShown, 0.00001224, 0.00001225), qPrintable(live.rowsText()));
+        QCOMPARE(live.litPreset(), nextLit);
+    }
+
+    // A press that reaches no step the book would use changes nothing: neither the step, in the box, the
+    // book or the settings, nor the preset, and nothing is said. Up from a step as coarse as the book's
+    // lowest price (DOGEUSDT at 0.14497) would be held back to 0.1, below it (the status bar names no
+    // step). A step typed and not yet taken stays as typed, and the step taken before stays the book's.
+    void anArrowThatReachesNoStepTheBookUsesChangesNothing_data()
+    {
+        QTest::addColumn<int>("press");
+        QTest::addColumn<QString>("taken");   // typed and taken with Enter
+        QTest::addColumn<QString>("pending"); // typed after it, not taken; empty: none
+        QTest::addColumn<QString>("shown");   // in the box, before the press and after it
+        QTest::addColumn<QString>("named");   // the step in the title
+        QTest::newRow("Up") << int(Qt::Key_Up) << "0.14497"
+                            << ""
+                            << "0.14497000"
+                            << "0.144970";
+        QTest::newRow("Page Up") << int(Qt::Key_PageUp) << "0.14497"
+                                 << ""
+                                 << "0.14497000"
+                                 << "0.144970";
+        QTest::newRow("the up button") << kClickUp << "0.14497"
+                                       << ""
+                                       << "0.14497000"
+                                       << "0.144970";
+        QTest::newRow("Up from a text not taken") << int(Qt::Key_Up) << "0.1"
+                                                  << "0.14497"
+                                                  << "0.14497"
+                                                  << "0.100000";
+    }
+
+    void anArrowThatReachesNoStepTheBookUsesChangesNothing()
+    {
+        QFETCH(int, press);
+        QFETCH(QString, taken);
+        QFETCH(QString, pending);
+        QFETCH(QString, shown);
+        QFETCH(QString, named);
+        LiveBook live;
+        const QString doge = QStringLiteral("DOGEUSDT");
+        QVERIFY(live.select(doge));
+        live.quote(doge, 0.14507);
+        QVERIFY(live.sendFrame(doge, 0.14506, 0.14507, 0.00001, 1));
+        live.typeStep(taken);
+        QVERIFY(live.sendFrame(doge, 0.14506, 0.14507, 0.00001, 2));
+        QDoubleSpinBox *box = live.window.bookStepSpin;
+        if (!pending.isEmpty())
+            typeIntoBox(box, pending);
+        QCOMPARE(shownBoxText(box), shown);
+        live.window.saveLocalSettings();
+        QTRY_COMPARE(live.savedStep(), taken.toDouble());
+        const QString title = live.window.bookTitleLabel->text();
+        QVERIFY2(title.endsWith(QStringLiteral("  Step ") + named), qPrintable(title));
+        QSignalSpy changes(box, &QDoubleSpinBox::valueChanged);
+        const qsizetype said = live.said.size();
+
+        if (press == kClickUp)
+            QTest::mouseClick(box, Qt::LeftButton, {}, spinBoxPart(box, QStyle::SC_SpinBoxUp).center());
+        else
+            QTest::keyClick(box, Qt::Key(press));
+        QVERIFY(live.sendFrame(doge, 0.14506, 0.14507, 0.00001, 3));
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(shownBoxText(box), shown);
+        QCOMPARE(box->value(), taken.toDouble());
+        QVERIFY2(live.window.bookTitleLabel->text().endsWith(QStringLiteral("  Step ") + named),
+                 qPrintable(live.window.bookTitleLabel->text()));
+        QVERIFY2(live.rowsGatheredBy(taken.toDouble(), 0.14506, 0.14507), qPrintable(live.rowsText()));
+        QCOMPARE(live.litPreset(), QString());
+        QCOMPARE(live.window.bookPresetKey, QString());
+        QCOMPARE(live.window.bookStepSpin->toolTip(), QString());
+        const QString since = live.said.mid(said).join(QLatin1Char('\n'));
+        QVERIFY2(!since.contains(QStringLiteral("Step")), qPrintable(since));
+        live.window.saveLocalSettings();
+        live.window.flushSaves();
+        QCOMPARE(live.savedStep(), taken.toDouble());
     }
 
     // A click on a step box arrow changes the title (the step joins it, or a fallback's status does);
