@@ -84,6 +84,8 @@ void MainWindow::buildCentralArea(QWidget *root, QWidget *topBar, QWidget *chart
     alertHistoryModel->setLightTheme(isLightThemeKey(settings.theme));
     alertHistoryTable->setModel(alertHistoryModel);
     applyStandardTableSettings(alertHistoryTable);
+    // Unsorted or oldest first, its newest rows are at its end: a shorter pane must not hide them there.
+    keepViewAtItsEndOnResize(alertHistoryTable);
     alertHistoryTable->setContextMenuPolicy(Qt::CustomContextMenu);
     alertHistoryModel->setHeaderLabels(
         {localizedText(QStringLiteral("Time"), QString::fromUtf8("Horário")),

@@ -129,7 +129,45 @@ private:
     bool m_relayout = false;
     bool m_moving = false;
 };
+
+class EndOnResizeKeeper : public QObject
+{
+public:
+    explicit EndOnResizeKeeper(QAbstractScrollArea *view) : QObject(view), m_bar(view->verticalScrollBar())
+    {
+        setObjectName(QStringLiteral("endOnResizeKeeper"));
+        view->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // Seen before the view takes the new size in: the bar still tells where the view stood.
+        if (event->type() == QEvent::Resize && !m_pending && m_bar->maximum() > 0 &&
+            m_bar->value() == m_bar->maximum()) {
+            m_pending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this]() {
+                    m_pending = false;
+                    m_bar->setValue(m_bar->maximum());
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QScrollBar *m_bar;
+    bool m_pending = false;
+};
 } // namespace
+
+void keepViewAtItsEndOnResize(QAbstractScrollArea *view)
+{
+    if (view)
+        new EndOnResizeKeeper(view);
+}
 
 void keepLogViewPlace(QPlainTextEdit *view)
 {

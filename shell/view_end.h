@@ -1,5 +1,6 @@
 #pragma once
 
+class QAbstractScrollArea;
 class QPlainTextEdit;
 
 // Keeps a plain text log where the user left it: at its end, or on the line they scrolled up to read.
@@ -14,3 +15,9 @@ class QPlainTextEdit;
 // scroll bar, a selection dragged past an edge). A change of the value that comes with a change of the
 // range, or with a resize or a show, is the view's own relayout, not the user's.
 void keepLogViewPlace(QPlainTextEdit *view);
+
+// For a list of rows that grows at its end (the alert history unsorted or oldest first): a view the user
+// left at its end (its vertical scroll bar at the maximum) is put back at its end when its viewport
+// changes size, where it would keep its top row and let the newest rows fall below its edge. What comes
+// in while it stands there is the caller's to follow.
+void keepViewAtItsEndOnResize(QAbstractScrollArea *view);
