@@ -41,7 +41,8 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         switch (event->type()) {
-        case QEvent::Show: // shown again, the view scrolls to its text cursor, which appending left at the end
+        // Shown again, the view scrolls to its text cursor, which appending has left at the end.
+        case QEvent::Show:
         case QEvent::Resize:
         case QEvent::FontChange:
         case QEvent::StyleChange:
@@ -60,7 +61,8 @@ private:
     {
         m_atEnd = line >= m_bar->maximum();
         if (m_atEnd) {
-            QMetaObject::invokeMethod(this, [this]() { showWholeEnd(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this]() { showWholeEnd(); }, Qt::QueuedConnection);
             return;
         }
         const QTextBlock block = m_view->document()->findBlockByLineNumber(line);

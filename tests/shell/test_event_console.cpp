@@ -124,8 +124,9 @@ struct ConsoleWindow
         QVERIFY(waitForWindowReplies(window));
         // The user gave the console more room than its least height, so that it can also be made shorter.
         dragSplitterHandle(window.leftSplitter, 2, QPoint(0, -120));
-        fillConsole(window, 80, window.localizedText(QStringLiteral("All providers failed for"),
-                                                     QStringLiteral("Todos os provedores falharam para")));
+        fillConsole(window, 80,
+                    window.localizedText(QStringLiteral("All providers failed for"),
+                                         QStringLiteral("Todos os provedores falharam para")));
         settle(shown);
     }
 
@@ -176,7 +177,7 @@ private Q_SLOTS:
         QVERIFY2(whereTheEndStands(f.console).isEmpty(), qPrintable(whereTheEndStands(f.console)));
         if (what == QLatin1String("language switched")) {
             const QString said = language == QLatin1String("en") ? QStringLiteral("Idioma alterado")
-                                                                  : QStringLiteral("Language changed");
+                                                                 : QStringLiteral("Language changed");
             QVERIFY(f.console->document()->lastBlock().text().endsWith(said));
         }
 
