@@ -3,6 +3,7 @@
 #include "shell/main_window.h"
 #include "shell/splitter_choice.h"
 #include "shell/themes.h"
+#include "shell/view_end.h"
 #include "shell/widget_kit.h"
 
 #include <QComboBox>
@@ -64,6 +65,9 @@ void MainWindow::buildCentralArea(QWidget *root, QWidget *topBar, QWidget *chart
     eventConsole->setObjectName(QStringLiteral("eventConsole"));
     eventConsole->setReadOnly(true);
     eventConsole->setMaximumBlockCount(300);
+    // Its long lines wrap again at every change of its width; the newest line, or the one the user reads,
+    // stays in view.
+    keepLogViewPlace(eventConsole);
     auto *consolePage = new QWidget(root);
     auto *consoleLayout = new QVBoxLayout(consolePage);
     consoleLayout->setContentsMargins(0, 0, 0, 0);
@@ -80,6 +84,8 @@ void MainWindow::buildCentralArea(QWidget *root, QWidget *topBar, QWidget *chart
     alertHistoryModel->setLightTheme(isLightThemeKey(settings.theme));
     alertHistoryTable->setModel(alertHistoryModel);
     applyStandardTableSettings(alertHistoryTable);
+    // Unsorted or oldest first, its newest rows are at its end: a shorter pane must not hide them there.
+    keepViewAtItsEndOnResize(alertHistoryTable);
     alertHistoryTable->setContextMenuPolicy(Qt::CustomContextMenu);
     alertHistoryModel->setHeaderLabels(
         {localizedText(QStringLiteral("Time"), QString::fromUtf8("Horário")),

@@ -3,6 +3,7 @@
 #include "tests/support/default_locale.h"
 #include "tests/support/price_typing.h"
 #include "tests/support/reason_room.h"
+#include "tests/support/splitter_drag.h"
 #include "tests/support/test_main.h"
 #include "watchlist/quote_columns.h"
 
@@ -603,6 +604,13 @@ private Q_SLOTS:
         QTableView *table = f.window.alertHistoryTable;
         table->setFixedHeight(tableHeightForRows(table, 6));
         table->horizontalHeader()->setSortIndicator(column, order);
+        loadOlderHistory(f);
+        return table;
+    }
+
+    // 300 events of a day long past, S000 to S299, each a minute after the last, shown.
+    static void loadOlderHistory(AlertWindow &f)
+    {
         QJsonArray older;
         for (int i = 0; i < 300; ++i) {
             QJsonObject entry =
@@ -615,7 +623,6 @@ private Q_SLOTS:
         f.window.loadAlertHistory(older);
         f.window.refreshAlertHistoryTable();
         QCoreApplication::processEvents();
-        return table;
     }
 
     // The rows a user sees, top to bottom, each as its time and symbol.
@@ -811,6 +818,56 @@ private Q_SLOTS:
         QVERIFY2(rowsInView(f).join(QLatin1Char('|')).contains(QLatin1String(" AAA@")),
                  qPrintable(rowsInView(f).join(QLatin1Char('|'))));
         QTRY_COMPARE(bar->value(), newestOnTop ? bar->minimum() : bar->maximum());
+        f.closePopups();
+    }
+
+    void aHistoryAtItsNewestEndKeepsItInAShorterPane_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::newRow("unsorted") << -1 << int(Qt::AscendingOrder);
+        QTest::newRow("time, oldest first") << 0 << int(Qt::AscendingOrder);
+    }
+
+    // The history on its tab, at its newest end, its pane then made shorter by the user's drag of the
+    // splitter above it: the newest row stays whole in view, and so the next hit is followed too.
+    void aHistoryAtItsNewestEndKeepsItInAShorterPane()
+    {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        AlertWindow f;
+        MainWindow &w = f.window;
+        w.resize(1300, 960);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.bottomTabs->setCurrentIndex(1);
+        QTableView *table = w.alertHistoryTable;
+        QScrollBar *bar = table->verticalScrollBar();
+        // First more room than the pane's least height, so that it can be made shorter.
+        dragSplitterHandle(w.leftSplitter, 2, QPoint(0, -150));
+        table->horizontalHeader()->setSortIndicator(column, Qt::SortOrder(order));
+        loadOlderHistory(f);
+        QTRY_VERIFY(bar->maximum() > 100);
+        const auto newestWhole = [&f, table]() {
+            const int newest = f.historyRows() - 1;
+            const int top = table->rowViewportPosition(newest);
+            return top >= 0 && top + table->rowHeight(newest) <= table->viewport()->height();
+        };
+        QTRY_VERIFY(newestWhole());
+        const int height = table->height();
+
+        dragSplitterHandle(w.leftSplitter, 2, QPoint(0, 90));
+        QTRY_VERIFY2(table->height() < height - table->rowHeight(0),
+                     qPrintable(QStringLiteral("%1 then %2").arg(height).arg(table->height())));
+        QTRY_VERIFY2(newestWhole(), qPrintable(rowsInView(f).join(QLatin1Char('|'))));
+        QCOMPARE(bar->value(), bar->maximum());
+
+        f.addRow("AAA");
+        f.arm("AAA", 10.0, true, true);
+        f.quote("AAA", 11.0);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.historyText(f.historyRows() - 1, 2), QStringLiteral("AAA"));
+        QTRY_VERIFY2(newestWhole(), qPrintable(rowsInView(f).join(QLatin1Char('|'))));
         f.closePopups();
     }
 

@@ -63,6 +63,30 @@ QStringList chartTexts(MainWindow &w)
     w.priceChart->resize(640, 400);
     return PaintedTexts::of(*w.priceChart);
 }
+
+// The Source the quote snapshot beside the selected row names in each of its rows, but the Depth row's,
+// which names what the depth takes, not where a value came from.
+QStringList snapshotSources(const MainWindow &w)
+{
+    QStringList out;
+    for (const QTableWidget *table : {w.askTable, w.bidTable}) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const QTableWidgetItem *item = table->item(row, 2);
+            out << (item ? item->text() : QStringLiteral("<none>"));
+        }
+    }
+    if (!out.isEmpty())
+        out.removeLast();
+    return out;
+}
+
+// The Status row of the snapshot's STATS table.
+QString snapshotStatus(const MainWindow &w)
+{
+    const QTableWidgetItem *item = w.bidTable->item(2, 1);
+    return item ? item->text() : QStringLiteral("<none>");
+}
+
 // A B3 symbol that does not exist, typed by the user into a window whose request clock the test drives.
 // brapi answers as the test says; Yahoo says it does not know the symbol.
 struct TypedB3Symbol
@@ -392,22 +416,8 @@ private Q_SLOTS:
         const QString &symbol = b3.symbol;
         (language == QLatin1String("en") ? w.languageEnglishAction : w.languagePortugueseAction)->trigger();
         // The Status row of the STATS table, and the Source of every row the quote table fills.
-        const auto shownStatus = [&w]() {
-            const QTableWidgetItem *item = w.bidTable->item(2, 1);
-            return item ? item->text() : QStringLiteral("<none>");
-        };
-        const auto shownSources = [&w]() {
-            QStringList out;
-            for (QTableWidget *table : {w.askTable, w.bidTable}) {
-                for (int row = 0; row < table->rowCount(); ++row) {
-                    const QTableWidgetItem *item = table->item(row, 2);
-                    out << (item ? item->text() : QStringLiteral("<none>"));
-                }
-            }
-            if (!out.isEmpty())
-                out.removeLast(); // the Depth row names what it takes, not where a value came from
-            return out;
-        };
+        const auto shownStatus = [&w]() { return snapshotStatus(w); };
+        const auto shownSources = [&w]() { return snapshotSources(w); };
         const auto rowSources = [&road, &symbol]() { return QStringList(10, road.source(symbol)); };
 
         b3.type();
@@ -800,6 +810,82 @@ private Q_SLOTS:
         QVERIFY(tickerStreamUpFor(QStringLiteral("foousdt@ticker")));
         QCOMPARE(w.tableText(row, QuoteColumnSource), QString());
         QCOMPARE(w.tableText(w.findSymbolRow(btc), QuoteColumnSource), QStringLiteral("Binance WS"));
+    }
+
+    void theSnapshotFollowsASourceClearedAlone_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("english") << "en";
+        QTest::newRow("portuguese") << "pt_BR";
+    }
+
+    // The coin of the test above, selected, its depth failing for no word about it: the book shows the
+    // quote snapshot beside its row. Binance's first refusal then clears the row's Source while the
+    // stream being up leaves its Status as it was, and the snapshot names no Source either, though no
+    // other cell of the row changed and no price came to refresh it.
+    void theSnapshotFollowsASourceClearedAlone()
+    {
+        QFETCH(QString, language);
+        // Both outlive the window, whose clock and whose server read them.
+        qint64 now = 8000000;
+        bool holdRefusals = true;
+        LoopbackServices services;
+        FakeWebSocketServer streams;
+        StreamWindow f;
+        MainWindow &w = f.window;
+        const QString foo = QStringLiteral("FOOUSDT");
+        w.addWatchlistRow(QStringLiteral("BTCUSDT"), QStringLiteral("Crypto"), QStringLiteral("Binance WS"),
+                          QStringLiteral("pending"), false);
+        (language == QLatin1String("en") ? w.languageEnglishAction : w.languagePortugueseAction)->trigger();
+        QVERIFY(QTest::qWaitFor([&w]() { return w.marketDataStarted; }));
+        w.requestClock = [&now]() { return now; };
+        w.requestBudget = RequestBudget();
+        // The new pair's depth and candles fail at once, saying nothing of it; its quote is refused, once
+        // the test lets the refusal through.
+        FakeHttpServer &server = services.server();
+        server.setHandler([&holdRefusals](const RecordedRequest &request) {
+            if (!request.path.startsWith(QLatin1String("/api/v3/")))
+                return FakeReply::json("{}", 404);
+            if (!request.query.contains(QLatin1String("FOOUSDT")) || request.path != RoadPath::binance)
+                return FakeReply::json("{}", 500);
+            FakeReply refusal = FakeReply::json(kBinanceUnknown, 400);
+            refusal.held = holdRefusals;
+            return refusal;
+        });
+        const auto tickerStreamUpFor = [&w](const QString &stream) {
+            return w.tickerSocket.state() == QAbstractSocket::ConnectedState &&
+                   QUrlQuery(w.tickerSocket.request().url())
+                       .queryItemValue(QStringLiteral("streams"), QUrl::FullyDecoded)
+                       .split(QLatin1Char('/'))
+                       .contains(stream);
+        };
+        QTRY_VERIFY(tickerStreamUpFor(QStringLiteral("btcusdt@ticker")));
+
+        QTest::keyClicks(w.symbolInput, QStringLiteral("foousdt"));
+        QTest::keyClick(w.symbolInput, Qt::Key_Return);
+        const int row = w.findSymbolRow(foo);
+        QVERIFY(row >= 0);
+        QCOMPARE(w.selectedSymbol(), foo);
+        QTRY_VERIFY(tickerStreamUpFor(QStringLiteral("foousdt@ticker")));
+        QTRY_VERIFY(server.heldReplies() > 0);
+        QTRY_COMPARE(w.bookSnapshotSymbol, foo);
+        QTRY_VERIFY(!w.bookPending && !w.bookLive);
+        // All but the held refusal has come: the snapshot reads the row as it stands.
+        QTRY_COMPARE(unfinishedReplies(w), server.heldReplies());
+        QTRY_COMPARE(snapshotStatus(w), w.tableText(row, QuoteColumnStatus));
+        QCOMPARE(w.tableText(row, QuoteColumnSource), QStringLiteral("Binance WS"));
+        QTRY_COMPARE(snapshotSources(w), QStringList(10, QStringLiteral("Binance WS")));
+        const QString status = w.tableText(row, QuoteColumnStatus);
+
+        holdRefusals = false;
+        server.releaseHeldReplies();
+        QTRY_COMPARE(w.unknownSymbols.refusals(foo), 1);
+        QTRY_VERIFY(w.quoteCascades.isEmpty());
+        QCOMPARE(w.tableText(row, QuoteColumnSource), QString());
+        QCOMPARE(w.tableText(row, QuoteColumnStatus), status);
+        QTRY_COMPARE(snapshotSources(w), QStringList(10, QString()));
+        QCOMPARE(snapshotStatus(w), status);
+        QCOMPARE(w.bookSnapshotSymbol, foo);
     }
 
     void aStockItickSendsNoDepthFor_data()
