@@ -116,6 +116,12 @@ QWidget *MainWindow::buildBookPanel(QWidget *root)
     panelLayout->setSpacing(6);
 
     auto *metricRow = new QWidget(bookPanel);
+    // The cards take the width the pane gives them (their arranger folds them into two rows where one
+    // cannot hold them): what their values ask must not reach the layouts above, where ten frames a
+    // second would lay out the window again with every new price.
+    QSizePolicy rowPolicy = metricRow->sizePolicy();
+    rowPolicy.setHorizontalPolicy(QSizePolicy::Ignored);
+    metricRow->setSizePolicy(rowPolicy);
     auto *metricLayout = new QGridLayout(metricRow);
     metricLayout->setContentsMargins(0, 0, 0, 0);
     metricLayout->setSpacing(4);
