@@ -561,26 +561,53 @@ private Q_SLOTS:
         QVERIFY2(quote.contains(QLatin1String("BrAPI 10 ms")), qPrintable(quote));
         QCOMPARE(tape->item(0, 3)->toolTip(), quote);
         QVERIFY(inPane(tape));
-        // Where the columns need more than the narrow tape, the user scrolls to its end with the scroll bar
-        // in sight.
-        if (header->length() > tape->viewport()->width()) {
-            QVERIFY(tape->horizontalScrollBar()->isVisible() && inPane(tape->horizontalScrollBar()));
-            tape->horizontalScrollBar()->setValue(tape->horizontalScrollBar()->maximum());
-            f.settle();
-        }
-        const QRect cell = tape->visualRect(tape->model()->index(0, 3));
-        QVERIFY2(cell.left() >= 0 && cell.right() < tape->viewport()->width(),
-                 qPrintable(QDebug::toString(cell) + QStringLiteral(" in ") +
-                            QString::number(tape->viewport()->width())));
-        QStringList painted;
-        for (const PaintedTexts::Item &item : PaintedTexts::itemsOf(*tape->viewport()))
-            if (cell.contains(item.rect.center().toPoint())) {
-                painted << item.text;
-                QVERIFY2(!item.cut, qPrintable(item.text));
+        // What the tape paints of the quote row's source, at the narrow pane's width and as the user widens
+        // the pane again step by step: one line, whole, or cut with an ellipsis at the cell's end; never
+        // broken at a space and clipped.
+        for (int widening = 0; widening <= 8; ++widening) {
+            if (widening > 0) {
+                dragSplitterHandle(window.workspaceSplitter, 1, QPoint(-20, 0));
+                f.settle();
             }
-        QCOMPARE(painted.size(), 1);
-        QVERIFY2(painted.constFirst().endsWith(QChar(0x2026)), qPrintable(painted.constFirst()));
-        QVERIFY2(quote.startsWith(painted.constFirst().chopped(1)), qPrintable(painted.constFirst()));
+            const QString at = QStringLiteral("pane %1 px").arg(window.rightTabs->width());
+            QVERIFY2(inPane(tape), qPrintable(at));
+            // Where the columns need more than the tape, the user scrolls to its end with the scroll bar
+            // in sight.
+            if (header->length() > tape->viewport()->width()) {
+                QVERIFY2(tape->horizontalScrollBar()->isVisible() && inPane(tape->horizontalScrollBar()),
+                         qPrintable(at));
+                tape->horizontalScrollBar()->setValue(tape->horizontalScrollBar()->maximum());
+                f.settle();
+            }
+            const QRect cell = tape->visualRect(tape->model()->index(0, 3));
+            QVERIFY2(cell.left() >= 0 && cell.right() < tape->viewport()->width(),
+                     qPrintable(at + QStringLiteral(": ") + QDebug::toString(cell)));
+            QStringList painted;
+            for (const PaintedTexts::Item &item : PaintedTexts::itemsOf(*tape->viewport()))
+                if (cell.contains(item.rect.center().toPoint())) {
+                    painted << item.text;
+                    QVERIFY2(!item.cut, qPrintable(at + QStringLiteral(": ") + item.text));
+                }
+            QVERIFY2(painted.size() == 1, qPrintable(at + QStringLiteral(": ") + painted.join(QStringLiteral(" | "))));
+            const QString shown = painted.constFirst();
+            if (shown != quote) {
+                QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(at + QStringLiteral(": ") + shown));
+                const QString kept = shown.chopped(1);
+                QVERIFY2(quote.startsWith(kept), qPrintable(at + QStringLiteral(": ") + shown));
+                // Cut where the cell ends, not at the last space before it: one more character would not
+                // fit beside the ellipsis in the room the cell gives its text (its width less what the
+                // cell puts around a text, as its size for the whole text tells).
+                const QFontMetrics metrics(tape->font());
+                const int around =
+                    tape->sizeHintForIndex(tape->model()->index(0, 3)).width() - metrics.horizontalAdvance(quote);
+                const int longer = metrics.horizontalAdvance(quote.left(kept.size() + 1) + QChar(0x2026));
+                QVERIFY2(longer > cell.width() - around - 2,
+                         qPrintable(QStringLiteral("%1: \"%2\" leaves room; \"%3\" needs %4 of %5")
+                                        .arg(at, shown, quote.left(kept.size() + 1))
+                                        .arg(longer)
+                                        .arg(cell.width() - around)));
+            }
+        }
 
         // Every control of either page lies inside the narrow pane.
         QList<QWidget *> controls = {window.tapeTitleLabel, window.tapeSideCombo, window.tapeMinSizeSpin,
@@ -626,9 +653,10 @@ private Q_SLOTS:
         QStringList moved;
         QStringList titles;
         QString current = language;
-        // From a stock to a coin and back, in one language and then the other, at the pane's width now.
+        // From a stock to a coin and back, in one language and then the other, at the pane's width now:
+        // everything stays where it stood at the start, whatever the title says and however wide the pane.
+        const QString layout = tapeLayout(window);
         const auto walk = [&](const QString &width) {
-            const QString layout = tapeLayout(window);
             const auto check = [&](const QString &step) {
                 f.settle();
                 titles << window.tapeTitleLabel->text();
@@ -649,16 +677,28 @@ private Q_SLOTS:
                 current = current == QLatin1String("en") ? QStringLiteral("pt_BR") : QStringLiteral("en");
                 check(QStringLiteral("switched to %1").arg(current));
             }
-            return layout;
         };
+        const int starting = window.rightTabs->width();
         walk(QStringLiteral("at the starting width"));
-        // The pane as narrow as it goes, where the quote tape's title needs more than one line.
+        // The pane as narrow as it goes, then widened by hand step by step: at some widths the quote
+        // tape's title needs a line more than the trades' title.
         dragSplitterHandle(window.workspaceSplitter, 1, QPoint(window.rightTabs->width(), 0));
         f.settle();
         QTRY_COMPARE(window.rightTabs->width(), window.rightTabs->minimumWidth());
-        const QString narrow = walk(QStringLiteral("narrowed by hand"));
+        while (window.rightTabs->width() < starting) {
+            walk(QStringLiteral("pane %1 px").arg(window.rightTabs->width()));
+            const int before = window.rightTabs->width();
+            dragSplitterHandle(window.workspaceSplitter, 1, QPoint(-40, 0));
+            f.settle();
+            QVERIFY(window.rightTabs->width() > before);
+        }
         QVERIFY2(moved.isEmpty(), qPrintable(moved.join(QStringLiteral("; "))));
         QVERIFY2(titles.filter(QStringLiteral("PETR4.SA")).size() >= 4, qPrintable(titles.join("; ")));
+
+        // Narrowed again, as narrow as it goes.
+        dragSplitterHandle(window.workspaceSplitter, 1, QPoint(window.rightTabs->width(), 0));
+        f.settle();
+        QTRY_COMPARE(window.rightTabs->width(), window.rightTabs->minimumWidth());
 
         // A title longer than two lines of the narrow pane.
         window.tapeTitleLabel->setText(window.tapeTitleLabel->text() + QStringLiteral("  ") +
@@ -670,7 +710,7 @@ private Q_SLOTS:
         QCOMPARE(shown.lines.size(), 2);
         QVERIFY(shown.elided);
         QVERIFY2(shown.lines.constLast().endsWith(QChar(0x2026)), qPrintable(shown.lines.constLast()));
-        QCOMPARE(tapeLayout(window), narrow);
+        QCOMPARE(tapeLayout(window), layout);
     }
 };
 
