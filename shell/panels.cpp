@@ -25,15 +25,18 @@ int rightPaneStartingWidth(QTabWidget *tabs, QTableView *book, QTableView *tape)
 {
     int tables = 0;
     for (const QString &language : paneLanguages()) {
-        tables = std::max(tables, wholeTableWidth(book, {bookHeaderLabels(language), snapshotHeaderLabels(language)},
-                                                  {bookSampleRow()}, bookValueFont()));
-        tables = std::max(tables, wholeTableWidth(tape, {tapeHeaderLabels(language)}, tapeSampleRows(language)));
+        tables = std::max(tables,
+                          wholeTableWidth(book, {bookHeaderLabels(language), snapshotHeaderLabels(language)},
+                                          {bookSampleRow()}, bookValueFont()));
+        tables =
+            std::max(tables, wholeTableWidth(tape, {tapeHeaderLabels(language)}, tapeSampleRows(language)));
     }
     int around = tabs->currentWidget() ? tabs->width() - tabs->currentWidget()->width() : 0;
     int margins = 0;
     for (const QTableView *table : {book, tape}) {
         int own = 0;
-        for (const QWidget *inside = table->parentWidget(); inside && inside != tabs; inside = inside->parentWidget())
+        for (const QWidget *inside = table->parentWidget(); inside && inside != tabs;
+             inside = inside->parentWidget())
             if (const QLayout *layout = inside->layout())
                 own += layout->contentsMargins().left() + layout->contentsMargins().right();
         margins = std::max(margins, own);

@@ -90,8 +90,8 @@ void SplitterChoice::keepStartingWidth()
     QList<int> sizes;
     int given = 0;
     for (int pane = 0; pane + 1 < count; ++pane) {
-        const int size = pane + 2 == count ? rest - given
-                                           : int(std::max(live.at(pane), 1) * qint64(rest) / othersTotal);
+        const int size =
+            pane + 2 == count ? rest - given : int(std::max(live.at(pane), 1) * qint64(rest) / othersTotal);
         sizes.append(size);
         given += size;
     }

@@ -46,4 +46,5 @@ int wholeColumnsWidth(const QList<int> &headerWidths, const QList<int> &valueWid
 // style. The samples are measured in `sampleFont` where the table writes its cells in a font of their
 // own. It depends on nothing the table shows, so a pane sized by it once keeps that width whatever comes.
 int wholeTableWidth(QTableView *table, const QList<QStringList> &headerSets,
-                    const QList<QStringList> &sampleRows, const std::optional<QFont> &sampleFont = std::nullopt);
+                    const QList<QStringList> &sampleRows,
+                    const std::optional<QFont> &sampleFont = std::nullopt);

@@ -12,7 +12,8 @@ QStringList paneLanguages()
 QStringList bookHeaderLabels(const QString &language)
 {
     return {pickLocalized(language, QStringLiteral("Price"), QString::fromUtf8("Preço")),
-            pickLocalized(language, QStringLiteral("Size"), QStringLiteral("Tamanho")), QStringLiteral("Total")};
+            pickLocalized(language, QStringLiteral("Size"), QStringLiteral("Tamanho")),
+            QStringLiteral("Total")};
 }
 
 QStringList snapshotHeaderLabels(const QString &language)

@@ -1,10 +1,10 @@
 #include "app/startup_log.h"
 #include "shell/main_window.h"
 #include "shell/number_box.h"
+#include "shell/two_line_label.h"
 #include "shell/widget_kit.h"
 #include "streams/column_fit.h"
 #include "streams/pane_texts.h"
-#include "shell/two_line_label.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -4,18 +4,18 @@
 #include "tests/streams/right_pane.h"
 #include "tests/support/cut_columns.h"
 #include "tests/support/fake_websocket_server.h"
-#include "tests/support/painted_texts.h"
-#include "tests/support/splitter_drag.h"
 #include "tests/support/loopback_services.h"
+#include "tests/support/painted_texts.h"
 #include "tests/support/screens.h"
+#include "tests/support/splitter_drag.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_main.h"
 
 #include <QAbstractItemView>
-#include <QCoreApplication>
-#include <QHeaderView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -139,7 +139,8 @@ double lastPriceOf(const QString &symbol)
 }
 
 // A trade of `symbol` as the venue's trade stream writes it.
-QByteArray tradeOf(const QString &symbol, const QByteArray &price, const QByteArray &quantity, bool buyerMaker)
+QByteArray tradeOf(const QString &symbol, const QByteArray &price, const QByteArray &quantity,
+                   bool buyerMaker)
 {
     return "{\"stream\":\"" + symbol.toLower().toUtf8() + "@trade\",\"data\":{\"e\":\"trade\",\"s\":\"" +
            symbol.toUtf8() + "\",\"p\":\"" + price + "\",\"q\":\"" + quantity +
@@ -175,9 +176,9 @@ bool showPepeTrades(LaptopWindow &f, int trades = 20)
         return false;
     const int before = window.tapeTable->rowCount();
     for (int trade = 0; trade < trades; ++trade)
-        f.streams->sendToStream(QStringLiteral("pepeusdt@trade"),
-                                tradeOf(pepe, "0.00000987", trade % 2 ? "123456789.00" : "98765432.10",
-                                        trade % 2 == 1));
+        f.streams->sendToStream(
+            QStringLiteral("pepeusdt@trade"),
+            tradeOf(pepe, "0.00000987", trade % 2 ? "123456789.00" : "98765432.10", trade % 2 == 1));
     const bool shown =
         QTest::qWaitFor([&]() { return window.tapeTable->rowCount() >= std::min(before + trades, 200); });
     f.settle();
@@ -197,16 +198,19 @@ QString paneEdge(const MainWindow &window)
 // The window's least width as the layouts and the platform hold it.
 QString leastWidth(const MainWindow &window)
 {
-    return QStringLiteral("least %1 (hint %2)").arg(window.minimumWidth()).arg(window.minimumSizeHint().width());
+    return QStringLiteral("least %1 (hint %2)")
+        .arg(window.minimumWidth())
+        .arg(window.minimumSizeHint().width());
 }
 
 // Where the tape's controls and rows stand in the window, and how tall its title is.
 QString tapeLayout(const MainWindow &window)
 {
     QStringList places;
-    for (const QWidget *widget :
-         {static_cast<const QWidget *>(window.tapeSideCombo), static_cast<const QWidget *>(window.tapeMinSizeSpin),
-          static_cast<const QWidget *>(window.tapeClearButton), static_cast<const QWidget *>(window.tapeTable)})
+    for (const QWidget *widget : {static_cast<const QWidget *>(window.tapeSideCombo),
+                                  static_cast<const QWidget *>(window.tapeMinSizeSpin),
+                                  static_cast<const QWidget *>(window.tapeClearButton),
+                                  static_cast<const QWidget *>(window.tapeTable)})
         places << QString::number(widget->mapTo(&window, QPoint(0, 0)).y());
     return QStringLiteral("title %1 px high; side, min, clear, rows at y %2")
         .arg(window.tapeTitleLabel->height())
@@ -241,8 +245,9 @@ private Q_SLOTS:
     }
 
     // A window left at 900 px on a laptop, a stock's quote rows in its tape ("Cotação  BrAPI 13 ms
-    // free/delayed"): clicking the Tape tab moves neither the pane's edge nor the window, which stays where the user left it with Refresh and Clear on the screen.
-    // The quote's source is cut, whole in its tooltip; the trades of a coin after it read whole.
+    // free/delayed"): clicking the Tape tab moves neither the pane's edge nor the window, which stays where
+    // the user left it with Refresh and Clear on the screen. The quote's source is cut, whole in its tooltip;
+    // the trades of a coin after it read whole.
     void aStocksQuotesNeitherWidenTheTapeNorTheWindow()
     {
         QFETCH(QString, language);
@@ -294,8 +299,8 @@ private Q_SLOTS:
             QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column) <=
                          tape->viewport()->width(),
                      qPrintable(QString::number(column)));
-        QVERIFY(window.rightTabs->rect().contains(QRect(tape->mapTo(window.rightTabs, QPoint(0, 0)),
-                                                        tape->size())));
+        QVERIFY(window.rightTabs->rect().contains(
+            QRect(tape->mapTo(window.rightTabs, QPoint(0, 0)), tape->size())));
 
         // A coin's trades after the stock's quotes read whole in the same width.
         window.quoteTable->setCurrentCell(window.findSymbolRow(QStringLiteral("BTCUSDT")), 0);
@@ -588,7 +593,8 @@ private Q_SLOTS:
                     painted << item.text;
                     QVERIFY2(!item.cut, qPrintable(at + QStringLiteral(": ") + item.text));
                 }
-            QVERIFY2(painted.size() == 1, qPrintable(at + QStringLiteral(": ") + painted.join(QStringLiteral(" | "))));
+            QVERIFY2(painted.size() == 1,
+                     qPrintable(at + QStringLiteral(": ") + painted.join(QStringLiteral(" | "))));
             const QString shown = painted.constFirst();
             if (shown != quote) {
                 QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(at + QStringLiteral(": ") + shown));
@@ -598,8 +604,8 @@ private Q_SLOTS:
                 // fit beside the ellipsis in the room the cell gives its text (its width less what the
                 // cell puts around a text, as its size for the whole text tells).
                 const QFontMetrics metrics(tape->font());
-                const int around =
-                    tape->sizeHintForIndex(tape->model()->index(0, 3)).width() - metrics.horizontalAdvance(quote);
+                const int around = tape->sizeHintForIndex(tape->model()->index(0, 3)).width() -
+                                   metrics.horizontalAdvance(quote);
                 const int longer = metrics.horizontalAdvance(quote.left(kept.size() + 1) + QChar(0x2026));
                 QVERIFY2(longer > cell.width() - around - 2,
                          qPrintable(QStringLiteral("%1: \"%2\" leaves room; \"%3\" needs %4 of %5")

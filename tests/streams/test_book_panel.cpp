@@ -633,8 +633,8 @@ private Q_SLOTS:
                     250, 2, "BTCUSDT", 0.01, sixDigits, sixDigits);
                 add(qPrintable(QStringLiteral("%1 %2 sub-cent price").arg(theme, language)), theme, language,
                     250, 2, "SHIBUSDT", 0.00000001, subCent, subCent);
-                add(qPrintable(QStringLiteral("%1 %2 sub-cent price at the start").arg(theme, language)), theme,
-                    language, 0, 0, "SHIBUSDT", 0.00000001, subCent, subCent);
+                add(qPrintable(QStringLiteral("%1 %2 sub-cent price at the start").arg(theme, language)),
+                    theme, language, 0, 0, "SHIBUSDT", 0.00000001, subCent, subCent);
             }
         }
         // Widened by hand, through the widths where four cards start to fit, up to one that fits them.

@@ -165,9 +165,9 @@ private Q_SLOTS:
         QTest::addColumn<QList<QStringList>>("sampleRows");
         QTest::addColumn<bool>("fixedFont");
         const QList<QStringList> english = {{"Time", "Price", "Size", "Side/Source"}};
-        const QList<QStringList> both = {{"Time", "Price", "Size", "Side/Source"},
-                                         {QString::fromUtf8("Horário"), QString::fromUtf8("Preço"), "Tamanho",
-                                          "Lado/Fonte"}};
+        const QList<QStringList> both = {
+            {"Time", "Price", "Size", "Side/Source"},
+            {QString::fromUtf8("Horário"), QString::fromUtf8("Preço"), "Tamanho", "Lado/Fonte"}};
         const QList<QStringList> trade = {{"00:00:00", "0.00000000", "000000000.00000", "Buy"}};
         QTest::newRow("samples wider than their headers") << english << trade << false;
         QTest::newRow("headers wider than short samples")
@@ -179,7 +179,8 @@ private Q_SLOTS:
                                   {"0", "104250.50", "0", "Venda e mais"}}
             << false;
         QTest::newRow("samples in the cells' own font")
-            << QList<QStringList>{{"Price", "Size", "Total"}, {QString::fromUtf8("Preço"), "Tamanho", "Total"}}
+            << QList<QStringList>{{"Price", "Size", "Total"},
+                                  {QString::fromUtf8("Preço"), "Tamanho", "Total"}}
             << QList<QStringList>{{"0.00000000", "00000.00000", "000.00000"}} << true;
     }
 
