@@ -42,21 +42,25 @@ void ColumnKeeper::fitSoon()
         Qt::QueuedConnection);
 }
 
-int ColumnKeeper::focusOutline()
+int focusOutlineWidth(const QTableView *table)
 {
-    if (m_outline >= 0)
-        return m_outline;
     QStyleOptionViewItem option;
-    option.initFrom(m_table);
+    option.initFrom(table);
     option.features = QStyleOptionViewItem::HasDisplay;
     option.text = QStringLiteral("0");
-    option.font = m_table->font();
+    option.font = table->font();
     option.fontMetrics = QFontMetrics(option.font);
-    QStyle *style = m_table->style();
-    const int plain = style->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), m_table).width();
+    QStyle *style = table->style();
+    const int plain = style->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), table).width();
     option.state |= QStyle::State_HasFocus;
-    const int focused = style->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), m_table).width();
-    m_outline = std::max(0, focused - plain);
+    const int focused = style->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), table).width();
+    return std::max(0, focused - plain);
+}
+
+int ColumnKeeper::focusOutline()
+{
+    if (m_outline < 0)
+        m_outline = focusOutlineWidth(m_table);
     return m_outline;
 }
 

@@ -6,6 +6,10 @@
 
 class QTableView;
 
+// What the outline of the focused cell takes from a cell's width in `table`'s style: a cell's size hint is
+// asked without the focus, where the sheets draw no border.
+int focusOutlineWidth(const QTableView *table);
+
 // What every keeper of a table's column widths watches, so that each needs only its own rule of widths
 // (`fit`): the header's texts, a user's drag of a section, a hidden section shown again, a new style or
 // font, and a new width of the table. Fits are queued, one per turn of the event loop, however many changes a

@@ -5,6 +5,8 @@
 #include "shell/themes.h"
 #include "shell/view_end.h"
 #include "shell/widget_kit.h"
+#include "streams/column_fit.h"
+#include "streams/pane_texts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -16,6 +18,33 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+namespace {
+// The right pane's starting width: its book's and its tape's headers whole beside the widest values each
+// writes, in either language, with the tabs' frame and the pages' margins around them.
+int rightPaneStartingWidth(QTabWidget *tabs, QTableView *book, QTableView *tape)
+{
+    int tables = 0;
+    for (const QString &language : paneLanguages()) {
+        tables = std::max(tables,
+                          wholeTableWidth(book, {bookHeaderLabels(language), snapshotHeaderLabels(language)},
+                                          {bookSampleRow()}, bookValueFont()));
+        tables =
+            std::max(tables, wholeTableWidth(tape, {tapeHeaderLabels(language)}, tapeSampleRows(language)));
+    }
+    int around = tabs->currentWidget() ? tabs->width() - tabs->currentWidget()->width() : 0;
+    int margins = 0;
+    for (const QTableView *table : {book, tape}) {
+        int own = 0;
+        for (const QWidget *inside = table->parentWidget(); inside && inside != tabs;
+             inside = inside->parentWidget())
+            if (const QLayout *layout = inside->layout())
+                own += layout->contentsMargins().left() + layout->contentsMargins().right();
+        margins = std::max(margins, own);
+    }
+    return std::max(tabs->minimumWidth(), tables + around + margins);
+}
+} // namespace
 
 // Builds every panel in its fixed order; each subsystem builds its own and the frame places them.
 void MainWindow::buildPanels()
@@ -52,9 +81,9 @@ void MainWindow::buildRightTabs(QWidget *root, QWidget *bookPanel, QWidget *tape
     rightTabs = new QTabWidget(root);
     rightTabs->addTab(bookPanel, localizedText(QStringLiteral("Book"), QStringLiteral("Livro")));
     rightTabs->addTab(tapePage, localizedText(QStringLiteral("Tape"), QStringLiteral("Fita")));
-    // 250 px at least, and as wide as the book's or the tape's tables, whichever is shown, need to show
-    // their headers and values whole.
-    holdLeastWidthOfPageInFront(rightTabs, 250);
+    // One least width whatever the pane shows, so the window's least width never follows what is shown
+    // and the user can always narrow it back. What does not fit scrolls or is cut with its tooltip.
+    rightTabs->setMinimumWidth(250);
     writeStartupLog(QStringLiteral("MainWindow ctor: right tabs created"));
 }
 
@@ -121,6 +150,10 @@ void MainWindow::buildCentralArea(QWidget *root, QWidget *topBar, QWidget *chart
     workspaceSplitter->setStretchFactor(1, 1);
     workspaceSplitter->setChildrenCollapsible(false);
     workspaceSplitterChoice = new SplitterChoice(workspaceSplitter);
+    // Without stored sizes, the pane starts as wide as the widest texts its book and tape can write in
+    // either language need, whatever it has shown so far: its edge then moves only by the user's hand.
+    workspaceSplitterChoice->startLastPaneAt(
+        [this]() { return rightPaneStartingWidth(rightTabs, askTable, tapeTable); });
 
     auto *terminalPage = new QWidget(root);
     auto *terminalLayout = new QVBoxLayout(terminalPage);

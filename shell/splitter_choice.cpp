@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QSplitter>
 
+#include <algorithm>
+
 QList<int> splitterSizesToKeep(const QList<int> &live, const QList<int> &least, const QList<int> &chosen)
 {
     bool pressed = false;
@@ -28,14 +30,19 @@ void SplitterChoice::choose(const QList<int> &sizes)
     spreadChosen();
 }
 
+int SplitterChoice::extent() const
+{
+    const bool vertical = m_splitter->orientation() == Qt::Vertical;
+    const QRect contents = m_splitter->contentsRect();
+    return (vertical ? contents.height() : contents.width()) -
+           (m_splitter->count() - 1) * m_splitter->handleWidth();
+}
+
 void SplitterChoice::spreadChosen()
 {
     // Scaled to the splitter's extent first: the splitter raises a size below its pane's least size
     // before it spreads, which would skew the proportions of a choice given for a larger extent.
-    const bool vertical = m_splitter->orientation() == Qt::Vertical;
-    const QRect contents = m_splitter->contentsRect();
-    const int extent = (vertical ? contents.height() : contents.width()) -
-                       (m_splitter->count() - 1) * m_splitter->handleWidth();
+    const int extent = this->extent();
     qint64 total = 0;
     for (int size : m_chosen)
         total += size;
@@ -47,6 +54,51 @@ void SplitterChoice::spreadChosen()
     for (int size : m_chosen)
         scaled.append(qMax(1, int(size * qint64(extent) / total)));
     m_splitter->setSizes(scaled);
+}
+
+void SplitterChoice::startLastPaneAt(std::function<int()> width)
+{
+    m_startingWidthOf = std::move(width);
+    m_startingWidth = -1;
+    m_laidOut.clear();
+    keepStartingWidth();
+}
+
+void SplitterChoice::keepStartingWidth()
+{
+    const int count = m_splitter->count();
+    if (!m_startingWidthOf || count < 2 || !m_splitter->isVisible())
+        return;
+    // Sizes given by other means than a drag or a choice (a caller's own setSizes) are kept as given,
+    // spread by the toolkit from then on.
+    if (!m_laidOut.isEmpty() && m_splitter->sizes() != m_laidOut) {
+        m_startingWidthOf = nullptr;
+        return;
+    }
+    const int extent = this->extent();
+    if (extent <= 0)
+        return;
+    if (m_startingWidth < 0)
+        m_startingWidth = std::max(0, m_startingWidthOf());
+    // The others keep their proportions among themselves; the splitter raises any below its least size,
+    // taking the room from the last pane, which then gives way as far as its own least size.
+    const QList<int> live = m_splitter->sizes();
+    const int rest = std::max(0, extent - m_startingWidth);
+    qint64 othersTotal = 0;
+    for (int pane = 0; pane + 1 < count; ++pane)
+        othersTotal += std::max(live.at(pane), 1);
+    QList<int> sizes;
+    int given = 0;
+    for (int pane = 0; pane + 1 < count; ++pane) {
+        const int size =
+            pane + 2 == count ? rest - given : int(std::max(live.at(pane), 1) * qint64(rest) / othersTotal);
+        sizes.append(size);
+        given += size;
+    }
+    sizes.append(m_startingWidth);
+    if (sizes != live)
+        m_splitter->setSizes(sizes);
+    m_laidOut = m_splitter->sizes();
 }
 
 QList<int> SplitterChoice::sizesToKeep() const
@@ -74,5 +126,9 @@ bool SplitterChoice::eventFilter(QObject *watched, QEvent *event)
     const bool spread = event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest;
     if (watched == m_splitter && spread && m_chosen.size() == m_splitter->count())
         spreadChosen();
+    // Until the user, a preset or stored sizes choose, the last pane keeps the width it started with; it
+    // is first measured when the splitter shows.
+    else if (watched == m_splitter && (spread || event->type() == QEvent::Show) && m_chosen.isEmpty())
+        keepStartingWidth();
     return QObject::eventFilter(watched, event);
 }

@@ -10,9 +10,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QMessageBox>
-#include <QPointer>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -224,108 +222,6 @@ void holdWidthForText(QWidget *control, int floor)
     control->setMinimumWidth(needed);
     if (control->maximumWidth() < needed)
         control->setMaximumWidth(needed);
-}
-
-namespace {
-// Told of every change of what the widget holds needs: a child's new least width asks the widget for a
-// new layout.
-class LeastWidth : public QObject
-{
-public:
-    LeastWidth(QWidget *widget, int floor) : QObject(widget), m_widget(widget), m_floor(floor)
-    {
-        widget->installEventFilter(this);
-        hold();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_widget && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
-            hold();
-        // A window the user widened has room for what was held back.
-        else if (watched == m_window && event->type() == QEvent::Resize)
-            hold();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void hold()
-    {
-        watchWindow();
-        // The hint is what the layout inside asks for, whatever minimum the widget itself was given.
-        const int wanted = std::max(m_floor, m_widget->minimumSizeHint().width());
-        const int least = std::max(m_floor, std::min(wanted, mostLeastWidth()));
-        if (m_widget->minimumWidth() != least)
-            m_widget->setMinimumWidth(least);
-    }
-
-    // The widget's window takes its least width from the layouts, and grows to it: a least width that
-    // follows what the widget holds must never push the window past the width the user left it at, nor
-    // past its screen, where its edge and the buttons near it would be out of reach. A window's least width
-    // grows by no more than a widget's inside it does, so the widget may ask for what the window has spare.
-    int mostLeastWidth() const
-    {
-        QWidget *window = m_widget->window();
-        if (window == m_widget)
-            return std::numeric_limits<int>::max();
-        int room = std::numeric_limits<int>::max();
-        // A window not yet shown nor sized has no width of its own yet.
-        if (window->isVisible() || window->testAttribute(Qt::WA_Resized))
-            room = window->width();
-        if (const QScreen *screen = window->screen())
-            room = std::min(room, screen->availableGeometry().width() -
-                                      (window->frameGeometry().width() - window->width()));
-        // What the layouts count for the widget now: its own least width, or its hint where it has none.
-        const int counted = m_widget->minimumWidth() > 0 ? m_widget->minimumWidth()
-                                                         : m_widget->minimumSizeHint().width();
-        return counted + room - window->minimumSizeHint().width();
-    }
-
-    void watchWindow()
-    {
-        QWidget *window = m_widget->window();
-        if (window == m_window || window == m_widget)
-            return;
-        if (m_window)
-            m_window->removeEventFilter(this);
-        m_window = window;
-        m_window->installEventFilter(this);
-    }
-
-    QWidget *m_widget;
-    QPointer<QWidget> m_window;
-    int m_floor;
-};
-} // namespace
-
-void holdLeastWidth(QWidget *widget, int floor)
-{
-    if (widget)
-        new LeastWidth(widget, floor);
-}
-
-void holdLeastWidthOfPageInFront(QTabWidget *tabs, int floor)
-{
-    if (!tabs)
-        return;
-    // A stack asks for the widest least width of all its pages, but none of a page whose size policy
-    // ignores its width, unless the page was given a minimum width of its own.
-    const auto ignoreHiddenPages = [tabs]() {
-        for (int index = 0; index < tabs->count(); ++index) {
-            QWidget *page = tabs->widget(index);
-            QSizePolicy policy = page->sizePolicy();
-            const QSizePolicy::Policy wanted =
-                index == tabs->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
-            if (policy.horizontalPolicy() != wanted) {
-                policy.setHorizontalPolicy(wanted);
-                page->setSizePolicy(policy);
-            }
-        }
-    };
-    QObject::connect(tabs, &QTabWidget::currentChanged, tabs, ignoreHiddenPages);
-    ignoreHiddenPages();
-    holdLeastWidth(tabs, floor);
 }
 
 void showPageHolding(QTabWidget *tabs, const QWidget *inner)

@@ -67,17 +67,6 @@ void elideColumnAtStart(QTableView *table, int column,
 // call belongs after every change of text or theme.
 void holdWidthForText(QWidget *control, int floor = 0);
 
-// Holds `widget` at least `floor` pixels wide, and as wide as what its layout holds needs where that is
-// more. A minimum width set once wins over what the layout asks for, so a table inside held at the width
-// its headers and values need would be cut at the widget's edge instead of widening it. Above the floor,
-// the widget asks no more than keeps its window's least width within the width the window has (where the
-// user left it) and within its screen: the window never grows for it.
-void holdLeastWidth(QWidget *widget, int floor);
-
-// holdLeastWidth for a tab widget whose pages ask for different widths: only the page in front counts,
-// so a wide page widens the tabs while it is shown, and the others do not hold them as wide meanwhile.
-void holdLeastWidthOfPageInFront(QTabWidget *tabs, int floor);
-
 // Tab and button texts read a single '&' as a keyboard mnemonic and hide it; doubling every '&' makes
 // the character show as written ("Cash & dividends").
 QString withLiteralAmpersands(const QString &text);

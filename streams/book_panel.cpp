@@ -8,6 +8,7 @@
 #include "shell/widget_kit.h"
 #include "streams/book_model.h"
 #include "streams/column_fit.h"
+#include "streams/pane_texts.h"
 
 #include <QAbstractItemView>
 #include <QColor>
@@ -107,12 +108,20 @@ QWidget *MainWindow::buildBookPanel(QWidget *root)
     bidTable = createBookSideTable(root);
 
     auto *bookPanel = new QWidget;
-    holdLeastWidth(bookPanel, 240);
+    // A fixed least width: what the panel shows scrolls or is cut with an ellipsis inside it, and never
+    // widens the pane.
+    bookPanel->setMinimumWidth(240);
     auto *panelLayout = new QVBoxLayout(bookPanel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->setSpacing(6);
 
     auto *metricRow = new QWidget(bookPanel);
+    // The cards take the width the pane gives them (their arranger folds them into two rows where one
+    // cannot hold them): what their values ask must not reach the layouts above, where ten frames a
+    // second would lay out the window again with every new price.
+    QSizePolicy rowPolicy = metricRow->sizePolicy();
+    rowPolicy.setHorizontalPolicy(QSizePolicy::Ignored);
+    metricRow->setSizePolicy(rowPolicy);
     auto *metricLayout = new QGridLayout(metricRow);
     metricLayout->setContentsMargins(0, 0, 0, 0);
     metricLayout->setSpacing(4);
@@ -197,27 +206,17 @@ QWidget *MainWindow::buildBookPanel(QWidget *root)
 QTableWidget *MainWindow::createBookSideTable(QWidget *parent)
 {
     auto *table = new QTableWidget(0, 3, parent);
-    table->setHorizontalHeaderLabels({localizedText(QStringLiteral("Price"), QString::fromUtf8("Preço")),
-                                      localizedText(QStringLiteral("Size"), QStringLiteral("Tamanho")),
-                                      QStringLiteral("Total")});
+    table->setHorizontalHeaderLabels(bookHeaderLabels(settings.language));
     table->verticalHeader()->setVisible(false);
     table->horizontalHeader()->setStretchLastSection(true);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setAlternatingRowColors(true);
-    // The pane is narrow: Qt's 100 px per column would push the third header out of sight. It is held
-    // once as wide as thirty characters across its columns, in the font the book writes its cells in
-    // (makeBookItem's): the widest price (a sub-cent coin's eight decimals) beside sizes in the thousands
-    // with their five decimals, or a shorter price beside longer sizes (DOGE's totals in the hundred
-    // thousands); the size's column the widest, wider than its header in either language, so that the
-    // book and the quote snapshot take one width. No wider for what the rows bring: held to each symbol's
-    // values, the pane's edge and the chart beside it moved at every change of symbol. Rarer longer
-    // sizes scroll sideways; the quote snapshot's sentences do too.
-    keepColumnsWhole(table,
-                     {QStringLiteral("0.00000000"), QStringLiteral("00000.00000"), QStringLiteral("000.00000")},
-                     QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    holdValuesWhole(table, false);
+    // The pane is narrow: Qt's 100 px per column would push the third header out of sight. The columns
+    // share the pane's width; values wider than it (rare long sizes, the quote snapshot's sentences)
+    // scroll sideways. The pane starts wide enough for the book's widest usual values (bookSampleRow).
+    keepColumnsFitted(table);
     return table;
 }
 
@@ -228,9 +227,7 @@ void MainWindow::setupBookTables()
         askCaptionLabel->setText(localizedText(QStringLiteral("ASK"), QStringLiteral("VENDA")));
     if (bidCaptionLabel)
         bidCaptionLabel->setText(localizedText(QStringLiteral("BID"), QStringLiteral("COMPRA")));
-    const QStringList headers = {localizedText(QStringLiteral("Price"), QString::fromUtf8("Preço")),
-                                 localizedText(QStringLiteral("Size"), QStringLiteral("Tamanho")),
-                                 QStringLiteral("Total")};
+    const QStringList headers = bookHeaderLabels(settings.language);
     for (QTableWidget *table : {askTable, bidTable}) {
         if (!table)
             continue;
@@ -245,9 +242,7 @@ void MainWindow::setupSnapshotTables()
         askCaptionLabel->setText(localizedText(QStringLiteral("QUOTE"), QString::fromUtf8("COTAÇÃO")));
     if (bidCaptionLabel)
         bidCaptionLabel->setText(localizedText(QStringLiteral("STATS"), QStringLiteral("DADOS")));
-    const QStringList headers = {localizedText(QStringLiteral("Field"), QStringLiteral("Campo")),
-                                 localizedText(QStringLiteral("Value"), QStringLiteral("Valor")),
-                                 localizedText(QStringLiteral("Source"), QStringLiteral("Fonte"))};
+    const QStringList headers = snapshotHeaderLabels(settings.language);
     for (QTableWidget *table : {askTable, bidTable}) {
         if (!table)
             continue;

@@ -134,9 +134,7 @@ void useElidingHeader(QTableView *table)
 class ColumnFitter : public ColumnKeeper
 {
 public:
-    // With `samples`, the table is held as wide as its columns need (keepColumnsWhole).
-    ColumnFitter(QTableView *table, std::optional<QStringList> samples, std::optional<QFont> sampleFont)
-        : ColumnKeeper(table), m_samples(std::move(samples)), m_sampleFont(std::move(sampleFont))
+    explicit ColumnFitter(QTableView *table) : ColumnKeeper(table)
     {
         // Rows arrive before their cells are set: the fit waits for the event loop, which also makes one
         // fit of a whole batch of rows, or of a depth frame that rewrites every cell. Rows dropped may
@@ -166,10 +164,6 @@ public:
         m_narrowCheck.setSingleShot(true);
         m_narrowCheck.setInterval(kNarrowCheckMs);
         connect(&m_narrowCheck, &QTimer::timeout, this, &ColumnFitter::fitIfNarrowed);
-        // A table held whole takes its least width from its headers and samples before any row comes,
-        // and before the pane that holds it is first shown.
-        if (m_samples)
-            fitSoon();
     }
 
     void letCellsBeCut(int column)
@@ -177,33 +171,12 @@ public:
         if (m_cuttable.contains(column))
             return;
         m_cuttable.insert(column);
-        m_heldLeast = 0;
-        fitSoon();
-    }
-
-    void setHoldValues(bool hold)
-    {
-        if (hold == m_holdValues)
-            return;
-        m_holdValues = hold;
-        m_heldLeast = 0;
         fitSoon();
     }
 
 protected:
     // The narrow pane shows the new width at once.
     void resized() override { fit(); }
-    void headersChanged() override
-    {
-        m_heldLeast = 0;
-        ColumnKeeper::headersChanged();
-    }
-    void restyled() override
-    {
-        m_heldLeast = 0;
-        m_sampleWidths.clear();
-        ColumnKeeper::restyled();
-    }
 
 private:
     // A new colour changes no width; a new text or font may.
@@ -301,63 +274,6 @@ private:
         return widest < 0 ? 0 : widest + (view->showGrid() ? 1 : 0);
     }
 
-    // A sample measured as the view measures a cell of its column: its delegate's size for the text in
-    // the view's font and style, the grid line beside it and the focused cell's outline. Measured once
-    // per style: the tape fits itself with every trade.
-    int sampleWidth(int column)
-    {
-        if (const auto known = m_sampleWidths.constFind(column); known != m_sampleWidths.cend())
-            return *known;
-        const int width = measureSample(column);
-        m_sampleWidths.insert(column, width);
-        return width;
-    }
-
-    int measureSample(int column)
-    {
-        const QString sample = m_samples ? m_samples->value(column) : QString();
-        QTableView *view = table();
-        QAbstractItemDelegate *delegate = view->itemDelegateForColumn(column);
-        if (!delegate)
-            delegate = view->itemDelegate();
-        if (sample.isEmpty() || !delegate)
-            return 0;
-        QStandardItemModel model(1, 1);
-        model.setData(model.index(0, 0), sample);
-        if (m_sampleFont)
-            model.setData(model.index(0, 0), *m_sampleFont, Qt::FontRole);
-        QStyleOptionViewItem option;
-        option.initFrom(view);
-        option.font = view->font();
-        option.fontMetrics = view->fontMetrics();
-        option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-        return delegate->sizeHint(option, model.index(0, 0)).width() + (view->showGrid() ? 1 : 0) +
-               focusOutline();
-    }
-
-    // The table as wide as every column's header beside the wider of its values and its sample.
-    void holdWhole(const QList<int> &headerWidths, const QList<int> &contentWidths)
-    {
-        QTableView *view = table();
-        QList<int> values;
-        for (int column = 0; column < headerWidths.size(); ++column)
-            values << (headerWidths.at(column) < 0
-                           ? 0
-                           : std::max(m_holdValues ? contentWidths.value(column) : 0, sampleWidth(column)));
-        const int extra = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
-        int least = wholeColumnsWidth(headerWidths, values, extra);
-        // Values that scroll sideways are still seen whole, each in its turn.
-        for (int column = 0; column < headerWidths.size(); ++column)
-            if (headerWidths.at(column) >= 0)
-                least = std::max(least, wholeColumnsWidth({headerWidths.at(column)},
-                                                          {contentWidths.value(column)}, extra));
-        // Rows emptied for the next symbol give nothing back until new headers (a mode, a language) or a
-        // new style: the pane would narrow and widen again with every symbol.
-        m_heldLeast = std::max(m_heldLeast, least);
-        if (view->minimumWidth() != m_heldLeast)
-            view->setMinimumWidth(m_heldLeast);
-    }
-
     // A column whose widest value gave way to narrower ones stands wider than its values need, and at
     // the pane's width pushes the last column out of sight behind a sideways scroll bar: the room goes
     // back once what the values need has shrunk.
@@ -405,19 +321,11 @@ private:
                     model->setHeaderData(column, Qt::Horizontal, text, Qt::ToolTipRole);
             }
         });
-        // Last: a wider least width resizes the table, which fits it again at once.
-        if (m_samples)
-            holdWhole(headerWidths, contentWidths);
     }
 
     static constexpr int kNarrowCheckMs = 1000;
-    std::optional<QStringList> m_samples;
-    std::optional<QFont> m_sampleFont;
-    QSet<int> m_cuttable; // columns whose cells may be cut (letCellsBeCut)
-    bool m_holdValues = true;
-    QHash<int, int> m_sampleWidths; // per column, until the style changes
-    int m_heldLeast = 0;            // the least width held since the headers or the style last changed
-    QList<int> m_valueWidths;       // what each column's values needed at the last fit
+    QSet<int> m_cuttable;     // columns whose cells may be cut (letCellsBeCut)
+    QList<int> m_valueWidths; // what each column's values needed at the last fit
     QTimer m_narrowCheck;
 };
 } // namespace
@@ -427,16 +335,7 @@ void keepColumnsFitted(QTableView *table)
     if (!table || !table->model() || !table->horizontalHeader())
         return;
     useElidingHeader(table);
-    new ColumnFitter(table, std::nullopt, std::nullopt);
-}
-
-void holdValuesWhole(QTableView *table, bool hold)
-{
-    if (!table)
-        return;
-    for (QObject *child : table->children())
-        if (auto *fitter = dynamic_cast<ColumnFitter *>(child))
-            fitter->setHoldValues(hold);
+    new ColumnFitter(table);
 }
 
 void letCellsBeCut(QTableView *table, int column)
@@ -448,11 +347,71 @@ void letCellsBeCut(QTableView *table, int column)
             fitter->letCellsBeCut(column);
 }
 
-void keepColumnsWhole(QTableView *table, const QStringList &sampleValues,
-                      const std::optional<QFont> &sampleFont)
+namespace {
+// A header label's width as `table`'s header sizes a section for it: a header of the table's own kind,
+// inside the table so that the window's style sheet reaches it, given the label alone.
+int headerLabelWidth(QTableView *table, const QString &label)
 {
-    if (!table || !table->model() || !table->horizontalHeader())
-        return;
-    useElidingHeader(table);
-    new ColumnFitter(table, sampleValues, sampleFont);
+    const QHeaderView *own = table->horizontalHeader();
+    QStandardItemModel model(0, 1);
+    model.setHeaderData(0, Qt::Horizontal, label);
+    QHeaderView probe(Qt::Horizontal, table);
+    probe.hide();
+    probe.setModel(&model);
+    probe.setSortIndicatorShown(own->isSortIndicatorShown());
+    probe.setFont(own->font());
+    return probe.sectionSizeHint(0);
+}
+
+// A sample measured as the view measures a cell of its column: its delegate's size for the text in the
+// view's font and style (or `font`), the grid line beside it and the focused cell's outline.
+int sampleWidth(QTableView *table, int column, const QString &sample, const std::optional<QFont> &font)
+{
+    QAbstractItemDelegate *delegate = table->itemDelegateForColumn(column);
+    if (!delegate)
+        delegate = table->itemDelegate();
+    if (sample.isEmpty() || !delegate)
+        return 0;
+    QStandardItemModel model(1, 1);
+    model.setData(model.index(0, 0), sample);
+    if (font)
+        model.setData(model.index(0, 0), *font, Qt::FontRole);
+    QStyleOptionViewItem option;
+    option.initFrom(table);
+    option.font = table->font();
+    option.fontMetrics = table->fontMetrics();
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    return delegate->sizeHint(option, model.index(0, 0)).width() + (table->showGrid() ? 1 : 0) +
+           focusOutlineWidth(table);
+}
+} // namespace
+
+int wholeTableWidth(QTableView *table, const QList<QStringList> &headerSets,
+                    const QList<QStringList> &sampleRows, const std::optional<QFont> &sampleFont)
+{
+    if (!table)
+        return 0;
+    table->ensurePolished();
+    table->horizontalHeader()->ensurePolished();
+    QList<int> values;
+    for (const QStringList &samples : sampleRows) {
+        for (int column = 0; column < samples.size(); ++column) {
+            const int width = sampleWidth(table, column, samples.at(column), sampleFont);
+            if (column < values.size())
+                values[column] = std::max(values.at(column), width);
+            else
+                values << width;
+        }
+    }
+    const QHeaderView *rowHeader = table->verticalHeader();
+    const int extra = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width() +
+                      (rowHeader && !rowHeader->isHidden() ? rowHeader->sizeHint().width() : 0);
+    int widest = 0;
+    for (const QStringList &headers : headerSets) {
+        QList<int> headerWidths;
+        for (const QString &label : headers)
+            headerWidths << headerLabelWidth(table, label);
+        widest = std::max(widest, wholeColumnsWidth(headerWidths, values, extra));
+    }
+    return widest;
 }

@@ -27,33 +27,24 @@ QList<int> fitColumns(const QList<int> &headerWidths, const QList<int> &contentW
 // again. Each header carries its text as a tooltip, for the narrow pane where it is elided.
 void keepColumnsFitted(QTableView *table);
 
-// As keepColumnsFitted, and holds the table at least as wide as every column's header beside the wider
-// of the values it holds now and its `sampleValues` entry (one per column, written as the table writes
-// its values; an empty one for a column whose header and values alone count), the focused cell's outline,
-// the frame and the vertical scroll bar included. The samples keep the width steady from the start for
-// the usual values; a longer one (a coin quoted to eight decimals, traded by the hundred million) widens
-// the table when it comes, and the table stays that wide until its headers (a mode, a language) or its
-// style change, so that rows emptied for the next symbol do not narrow the pane between two. In a pane
-// that follows what it holds (holdLeastWidth), nothing the table shows is then cut but a column the user
-// narrowed.
-// The samples are measured in `sampleFont` where the table writes its cells in a font of their own.
-void keepColumnsWhole(QTableView *table, const QStringList &sampleValues,
-                      const std::optional<QFont> &sampleFont = std::nullopt);
-
-// Whether a table kept by keepColumnsWhole counts its values in its least width (as it starts) or only its
-// headers and samples, its values scrolling sideways where they need more, as with keepColumnsFitted, each
-// column still no wider than the table so that it is seen whole in its turn: for a table whose texts may run
-// longer than its samples and must not move the pane's edge with each symbol (the book's sides, whose
-// quote snapshot says "Broker/feed required").
-void holdValuesWhole(QTableView *table, bool hold);
-
-// Lets the cells of `column` of a table kept by keepColumnsFitted or keepColumnsWhole that carry their whole
-// text as their tooltip be cut with an ellipsis: they count toward neither their column's width nor the
-// table's least width, which follow the column's other cells. For a column where some rows say something
-// long (a quote's source and latency in the tape) beside rows whose short texts must read whole (a trade's
-// side): the long ones would otherwise hold the pane as wide as the widest of them ever was.
+// Lets the cells of `column` of a table kept by keepColumnsFitted that carry their whole text as their
+// tooltip be cut with an ellipsis: they do not count toward their column's width, which follows the
+// column's other cells. For a column where some rows say something long (a quote's source and latency in
+// the tape) beside rows whose short texts must read whole (a trade's side): the long ones would otherwise
+// push the short ones' neighbours out of sight behind a sideways scroll bar. The table must not wrap its
+// texts (setWordWrap(false)), or a cut text breaks at a space and loses its end without an ellipsis.
 void letCellsBeCut(QTableView *table, int column);
 
 // The least width of a table whose columns' headers need `headerWidths` and whose values need
 // `valueWidths` (a missing or negative one counts as none), beside `extra` pixels of frame and scroll bar.
 int wholeColumnsWidth(const QList<int> &headerWidths, const QList<int> &valueWidths, int extra);
+
+// The width at which `table` shows every header of each of `headerSets` (one set per language or mode)
+// whole beside every row of `sampleRows` (each a value per column, written as the table writes its
+// values; an empty one for a column whose header alone counts), its frame, its vertical scroll bar, the
+// focused cell's outline and its row numbers (where shown) included, all measured in the table's font and
+// style. The samples are measured in `sampleFont` where the table writes its cells in a font of their
+// own. It depends on nothing the table shows, so a pane sized by it once keeps that width whatever comes.
+int wholeTableWidth(QTableView *table, const QList<QStringList> &headerSets,
+                    const QList<QStringList> &sampleRows,
+                    const std::optional<QFont> &sampleFont = std::nullopt);

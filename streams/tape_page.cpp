@@ -1,8 +1,10 @@
 #include "app/startup_log.h"
 #include "shell/main_window.h"
 #include "shell/number_box.h"
+#include "shell/two_line_label.h"
 #include "shell/widget_kit.h"
 #include "streams/column_fit.h"
+#include "streams/pane_texts.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -16,11 +18,12 @@
 QWidget *MainWindow::buildTapePage(QWidget *root)
 {
     auto [page, pageLayout, header, grid] = makePanelPage(root);
-    tapeTitleLabel = new QLabel(header);
+    // Two lines high whatever its text, as the book's: a title that wrapped onto another line when a
+    // symbol and status made it long ("FITA DE COTAÇÕES PETR4.SA fallback com delay") moved the side
+    // filter, the size box, Clear and the rows under the pointer as the user went from a stock to a coin.
+    tapeTitleLabel = new TwoLineLabel(QString(), header);
     tapeTitleLabel->setObjectName(QStringLiteral("panelTitle"));
     setTapeTitle([this]() { return timeAndSalesTitle(QString(), QString()); });
-    // A symbol and status make the title longer than the narrow pane is wide: it wraps as the book's does.
-    tapeTitleLabel->setWordWrap(true);
     tapeSideCombo = new QComboBox(header);
     populateTapeFilterCombo(QStringLiteral("all"));
     tapeMinSizeSpin = new NumberBox(header);
@@ -49,14 +52,13 @@ QWidget *MainWindow::buildTapePage(QWidget *root)
     tapeTable->setAlternatingRowColors(true);
     tapeTable->setSortingEnabled(false);
     setTapeHeaders();
-    // The pane is narrow: Qt's even 100 px columns would push the last headers out of view. It is held
-    // wide enough for every header whole beside a trade of a coin in the hundred thousands from the
-    // start, and beside whatever longer price or size a coin's trades bring (SHIB, PEPE).
-    keepColumnsWhole(tapeTable, {QStringLiteral("00:00:00"), QStringLiteral("000000.00"),
-                                 QStringLiteral("0.00000"), QString()});
+    // The pane is narrow: Qt's even 100 px columns would push the last headers out of view. The columns
+    // share the pane's width, which starts wide enough for the tape's widest trades (tapeSampleRows);
+    // in a pane the user narrowed, headers are cut with their tooltips and values scroll sideways.
+    keepColumnsFitted(tapeTable);
     // A quote row's source, latency and status ("BrAPI 13 ms free/delayed") run longer than a trade's
-    // side: held whole, they kept the pane as wide as the longest ever shown, for every coin after. They
-    // are cut at the pane's edge instead, on one line, and say their whole text as a tooltip.
+    // side: they are cut at the table's edge, on one line with an ellipsis, and say their whole text as a
+    // tooltip. Wrapped, a cut text broke at a space and lost its end with no mark.
     tapeTable->setWordWrap(false);
     letCellsBeCut(tapeTable, 3);
 
@@ -91,9 +93,5 @@ void MainWindow::setTapeHeaders()
 {
     if (!tapeTable)
         return;
-    tapeTable->setHorizontalHeaderLabels(
-        {localizedText(QStringLiteral("Time"), QString::fromUtf8("Horário")),
-         localizedText(QStringLiteral("Price"), QString::fromUtf8("Preço")),
-         localizedText(QStringLiteral("Size"), QStringLiteral("Tamanho")),
-         localizedText(QStringLiteral("Side/Source"), QStringLiteral("Lado/Fonte"))});
+    tapeTable->setHorizontalHeaderLabels(tapeHeaderLabels(settings.language));
 }

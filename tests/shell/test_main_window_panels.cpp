@@ -583,11 +583,7 @@ private Q_SLOTS:
         QVERIFY2(sizes.at(0) > sizes.at(1) && sizes.at(1) > sizes.at(2), qPrintable(QDebug::toString(sizes)));
         QVERIFY(qAbs(double(sizes.at(0)) / sizes.at(2) - 360.0 / 130.0) < 0.05);
 
-        // 250 px is the pane's floor; the book in front holds it as wide as its widest prices need from
-        // the start, one width for every symbol, which in some fonts is more.
-        QVERIFY2(window.rightTabs->minimumWidth() >= 250, qPrintable(QString::number(window.rightTabs->minimumWidth())));
-        QCOMPARE(window.rightTabs->minimumWidth(),
-                 std::max(250, window.rightTabs->minimumSizeHint().width()));
+        QCOMPARE(window.rightTabs->minimumWidth(), 250);
         QCOMPARE(tabTitles(window.rightTabs), (QStringList{"Book", "Tape"}));
         QVERIFY(window.rightTabs->widget(0)->isAncestorOf(window.bookTitleLabel));
         QVERIFY(window.rightTabs->widget(1)->isAncestorOf(window.tapeTable));

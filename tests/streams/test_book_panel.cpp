@@ -625,13 +625,16 @@ private Q_SLOTS:
             QTest::newRow(name) << theme << language << pane << rows << symbol << tick << first.prices
                                 << first.texts << later.prices << later.texts;
         };
-        // The starting pane holds two cards a row, never four.
+        // The pane at its least width holds two cards a row, never four; the pane as it starts, as wide as
+        // the tape's widest trades need, whichever its font allows.
         for (const char *theme : {"coffee_dark", "mvx_light"}) {
             for (const char *language : {"en", "pt_BR"}) {
                 add(qPrintable(QStringLiteral("%1 %2 six-digit price").arg(theme, language)), theme, language,
-                    0, 2, "BTCUSDT", 0.01, sixDigits, sixDigits);
+                    250, 2, "BTCUSDT", 0.01, sixDigits, sixDigits);
                 add(qPrintable(QStringLiteral("%1 %2 sub-cent price").arg(theme, language)), theme, language,
-                    0, 2, "SHIBUSDT", 0.00000001, subCent, subCent);
+                    250, 2, "SHIBUSDT", 0.00000001, subCent, subCent);
+                add(qPrintable(QStringLiteral("%1 %2 sub-cent price at the start").arg(theme, language)),
+                    theme, language, 0, 0, "SHIBUSDT", 0.00000001, subCent, subCent);
             }
         }
         // Widened by hand, through the widths where four cards start to fit, up to one that fits them.

@@ -1,9 +1,11 @@
 #include "shell/widget_kit.h"
 #include "streams/column_fit.h"
 #include "tests/streams/column_checks.h"
+#include "tests/support/cut_columns.h"
 #include "tests/support/shown_table.h"
 #include "tests/support/test_main.h"
 
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
@@ -37,61 +39,6 @@ struct FittedTable : ShownTable
         return true;
     }
 };
-// A narrow pane beside a wide neighbour, at least 150 px wide and otherwise as wide as the table it
-// holds asks; the table held whole beside a sample price.
-struct HeldTable
-{
-    QWidget window;
-    QWidget *pane = new QWidget(&window);
-    QTableWidget *table = new QTableWidget(0, 3, pane);
-
-    HeldTable()
-    {
-        auto *layout = new QHBoxLayout(&window);
-        layout->addWidget(new QWidget(&window), 1);
-        layout->addWidget(pane, 0);
-        (new QVBoxLayout(pane))->addWidget(table);
-        table->setHorizontalHeaderLabels(
-            {QStringLiteral("Field"), QStringLiteral("Value"), QStringLiteral("Source")});
-        table->horizontalHeader()->setStretchLastSection(true);
-        table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-        keepColumnsWhole(table, {QString(), QStringLiteral("000000.00"), QString()});
-        holdLeastWidth(pane, 150);
-        window.resize(900, 300);
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
-            qWarning("the window was never exposed");
-    }
-
-    void addRow(const QStringList &cells)
-    {
-        const int row = table->rowCount();
-        table->insertRow(row);
-        for (int column = 0; column < cells.size(); ++column)
-            table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
-    }
-
-    // What cannot be read: a header or a value cut, a column out of the table's sight, or the table
-    // reaching past the pane.
-    QString unreadable() const
-    {
-        for (int column = 0; column < table->columnCount(); ++column) {
-            if (table->horizontalHeader()->sectionSize(column) <
-                table->horizontalHeader()->sectionSizeHint(column))
-                return ColumnChecks::columnName(table, column) + QStringLiteral(" is cut");
-            if (!ColumnChecks::insideViewport(table, column))
-                return ColumnChecks::columnName(table, column) + QStringLiteral(" is out of sight");
-        }
-        if (!ColumnChecks::cutValue(table).isEmpty())
-            return ColumnChecks::cutValue(table);
-        if (!pane->rect().contains(table->geometry()))
-            return QStringLiteral("the table is %1 px wide in a pane of %2")
-                .arg(table->width())
-                .arg(pane->width());
-        return QString();
-    }
-};
-
 // Counts how often the view measures a cell.
 class CountingDelegate : public QStyledItemDelegate
 {
@@ -212,45 +159,75 @@ private Q_SLOTS:
         QCOMPARE(wholeColumnsWidth(headers, values, extra), width);
     }
 
-    // A table held whole widens its narrow pane to a wider value, and keeps that width while its rows
-    // are emptied for the next one, until it shows new headers.
-    void aPaneWidensToItsTableHeldWhole()
+    void aTableAtItsWholeWidthShowsEveryHeaderBesideItsSamples_data()
     {
-        HeldTable f;
-        QTRY_VERIFY2(f.unreadable().isEmpty(), qPrintable(f.unreadable()));
-        const int empty = f.table->minimumWidth();
-
-        f.addRow({QStringLiteral("Atualizado"), QStringLiteral("2026-12-11 06:17:55"),
-                  QString::fromUtf8("Broker/feed necessário")});
-        QTRY_VERIFY2(f.table->minimumWidth() > empty && f.unreadable().isEmpty(), qPrintable(f.unreadable()));
-        const int filled = f.table->minimumWidth();
-
-        f.table->setRowCount(0);
-        QCoreApplication::processEvents();
-        QCOMPARE(f.table->minimumWidth(), filled);
-
-        f.table->setHorizontalHeaderLabels(
-            {QStringLiteral("Campo"), QStringLiteral("Valor"), QStringLiteral("Fonte")});
-        QTRY_VERIFY(f.table->minimumWidth() < filled);
-        QTRY_VERIFY2(f.unreadable().isEmpty(), qPrintable(f.unreadable()));
+        QTest::addColumn<QList<QStringList>>("headerSets");
+        QTest::addColumn<QList<QStringList>>("sampleRows");
+        QTest::addColumn<bool>("fixedFont");
+        const QList<QStringList> english = {{"Time", "Price", "Size", "Side/Source"}};
+        const QList<QStringList> both = {
+            {"Time", "Price", "Size", "Side/Source"},
+            {QString::fromUtf8("Horário"), QString::fromUtf8("Preço"), "Tamanho", "Lado/Fonte"}};
+        const QList<QStringList> trade = {{"00:00:00", "0.00000000", "000000000.00000", "Buy"}};
+        QTest::newRow("samples wider than their headers") << english << trade << false;
+        QTest::newRow("headers wider than short samples")
+            << english << QList<QStringList>{{"0", "1", "2", ""}} << false;
+        QTest::newRow("the wider language counts, column by column") << both << trade << false;
+        QTest::newRow("the wider of two sample rows counts")
+            << both
+            << QList<QStringList>{{"00:00:00", "0.1", "1.00000", "Compra"},
+                                  {"0", "104250.50", "0", "Venda e mais"}}
+            << false;
+        QTest::newRow("samples in the cells' own font")
+            << QList<QStringList>{{"Price", "Size", "Total"},
+                                  {QString::fromUtf8("Preço"), "Tamanho", "Total"}}
+            << QList<QStringList>{{"0.00000000", "00000.00000", "000.00000"}} << true;
     }
 
-    // Values not held (the quote snapshot's sentences) scroll sideways, each column still seen whole in
-    // its turn; the headers and the samples are held as before.
-    void valuesNotHeldScrollSideways()
+    // The width figured from the headers of each language and the widest values a table writes shows
+    // them all whole, the vertical scroll bar in sight, whichever language is shown; a little narrower
+    // and one of them is cut: the figure is what they need, not a guess.
+    void aTableAtItsWholeWidthShowsEveryHeaderBesideItsSamples()
     {
-        HeldTable f;
-        holdValuesWhole(f.table, false);
-        f.addRow({QStringLiteral("Atualizado"), QStringLiteral("2026-12-11 06:17:55"),
-                  QString::fromUtf8("Broker/feed necessário para o livro de ofertas")});
-        QTRY_VERIFY(f.table->horizontalScrollBar()->isVisible());
-        QVERIFY2(ColumnChecks::cutValue(f.table).isEmpty(), qPrintable(ColumnChecks::cutValue(f.table)));
-        for (int column = 0; column < f.table->columnCount(); ++column)
-            QVERIFY2(ColumnChecks::reachableWhole(f.table, column), qPrintable(QString::number(column)));
-        QTRY_VERIFY(f.pane->rect().contains(f.table->geometry()));
+        QFETCH(QList<QStringList>, headerSets);
+        QFETCH(QList<QStringList>, sampleRows);
+        QFETCH(bool, fixedFont);
+        const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        FittedTable f(200);
+        f.table.verticalHeader()->hide(); // as the pane's tables
+        f.table.setColumnCount(int(headerSets.constFirst().size()));
+        const int width = wholeTableWidth(&f.table, headerSets, sampleRows,
+                                          fixedFont ? std::optional<QFont>(font) : std::nullopt);
+        QVERIFY(width > 0);
+        for (int row = 0; row < 30; ++row) {
+            f.addRow(sampleRows.at(row % sampleRows.size()));
+            if (fixedFont)
+                for (int column = 0; column < f.table.columnCount(); ++column)
+                    f.table.item(row, column)->setFont(font);
+        }
+        const auto unreadable = [&f](const QStringList &headers) {
+            f.table.setHorizontalHeaderLabels(headers);
+            for (int pass = 0; pass < 3; ++pass)
+                f.settle();
+            QStringList faults = cutHeaders(&f.table, "table");
+            if (!ColumnChecks::cutValue(&f.table).isEmpty())
+                faults << ColumnChecks::cutValue(&f.table);
+            for (int column = 0; column < f.table.columnCount(); ++column)
+                if (!ColumnChecks::insideViewport(&f.table, column))
+                    faults << ColumnChecks::columnName(&f.table, column) + QStringLiteral(" out of sight");
+            if (!f.table.verticalScrollBar()->isVisible())
+                faults << QStringLiteral("no vertical scroll bar");
+            return faults.join(QStringLiteral("; "));
+        };
+        f.table.resize(width, 200);
+        for (const QStringList &headers : headerSets)
+            QTRY_VERIFY2(unreadable(headers).isEmpty(), qPrintable(unreadable(headers)));
 
-        holdValuesWhole(f.table, true);
-        QTRY_VERIFY2(f.unreadable().isEmpty(), qPrintable(f.unreadable()));
+        f.table.resize(width - 6, 200);
+        QStringList cut;
+        for (const QStringList &headers : headerSets)
+            cut << unreadable(headers);
+        QVERIFY2(!cut.join(QString()).isEmpty(), qPrintable(QString::number(width)));
     }
 
     void aNarrowTableShowsEveryHeader()
