@@ -21,8 +21,18 @@ public:
         view->viewport()->installEventFilter(this);
         // A plain text view pages with its scroll bar's signals blocked, so a page up is seen only here;
         // when this is emitted the slider already stands where the user's action puts it.
-        connect(m_bar, &QAbstractSlider::actionTriggered, this,
-                [this]() { userMoved(m_bar->sliderPosition()); });
+        connect(m_bar, &QAbstractSlider::actionTriggered, this, [this]() {
+            userMoved(m_bar->sliderPosition());
+            // A scroll of the user's lays out the lines it brings into view, which renumbers them and can
+            // lengthen the range on the way: where it ends at the bar's end, the user has come back to it.
+            QMetaObject::invokeMethod(
+                this,
+                [this]() {
+                    if (!m_atEnd && m_bar->value() >= m_bar->maximum())
+                        userMoved(m_bar->value());
+                },
+                Qt::QueuedConnection);
+        });
         connect(m_bar, &QAbstractSlider::rangeChanged, this, [this]() {
             relayoutStarts();
             standWhereLeft();

@@ -1468,11 +1468,9 @@ private Q_SLOTS:
         });
         f.window.showCreateAlertDialog("AAPL");
         QVERIFY(dialog.seen);
-        QCOMPARE(seen.reason, reason);
-        QVERIFY(seen.withReason.height() > seen.opened.height());
-        QCOMPARE(seen.reasonLeft, QString());
-        QCOMPARE(seen.after, seen.opened);
-        QCOMPARE(seen.gapAfter, seen.gapOpened);
+        compareRoomGivenBack(seen, reason);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(f.window.alerts.isEmpty());
     }
 

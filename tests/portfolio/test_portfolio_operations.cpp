@@ -675,11 +675,9 @@ private Q_SLOTS:
         });
         f.window.portfolioCashFlowButton->click();
         QVERIFY(dialog.seen);
-        QCOMPARE(seen.reason, reason);
-        QVERIFY(seen.withReason.height() > seen.opened.height());
-        QCOMPARE(seen.reasonLeft, QString());
-        QCOMPARE(seen.after, seen.opened);
-        QCOMPARE(seen.gapAfter, seen.gapOpened);
+        compareRoomGivenBack(seen, reason);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(f.window.portfolioTransactions.value("Main").size(), 2);
     }
 

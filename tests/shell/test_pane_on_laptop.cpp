@@ -334,16 +334,7 @@ private Q_SLOTS:
         QVERIFY(laptop);
         LaptopWindow f(laptop, language);
         MainWindow &window = f.window;
-        for (const Coin &coin : kCoins)
-            if (window.findSymbolRow(QString::fromLatin1(coin.symbol)) < 0)
-                window.addWatchlistRow(QString::fromLatin1(coin.symbol), QStringLiteral("Crypto"),
-                                       QStringLiteral("Binance"), QStringLiteral("pending"), false);
-        QStringList symbols;
-        for (int row = 0; row < window.quoteTable->rowCount(); ++row)
-            symbols << window.quoteTable->item(row, 0)->text();
-        for (const QString &symbol : symbols)
-            window.updateQuoteRow(symbol, lastPriceOf(symbol), 1.25, QStringLiteral("Binance"),
-                                  QStringLiteral("13 ms"), QStringLiteral("ok"));
+        const QStringList symbols = quoteEverySymbol(window);
         window.rightTabs->setCurrentIndex(0);
         window.quoteTable->setFocus(Qt::MouseFocusReason);
         window.quoteTable->setCurrentCell(0, 0);

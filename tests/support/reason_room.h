@@ -42,8 +42,18 @@ inline ReasonCameAndWent letAReasonComeAndGo(QDialog *dialog, QAbstractSpinBox *
     typeIntoBox(box, number);
     seen.reasonLeft = reasonBeside(box);
     const QSize opened = seen.opened;
-    QTest::qWaitFor([dialog, opened]() { return dialog->size() == opened; }, 2000);
+    (void)QTest::qWaitFor([dialog, opened]() { return dialog->size() == opened; }, 2000);
     seen.after = dialog->size();
     seen.gapAfter = roomBelowButtons(dialog);
     return seen;
+}
+
+// The reason named and gone again, the dialog back at its opening size with no gap below its buttons.
+inline void compareRoomGivenBack(const ReasonCameAndWent &seen, const QString &reason)
+{
+    QCOMPARE(seen.reason, reason);
+    QVERIFY(seen.withReason.height() > seen.opened.height());
+    QCOMPARE(seen.reasonLeft, QString());
+    QCOMPARE(seen.after, seen.opened);
+    QCOMPARE(seen.gapAfter, seen.gapOpened);
 }
