@@ -112,17 +112,29 @@ void MainWindow::applyBookPreset(const QString &presetKey)
     updateBookPresetButtons();
 }
 
+namespace {
+// The presets whose step (`presetStep`) is `step`, in the buttons' order.
+template <typename PresetStep>
+QStringList presetsGivingStep(const QList<QPushButton *> &buttons, double step, PresetStep presetStep)
+{
+    QStringList matching;
+    for (const QPushButton *button : buttons) {
+        const QString key = button->property("bookPreset").toString();
+        if (stepMatchesPreset(step, presetStep(key)))
+            matching << key;
+    }
+    return matching;
+}
+} // namespace
+
 void MainWindow::updateBookPresetButtons()
 {
-    QString matched;
-    bool chosenMatches = false;
-    const double step = bookStep();
+    const QStringList matching = presetsGivingStep(bookPresetButtons, bookStep(),
+                                                   [this](const QString &key) { return defaultBookStep(key); });
+    const QString matched = matching.isEmpty() ? QString() : matching.last();
+    const bool chosenMatches = matching.contains(bookPresetKey);
     for (QPushButton *button : std::as_const(bookPresetButtons)) {
         const QString key = button->property("bookPreset").toString();
-        if (stepMatchesPreset(step, defaultBookStep(key))) {
-            matched = key;
-            chosenMatches = chosenMatches || key == bookPresetKey;
-        }
         QString text = localizedText(QStringLiteral("Normal"), QStringLiteral("Normal"));
         for (const PresetText &preset : kPresetTexts) {
             if (key == QLatin1String(preset.key))
@@ -144,13 +156,8 @@ void MainWindow::updateBookPresetButtons()
 void MainWindow::lightBookPresetButtons()
 {
     // One button lit where several presets give the step, and only one the next symbol follows.
-    const double step = bookStep();
-    QStringList matching;
-    for (const QPushButton *button : std::as_const(bookPresetButtons)) {
-        const QString key = button->property("bookPreset").toString();
-        if (stepMatchesPreset(step, defaultBookStep(key)))
-            matching << key;
-    }
+    const QStringList matching = presetsGivingStep(bookPresetButtons, bookStep(),
+                                                   [this](const QString &key) { return defaultBookStep(key); });
     const QString lit = litBookPreset(matching, bookPresetKey);
     for (QPushButton *button : std::as_const(bookPresetButtons))
         button->setChecked(!lit.isEmpty() && button->property("bookPreset").toString() == lit);
